@@ -1,0 +1,62 @@
+#include "platform/foundation/NSLog.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/foundation/NSFormat.h"
+
+namespace {
+
+std::mutex& logLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
+NSLogCapture& capture() {
+  static NSLogCapture* hook = new NSLogCapture();
+  return *hook;
+}
+
+std::string processName() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "process";
+  path[n] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+void NSLogSetCapture(NSLogCapture hook) {
+  std::lock_guard<std::mutex> guard(logLock());
+  capture() = std::move(hook);
+}
+
+void NSLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = qlx_formatWithObjects(format, args);
+  va_end(args);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+
+  std::lock_guard<std::mutex> guard(logLock());
+  if (capture()) {
+    capture()(text);
+    return;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(stderr, "%s.%03ld %s[%d:%ld] %s\n", stamp, now.tv_nsec / 1000000, processName().c_str(), getpid(),
+               static_cast<long>(syscall(SYS_gettid)), text.c_str());
+}

@@ -1,0 +1,13 @@
+// NSLog: one line on standard error, "date time process[pid:tid] text", with %@ rendering an
+// object's description. A capture hook lets tests read the lines instead.
+#pragma once
+
+#include <functional>
+#include <string>
+
+void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While a capture is installed, each line's text (without the date and process prefix and
+// without a trailing newline) goes to it instead of standard error.
+using NSLogCapture = std::function<void(const std::string& text)>;
+void NSLogSetCapture(NSLogCapture capture);
