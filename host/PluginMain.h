@@ -1,0 +1,17 @@
+// The plugin's entry point and the process-wide values it sets once at load.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/REALplugin.h"
+
+extern REALResolver gResolver;
+extern double rbversion;
+extern uint32_t CurrentREALControlVersion;
+
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver);
+
+// The class-definition version for a host version.
+uint32_t ControlVersionForHost(double version);
+// One flag word brought into the form the host version expects.
+uint32_t NormalizeFlags(uint32_t flags, double version);

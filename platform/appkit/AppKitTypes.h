@@ -1,0 +1,66 @@
+// Geometry and small shared types of the AppKit stand-in. NSPoint, NSSize and NSRect are the
+// Core Graphics structures under their AppKit names, as on the real OS; this is the one place
+// that says so.
+#pragma once
+
+#include <cmath>
+
+#include "platform/objc/runtime.h"
+
+struct NSPoint {
+  double x = 0;
+  double y = 0;
+};
+struct NSSize {
+  double width = 0;
+  double height = 0;
+};
+struct NSRect {
+  NSPoint origin;
+  NSSize size;
+};
+
+typedef struct _NSZone NSZone;
+
+inline NSPoint NSMakePoint(double x, double y) { return NSPoint{x, y}; }
+inline NSSize NSMakeSize(double w, double h) { return NSSize{w, h}; }
+inline NSRect NSMakeRect(double x, double y, double w, double h) { return NSRect{{x, y}, {w, h}}; }
+inline constexpr NSRect NSZeroRect{};
+inline constexpr NSPoint NSZeroPoint{};
+inline constexpr NSSize NSZeroSize{};
+
+inline double NSMinX(NSRect r) { return r.origin.x; }
+inline double NSMinY(NSRect r) { return r.origin.y; }
+inline double NSMaxX(NSRect r) { return r.origin.x + r.size.width; }
+inline double NSMaxY(NSRect r) { return r.origin.y + r.size.height; }
+inline double NSWidth(NSRect r) { return r.size.width; }
+inline double NSHeight(NSRect r) { return r.size.height; }
+inline BOOL NSIsEmptyRect(NSRect r) { return !(r.size.width > 0 && r.size.height > 0); }
+inline BOOL NSEqualPoints(NSPoint a, NSPoint b) { return a.x == b.x && a.y == b.y; }
+inline BOOL NSEqualSizes(NSSize a, NSSize b) { return a.width == b.width && a.height == b.height; }
+inline BOOL NSEqualRects(NSRect a, NSRect b) { return NSEqualPoints(a.origin, b.origin) && NSEqualSizes(a.size, b.size); }
+// Whether the point lies in the rectangle, the minimum edges included and the maximum edges
+// excluded, as for an unflipped view.
+inline BOOL NSPointInRect(NSPoint p, NSRect r) {
+  return p.x >= NSMinX(r) && p.x < NSMaxX(r) && p.y >= NSMinY(r) && p.y < NSMaxY(r);
+}
+inline BOOL NSMouseInRect(NSPoint p, NSRect r, BOOL flipped) {
+  if (flipped) return p.x >= NSMinX(r) && p.x < NSMaxX(r) && p.y > NSMinY(r) && p.y <= NSMaxY(r);
+  return NSPointInRect(p, r);
+}
+inline NSRect NSIntersectionRect(NSRect a, NSRect b) {
+  double x0 = std::fmax(NSMinX(a), NSMinX(b)), y0 = std::fmax(NSMinY(a), NSMinY(b));
+  double x1 = std::fmin(NSMaxX(a), NSMaxX(b)), y1 = std::fmin(NSMaxY(a), NSMaxY(b));
+  if (!(x1 > x0 && y1 > y0)) return NSZeroRect;
+  return NSMakeRect(x0, y0, x1 - x0, y1 - y0);
+}
+inline NSRect NSUnionRect(NSRect a, NSRect b) {
+  if (NSIsEmptyRect(a)) return b;
+  if (NSIsEmptyRect(b)) return a;
+  double x0 = std::fmin(NSMinX(a), NSMinX(b)), y0 = std::fmin(NSMinY(a), NSMinY(b));
+  double x1 = std::fmax(NSMaxX(a), NSMaxX(b)), y1 = std::fmax(NSMaxY(a), NSMaxY(b));
+  return NSMakeRect(x0, y0, x1 - x0, y1 - y0);
+}
+inline NSRect NSOffsetRect(NSRect r, double dx, double dy) {
+  return NSMakeRect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height);
+}

@@ -1,0 +1,141 @@
+// The simulated host runtime: loads the plugin as the real host does, registers its class from
+// the class definition, creates objects, calls members and event handlers by declaration, and
+// collects the host exceptions the plugin raises.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sdk/REALplugin.h"
+#include "simhost/Declaration.h"
+#include "simhost/Ffi.h"
+#include "simhost/HostObject.h"
+#include "simhost/Value.h"
+
+namespace simhost {
+
+struct PluginProperty {
+  std::string name;
+  std::string typeText;
+  TypeName type = TypeName::Integer;
+  uint32_t flags = 0;
+  void* getter = nullptr;
+  void* setter = nullptr;
+  intptr_t param = 0;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool getterIsField() const { return getter == reinterpret_cast<void*>(intptr_t(-1)); }
+  bool setterIsField() const { return setter == reinterpret_cast<void*>(intptr_t(-1)); }
+};
+
+struct PluginMethod {
+  std::string declarationText;
+  Declaration declaration;
+  void* function = nullptr;
+  void* setter = nullptr;
+  uint32_t flags = 0;
+};
+
+struct PluginEvent {
+  std::string declarationText;
+  Declaration declaration;
+  intptr_t identity = 0;  // what the host wrote, read back for checking
+};
+
+// The class as the host read it from the class definition, word by word.
+struct PluginClassInfo {
+  const uint64_t* definition = nullptr;
+  uint32_t version = 0;
+  std::string name;
+  std::string superName;
+  uint64_t dataSize = 0;
+  uint64_t dataOffset = 0;
+  void* constructor = nullptr;
+  void* destructor = nullptr;
+  std::vector<PluginProperty> properties;
+  std::vector<PluginMethod> methods;
+  std::vector<PluginEvent> events;
+  std::vector<std::string> constants;
+  uint32_t flags = 0;
+  std::vector<PluginProperty> sharedProperties;
+  std::vector<PluginMethod> sharedMethods;
+  const PluginProperty* findProperty(const std::string& name) const;
+  const PluginEvent* findEvent(const std::string& name) const;
+};
+
+struct RaisedException {
+  std::string className;
+  bool hasMessage = false;
+  std::string message;
+  int64_t errorNumber = 0;
+  Value object;
+};
+
+struct HostConfig {
+  std::optional<double> version = 2021.0;  // nullopt: no "REALGetRBVersion" entry
+  std::vector<std::string> missingEntries;
+  bool nullResolver = false;
+  // Run before the plugin is loaded (set the application kind, load siblings, ...).
+  std::function<void()> beforeLoad;
+};
+
+class Host {
+ public:
+  static Host& shared();
+
+  // Loads the plugin library (dlopen) and calls its REALPluginMain with the resolver.
+  void load(const std::string& libraryPath, const HostConfig& config);
+  // The same for a plugin linked into this process.
+  void attach(REALPluginMainProc pluginMain, const HostConfig& config);
+  bool loaded() const { return loaded_; }
+  const HostConfig& config() const { return config_; }
+
+  double version() const { return config_.version.value_or(0.0); }
+  const std::vector<uint32_t>& registeredVersions() const { return registeredVersions_; }
+  const std::vector<std::shared_ptr<PluginClassInfo>>& registeredClasses() const { return registered_; }
+  const PluginClassInfo* pluginClass(const std::string& name) const;
+
+  // Creates an object of any available class: one reference, owned by the Value.
+  Value newInstance(const std::string& className);
+
+  // Members of plugin classes, as the program uses them.
+  Value get(const Value& object, const std::string& property);
+  void set(const Value& object, const std::string& property, const Value& value);
+  // Calls the method of that name whose parameter count fits (defaults fill the rest).
+  Value call(const Value& object, const std::string& method, const std::vector<Value>& arguments = {});
+  Value getShared(const std::string& className, const std::string& property);
+  void setShared(const std::string& className, const std::string& property, const Value& value);
+
+  // The program's event handlers, per object.
+  void setHandler(const Value& object, const std::string& event, Handler handler);
+  void removeHandler(const Value& object, const std::string& event);
+  // The C function for the handler, as "GetEventInstance" answers it, or null.
+  void* eventInstance(REALobject object, const void* identity);
+
+  // Host exceptions the plugin raised since the last take, oldest first.
+  std::vector<RaisedException> takeExceptions();
+  void noteRaised(REALobject exception);
+  size_t pendingExceptionCount() const { return raised_.size(); }
+
+  // What "PluginRegisterClass" does with a class definition.
+  void registerClass(REALclassDefinition* definition);
+  void noteRegisteredVersion(uint32_t version) { registeredVersions_.push_back(version); }
+
+ private:
+  Host() = default;
+  void start(REALPluginMainProc pluginMain, const HostConfig& config);
+  REALobject pluginObject(const Value& object, const PluginClassInfo*& info) const;
+
+  bool loaded_ = false;
+  HostConfig config_;
+  void* library_ = nullptr;
+  std::vector<uint32_t> registeredVersions_;
+  std::vector<std::shared_ptr<PluginClassInfo>> registered_;
+  std::vector<std::unique_ptr<REALeventRecord>> eventRecords_;
+  std::vector<REALobject> raised_;
+};
+
+}  // namespace simhost
