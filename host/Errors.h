@@ -1,0 +1,41 @@
+// Host exceptions: raising them by class name, from standard exceptions and from Cocoa
+// exceptions, the catch-and-translate convention of members called by the host, and the
+// one-time Cocoa set-up.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+#include "platform/foundation/NSException.h"
+#include "sdk/REALplugin.h"
+
+extern bool CocoaInited;
+extern bool ExceptionsInitialized;
+
+// Raises a host exception of the class (falling back to "RuntimeException") with the message
+// read in the encoding; returns to the caller, which returns to the host right after.
+void RaiseException(const char* className, const char* message, uint32_t encoding = 0x08000100, int64_t errorNumber = 0);
+void RaiseRuntimeException(const std::exception& e);
+void RaiseNSExceptionQLX(NSException* e);
+void CocoaInit();
+
+// Runs body; a Cocoa exception is raised as a host exception and the empty value answered.
+// Other exceptions pass on to the host.
+template <class Result, class Body>
+Result TranslateCocoaExceptions(Result emptyValue, Body&& body) {
+  try {
+    return body();
+  } catch (NSException* e) {
+    RaiseNSExceptionQLX(e);
+    return emptyValue;
+  }
+}
+
+template <class Body>
+void TranslateCocoaExceptions(Body&& body) {
+  try {
+    body();
+  } catch (NSException* e) {
+    RaiseNSExceptionQLX(e);
+  }
+}
