@@ -1,0 +1,316 @@
+// Core Graphics: geometry, bitmap contexts over caller or own memory, images, drawing images
+// scaled into rectangles, rectangle fills, blend modes and the graphics-state stack. Contexts,
+// images, colour spaces and data providers are NSObject subclasses, so CFRetain, retain and the
+// live-object ledger count them like any other object.
+//
+// User space has its origin at the bottom left of a context and y growing upward, as on the real
+// OS: row 0 in memory is the top row of the picture. All pixel work (format conversion,
+// compositing, scaling) is done by pixman.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/objc/NSObject.h"
+
+typedef double CGFloat;
+
+struct CGPoint {
+  CGFloat x;
+  CGFloat y;
+};
+struct CGSize {
+  CGFloat width;
+  CGFloat height;
+};
+struct CGRect {
+  CGPoint origin;
+  CGSize size;
+};
+// Maps (x, y) to (a x + c y + tx, b x + d y + ty).
+struct CGAffineTransform {
+  CGFloat a, b, c, d, tx, ty;
+};
+
+inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return CGPoint{x, y}; }
+inline CGSize CGSizeMake(CGFloat width, CGFloat height) { return CGSize{width, height}; }
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
+  return CGRect{{x, y}, {width, height}};
+}
+extern const CGPoint CGPointZero;
+extern const CGSize CGSizeZero;
+extern const CGRect CGRectZero;
+extern const CGAffineTransform CGAffineTransformIdentity;
+
+// Rectangles with a negative width or height are standardised (origin moved, sizes positive)
+// by the functions below, as the real ones do.
+CGRect CGRectStandardize(CGRect rect);
+CGFloat CGRectGetMinX(CGRect rect);
+CGFloat CGRectGetMinY(CGRect rect);
+CGFloat CGRectGetMaxX(CGRect rect);
+CGFloat CGRectGetMaxY(CGRect rect);
+CGFloat CGRectGetMidX(CGRect rect);
+CGFloat CGRectGetMidY(CGRect rect);
+CGFloat CGRectGetWidth(CGRect rect);
+CGFloat CGRectGetHeight(CGRect rect);
+bool CGRectIsEmpty(CGRect rect);
+bool CGRectEqualToRect(CGRect a, CGRect b);
+bool CGPointEqualToPoint(CGPoint a, CGPoint b);
+bool CGSizeEqualToSize(CGSize a, CGSize b);
+bool CGRectContainsPoint(CGRect rect, CGPoint point);
+bool CGRectIntersectsRect(CGRect a, CGRect b);
+// The common part, or CGRectNull when there is none.
+CGRect CGRectIntersection(CGRect a, CGRect b);
+// The null rectangle (infinite origin, zero size); CGRectIsNull tells it apart.
+extern const CGRect CGRectNull;
+bool CGRectIsNull(CGRect rect);
+CGRect CGRectUnion(CGRect a, CGRect b);
+CGRect CGRectOffset(CGRect rect, CGFloat dx, CGFloat dy);
+CGRect CGRectInset(CGRect rect, CGFloat dx, CGFloat dy);
+// The smallest rectangle with integer coordinates that contains rect.
+CGRect CGRectIntegral(CGRect rect);
+
+CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty);
+CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty);
+CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy);
+// t1 applied first, then t2.
+CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2);
+CGAffineTransform CGAffineTransformInvert(CGAffineTransform t);
+CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
+CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t);
+
+// ---- Bitmap layout -------------------------------------------------------------------------
+
+typedef uint32_t CGBitmapInfo;
+typedef uint32_t CGImageAlphaInfo;
+enum : uint32_t {
+  kCGImageAlphaNone = 0,
+  kCGImageAlphaPremultipliedLast = 1,
+  kCGImageAlphaPremultipliedFirst = 2,
+  kCGImageAlphaLast = 3,
+  kCGImageAlphaFirst = 4,
+  kCGImageAlphaNoneSkipLast = 5,
+  kCGImageAlphaNoneSkipFirst = 6,
+  kCGImageAlphaOnly = 7,
+};
+enum : uint32_t {
+  kCGBitmapAlphaInfoMask = 0x1F,
+  kCGBitmapFloatComponents = 1u << 8,
+  kCGBitmapByteOrderMask = 0x7000,
+  kCGBitmapByteOrderDefault = 0 << 12,
+  kCGBitmapByteOrder16Little = 1 << 12,
+  kCGBitmapByteOrder32Little = 2 << 12,
+  kCGBitmapByteOrder16Big = 3 << 12,
+  kCGBitmapByteOrder32Big = 4 << 12,
+};
+
+// Supported layouts (anything else makes the creating function answer NULL):
+//   8 bits per component, 32 bits per pixel, alpha info 0 to 6, byte order default, 32Big or
+//     32Little (default is big: the components lie in memory in the order the alpha info names
+//     them; 32Little reverses the four bytes). Alpha info 0 at 32 bits is treated like 5.
+//   8 bits per component, 24 bits per pixel, alpha info 0 (images only), RGB in memory.
+//   8 bits per component, 8 bits per pixel, alpha info 7 (alpha only), colour space NULL.
+//   8 bits per component, 8 bits per pixel, alpha info 0, a grey colour space.
+//   5 bits per component, 16 bits per pixel, alpha info 6 (x1r5g5b5), byte order 16Little.
+// Alpha infos 3 and 4 hold colour that is not premultiplied; the others hold premultiplied
+// colour.
+
+// ---- Objects -------------------------------------------------------------------------------
+
+enum CGColorSpaceModel : int32_t {
+  kCGColorSpaceModelUnknown = -1,
+  kCGColorSpaceModelMonochrome = 0,
+  kCGColorSpaceModelRGB = 1,
+};
+
+class CGColorSpace : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(CGColorSpace)
+  CGColorSpace* initWithModel(CGColorSpaceModel model);
+  CGColorSpaceModel model() const { return model_; }
+  size_t numberOfComponents() const { return model_ == kCGColorSpaceModelRGB ? 3 : 1; }
+
+ private:
+  CGColorSpace() = default;
+  CGColorSpaceModel model_ = kCGColorSpaceModelRGB;
+};
+typedef CGColorSpace* CGColorSpaceRef;
+
+// Each call answers a new colour space (+1).
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
+CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
+CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
+size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
+CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
+void CGColorSpaceRelease(CGColorSpaceRef space);
+
+// Bytes handed to an image. The release callback (may be NULL) is called with info and data
+// when the provider is deallocated.
+typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
+class CGDataProvider : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(CGDataProvider)
+  CGDataProvider* initWithData(void* info, const void* data, size_t size, CGDataProviderReleaseDataCallback release);
+  // Takes a private copy of the bytes.
+  CGDataProvider* initWithCopyOfBytes(const void* data, size_t size);
+  const void* bytes() const { return data_; }
+  size_t size() const { return size_; }
+  void dealloc() override;
+
+ private:
+  CGDataProvider() = default;
+  void* info_ = nullptr;
+  const void* data_ = nullptr;
+  size_t size_ = 0;
+  CGDataProviderReleaseDataCallback release_ = nullptr;
+  void* owned_ = nullptr;
+};
+typedef CGDataProvider* CGDataProviderRef;
+
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData);
+// Not in the real API: a provider over a private copy of the bytes.
+CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, size_t size);
+CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
+void CGDataProviderRelease(CGDataProviderRef provider);
+
+typedef int32_t CGColorRenderingIntent;
+enum : int32_t { kCGRenderingIntentDefault = 0 };
+
+class CGImage;
+typedef CGImage* CGImageRef;
+
+enum CGBlendMode : int32_t {
+  kCGBlendModeNormal = 0,  // source over
+  kCGBlendModeClear = 16,
+  kCGBlendModeCopy = 17,  // the source replaces the destination
+};
+enum CGInterpolationQuality : int32_t {
+  kCGInterpolationDefault = 0,
+  kCGInterpolationNone = 1,  // nearest pixel
+  kCGInterpolationLow = 2,
+  kCGInterpolationMedium = 4,
+  kCGInterpolationHigh = 3,
+};
+
+struct CGContextPrivate;
+class CGContext : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(CGContext)
+  // Answers nil (the receiver released) for an unsupported layout or a bytesPerRow too small.
+  CGContext* initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                        CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
+  CGContextPrivate* state() const { return state_; }
+  void dealloc() override;
+
+ private:
+  CGContext() = default;
+  CGContextPrivate* state_ = nullptr;
+};
+typedef CGContext* CGContextRef;
+
+struct CGImagePrivate;
+class CGImage : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(CGImage)
+  // Answers nil (the receiver released) for an unsupported layout or too few bytes.
+  CGImage* initWithProvider(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                            size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                            CGDataProviderRef provider);
+  // The image drawn through mask: see CGImageCreateWithMask.
+  CGImage* initWithImageAndMask(CGImageRef image, CGImageRef mask);
+  CGImagePrivate* state() const { return state_; }
+  void dealloc() override;
+
+ private:
+  CGImage() = default;
+  CGImagePrivate* state_ = nullptr;
+};
+
+// ---- Bitmap contexts -----------------------------------------------------------------------
+
+// data NULL: the context allocates (and owns) zero-filled memory. bytesPerRow 0: the context
+// chooses (width times bytes per pixel, rounded up to a multiple of 4). A new context (+1) or
+// NULL when the layout is not supported or bytesPerRow is too small for width.
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo);
+void* CGBitmapContextGetData(CGContextRef context);
+size_t CGBitmapContextGetWidth(CGContextRef context);
+size_t CGBitmapContextGetHeight(CGContextRef context);
+size_t CGBitmapContextGetBitsPerComponent(CGContextRef context);
+size_t CGBitmapContextGetBitsPerPixel(CGContextRef context);
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
+CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef context);
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context);
+CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef context);
+// An image holding a copy of the context's pixels as they are now (+1).
+CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+
+CGContextRef CGContextRetain(CGContextRef context);
+void CGContextRelease(CGContextRef context);
+
+// ---- Images --------------------------------------------------------------------------------
+
+// The image reads its pixels from the provider, which it retains. decode must be NULL.
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                         CGDataProviderRef provider, const CGFloat* decode, bool shouldInterpolate,
+                         CGColorRenderingIntent intent);
+// The image drawn through a mask image of the same size: the mask's sample (its first colour
+// component; grey masks have one) acts as an inverse alpha, so white hides the image and black
+// shows it. The mask's own alpha is not used. NULL when either is NULL.
+CGImageRef CGImageCreateWithMask(CGImageRef image, CGImageRef mask);
+size_t CGImageGetWidth(CGImageRef image);
+size_t CGImageGetHeight(CGImageRef image);
+size_t CGImageGetBitsPerComponent(CGImageRef image);
+size_t CGImageGetBitsPerPixel(CGImageRef image);
+size_t CGImageGetBytesPerRow(CGImageRef image);
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image);
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
+CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);
+CGDataProviderRef CGImageGetDataProvider(CGImageRef image);
+CGImageRef CGImageRetain(CGImageRef image);
+void CGImageRelease(CGImageRef image);
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+// The graphics state: fill colour (opaque black at first), global alpha (1), blend mode
+// (normal), interpolation quality, the current transformation (identity at first: one unit one
+// pixel, origin bottom left) and the clip (the whole context at first).
+void CGContextSaveGState(CGContextRef context);
+void CGContextRestoreGState(CGContextRef context);
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha);
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha);
+void CGContextSetBlendMode(CGContextRef context, CGBlendMode mode);
+void CGContextSetInterpolationQuality(CGContextRef context, CGInterpolationQuality quality);
+CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef context);
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty);
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy);
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform transform);
+CGAffineTransform CGContextGetCTM(CGContextRef context);
+// Intersects the clip with the rectangle (user space; its device bounding box is used).
+void CGContextClipToRect(CGContextRef context, CGRect rect);
+CGRect CGContextGetClipBoundingBox(CGContextRef context);
+// Fills with the fill colour and the global alpha in the current blend mode.
+void CGContextFillRect(CGContextRef context, CGRect rect);
+// Makes the rectangle fully transparent (zero bytes in formats with alpha).
+void CGContextClearRect(CGContextRef context, CGRect rect);
+// Draws the whole image scaled into rect: the image's top row at the top of the rectangle
+// (its maximum y). Scaling interpolates unless the quality is kCGInterpolationNone; edges are
+// not blended with what lies outside the image.
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+// Makes any drawing visible in the memory; drawing here is immediate, so it does nothing.
+void CGContextFlush(CGContextRef context);
+
+// ---- For tests and tools (not in the real API) ---------------------------------------------
+
+// A pixel as red, green, blue and alpha, each 0 to 255, colour premultiplied by alpha as
+// pixman and the premultiplied formats keep it (straight formats are premultiplied on the way
+// out). Formats without alpha answer alpha 255. row counts from the first row in memory (the
+// top of the picture). Out of range answers all zero.
+struct CGPixelRGBA {
+  uint8_t r, g, b, a;
+};
+CGPixelRGBA CGBitmapContextGetPixel(CGContextRef context, size_t x, size_t row);
+CGPixelRGBA CGImageGetPixel(CGImageRef image, size_t x, size_t row);
