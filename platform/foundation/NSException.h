@@ -10,7 +10,7 @@ class NSException : public NSObject {
   NSException* initWithName(NSString* name, NSString* reason, NSObject* userInfo);
   static NSException* exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo);
   // Throws a new exception whose reason is formatted like stringWithFormat.
-  [[noreturn]] static void raise(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  [[noreturn]] static void raise(const char* name, const char* format, ...);
   [[noreturn]] void raise() { throw this; }
 
   NSString* name() const { return name_; }

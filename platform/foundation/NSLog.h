@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NSLog(const char* format, ...);
 
 // While a capture is installed, each line's text (without the date and process prefix and
 // without a trailing newline) goes to it instead of standard error.

@@ -10,12 +10,14 @@ class NSString : public NSObject {
  public:
   OBJC_CLASS_INTERFACE(NSString)
   NSString* initWithCharacters(const char16_t* characters, NSUInteger length);
+  // Takes the code units over without copying them.
+  NSString* initWithUnits(std::u16string units);
   // Invalid UTF-8 gives nil (the receiver is released), as on the real OS.
   NSString* initWithUTF8String(const char* bytes);
 
   static NSString* stringWithUTF8String(const char* bytes);
   // printf-style formatting in which %@ inserts an object's description ("(null)" for nil).
-  static NSString* stringWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static NSString* stringWithFormat(const char* format, ...);
 
   NSUInteger length() const { return units_.size(); }
   char16_t characterAtIndex(NSUInteger index) const { return units_[index]; }

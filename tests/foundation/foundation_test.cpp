@@ -1,0 +1,103 @@
+// Foundation: autorelease pools per thread, exceptions, NSLog and the main-thread test.
+#include <regex>
+#include <thread>
+
+#include "tests/support/PlatformTest.h"
+
+namespace {
+
+class Foundation : public PlatformTest {};
+
+TEST_F(Foundation, ExceptionsAreThrownAndCaughtAsPointers) {
+  try {
+    NSException::raise("NSRangeException", "index %d beyond bounds [0 .. %d]", 5, 2);
+    FAIL() << "no exception";
+  } catch (NSException* e) {
+    EXPECT_EQ(e->name()->utf8(), "NSRangeException");
+    EXPECT_EQ(e->reason()->utf8(), "index 5 beyond bounds [0 .. 2]");
+    EXPECT_EQ(e->description()->utf8(), e->reason()->utf8());
+    EXPECT_EQ(e->userInfo(), nullptr);
+  }
+}
+
+TEST_F(Foundation, OtherExceptionsPassACocoaCatchClause) {
+  auto body = []() {
+    try {
+      throw std::out_of_range("vector");
+    } catch (NSException*) {
+      return false;
+    }
+  };
+  EXPECT_THROW(body(), std::out_of_range);
+}
+
+TEST_F(Foundation, FormatsObjectsWithTheirDescription) {
+  NSString* name = NSString::stringWithUTF8String("NSRangeException");
+  NSString* text = NSString::stringWithFormat("A %@: %@, Info: %@ %s %lld %5.2f %%", name, name, nil, "x", 1LL << 40, 2.5);
+  EXPECT_EQ(text->utf8(), "A NSRangeException: NSRangeException, Info: (null) x 1099511627776  2.50 %");
+}
+
+TEST_F(Foundation, NSLogWritesOneLineWithDateProcessAndThread) {
+  testing::internal::CaptureStderr();
+  NSLog("%@ then %d\n", NSString::stringWithUTF8String("text"), 7);
+  std::string out = testing::internal::GetCapturedStderr();
+  std::regex shape(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[]+\[\d+:\d+\] text then 7\n$)");
+  EXPECT_TRUE(std::regex_match(out, shape)) << out;
+}
+
+TEST_F(Foundation, NSLogCaptureTakesTheLinesInstead) {
+  std::vector<std::string> lines;
+  NSLogSetCapture([&](const std::string& line) { lines.push_back(line); });
+  testing::internal::CaptureStderr();
+  NSLog("%s%s %p", "QLX Debug: ", "handle", static_cast<void*>(nullptr));
+  std::string out = testing::internal::GetCapturedStderr();
+  NSLogSetCapture(nullptr);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("QLX Debug: handle ", 0), 0u);
+}
+
+TEST_F(Foundation, AnObjectAutoreleasedWithoutAPoolIsReportedNotLost) {
+  std::vector<std::string> lines;
+  NSLogSetCapture([&](const std::string& line) { lines.push_back(line); });
+  NSUInteger before = NSAutoreleasePool::leakedObjectCount();
+  std::thread worker([] { NSString::stringWithUTF8String("no pool on this thread"); });
+  worker.join();
+  NSLogSetCapture(nullptr);
+  EXPECT_EQ(NSAutoreleasePool::leakedObjectCount(), before + 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("autoreleased with no pool in place"), std::string::npos);
+  NSAutoreleasePool::releaseLeakedObjects();
+  EXPECT_EQ(NSAutoreleasePool::leakedObjectCount(), 0u);
+}
+
+TEST_F(Foundation, PoolsArePerThread) {
+  int collected = -1;
+  std::thread worker([&] {
+    NSAutoreleasePoolScope pool;
+    NSString::stringWithUTF8String("worker");
+    collected = static_cast<int>(NSAutoreleasePool::leakedObjectCount());
+  });
+  worker.join();
+  EXPECT_EQ(collected, 0) << "the worker's own pool took the object";
+}
+
+TEST_F(Foundation, MainThreadIsTheProcesssFirstThread) {
+  EXPECT_EQ(pthread_main_np(), 1);
+  int onWorker = -1;
+  std::thread worker([&] { onWorker = pthread_main_np(); });
+  worker.join();
+  EXPECT_EQ(onWorker, 0);
+}
+
+TEST_F(Foundation, StringsConvertBetweenUtf8AndUtf16) {
+  NSString* s = NSString::stringWithUTF8String("a\xC3\xA9\xF0\x9F\x98\x80");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->length(), 4u) << "a, e acute, and a surrogate pair";
+  EXPECT_EQ(s->utf8(), "a\xC3\xA9\xF0\x9F\x98\x80");
+  for (const char* bad : {"\xC3", "\xE0\x80\x80", "\xED\xA0\x80", "\xF8\x88\x80\x80\x80", "\xC0\xAF"}) {
+    EXPECT_EQ(NSString::stringWithUTF8String(bad), nullptr) << "invalid UTF-8 gives nil";
+  }
+}
+
+}  // namespace
