@@ -1,6 +1,7 @@
 #include "platform/foundation/NSString.h"
 
 #include <cstdarg>
+#include <utility>
 
 #include "platform/foundation/NSFormat.h"
 
@@ -69,6 +70,11 @@ std::string qlx_utf16ToUtf8(const std::u16string& utf16) {
 
 NSString* NSString::initWithCharacters(const char16_t* characters, NSUInteger length) {
   if (characters && length) units_.assign(characters, characters + length);
+  return this;
+}
+
+NSString* NSString::initWithUnits(std::u16string units) {
+  units_ = std::move(units);
   return this;
 }
 

@@ -1,0 +1,27 @@
+#include "platform/corefoundation/CFBase.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+NSObject* qlx_cfObject(CFTypeRef cf, const char* function) {
+  if (!cf) {
+    std::fprintf(stderr, "*** %s() called with NULL ***\n", function);
+    std::abort();
+  }
+  return static_cast<NSObject*>(const_cast<void*>(cf));
+}
+
+extern "C" {
+
+CFTypeRef CFRetain(CFTypeRef cf) {
+  qlx_cfObject(cf, "CFRetain")->retain();
+  return cf;
+}
+
+void CFRelease(CFTypeRef cf) { qlx_cfObject(cf, "CFRelease")->release(); }
+
+CFIndex CFGetRetainCount(CFTypeRef cf) {
+  return static_cast<CFIndex>(qlx_cfObject(cf, "CFGetRetainCount")->retainCount());
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+// CFMutableDictionary with pointer keys: keys are compared by address and neither keys nor
+// values are retained, which is what a dictionary made with NULL callbacks does on the real OS.
+#pragma once
+
+#include <unordered_map>
+
+#include "platform/corefoundation/CFBase.h"
+
+class NSString;
+
+// The object behind a CFMutableDictionaryRef.
+class NSCFDictionary : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(NSCFDictionary)
+  NSCFDictionary* init() { return this; }
+
+  const void* valueForKey(const void* key, bool* found) const;
+  void setValue(const void* key, const void* value) { entries_[key] = value; }
+  void removeValue(const void* key) { entries_.erase(key); }
+  NSUInteger count() const { return entries_.size(); }
+
+ private:
+  NSCFDictionary() = default;
+  std::unordered_map<const void*, const void*> entries_;
+};
+
+typedef const NSCFDictionary* CFDictionaryRef;
+typedef NSCFDictionary* CFMutableDictionaryRef;
+
+typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
+typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);
+typedef const NSString* (*CFDictionaryCopyDescriptionCallBack)(const void* value);
+typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
+typedef unsigned long (*CFDictionaryHashCallBack)(const void* value);
+
+struct CFDictionaryKeyCallBacks {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+  CFDictionaryHashCallBack hash;
+};
+
+struct CFDictionaryValueCallBacks {
+  CFIndex version;
+  CFDictionaryRetainCallBack retain;
+  CFDictionaryReleaseCallBack release;
+  CFDictionaryCopyDescriptionCallBack copyDescription;
+  CFDictionaryEqualCallBack equal;
+};
+
+extern "C" {
+// A new empty dictionary (+1). Only NULL callbacks (pointer keys, nothing retained) are
+// modelled; passing callbacks raises NSInvalidArgumentException rather than silently acting
+// otherwise than asked. The capacity is a hint and ignored.
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* keyCallBacks,
+                                                 const CFDictionaryValueCallBacks* valueCallBacks);
+// The value stored for the key, or NULL when there is none.
+const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
+Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key);
+// Adds the entry, or replaces the value of an existing one.
+void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const void* value);
+// Removes the entry if there is one.
+void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
+CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
+}

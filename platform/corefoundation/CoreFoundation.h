@@ -1,0 +1,6 @@
+// Umbrella header of the Core Foundation stand-in.
+#pragma once
+
+#include "platform/corefoundation/CFBase.h"
+#include "platform/corefoundation/CFDictionary.h"
+#include "platform/corefoundation/CFString.h"
