@@ -83,26 +83,23 @@ CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t);
 
 typedef uint32_t CGBitmapInfo;
 typedef uint32_t CGImageAlphaInfo;
-enum : uint32_t {
-  kCGImageAlphaNone = 0,
-  kCGImageAlphaPremultipliedLast = 1,
-  kCGImageAlphaPremultipliedFirst = 2,
-  kCGImageAlphaLast = 3,
-  kCGImageAlphaFirst = 4,
-  kCGImageAlphaNoneSkipLast = 5,
-  kCGImageAlphaNoneSkipFirst = 6,
-  kCGImageAlphaOnly = 7,
-};
-enum : uint32_t {
-  kCGBitmapAlphaInfoMask = 0x1F,
-  kCGBitmapFloatComponents = 1u << 8,
-  kCGBitmapByteOrderMask = 0x7000,
-  kCGBitmapByteOrderDefault = 0 << 12,
-  kCGBitmapByteOrder16Little = 1 << 12,
-  kCGBitmapByteOrder32Little = 2 << 12,
-  kCGBitmapByteOrder16Big = 3 << 12,
-  kCGBitmapByteOrder32Big = 4 << 12,
-};
+// Plain constants rather than enumerators, so that alpha info and byte order combine with |.
+constexpr CGImageAlphaInfo kCGImageAlphaNone = 0;
+constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedLast = 1;
+constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedFirst = 2;
+constexpr CGImageAlphaInfo kCGImageAlphaLast = 3;
+constexpr CGImageAlphaInfo kCGImageAlphaFirst = 4;
+constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipLast = 5;
+constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipFirst = 6;
+constexpr CGImageAlphaInfo kCGImageAlphaOnly = 7;
+constexpr CGBitmapInfo kCGBitmapAlphaInfoMask = 0x1F;
+constexpr CGBitmapInfo kCGBitmapFloatComponents = 1u << 8;
+constexpr CGBitmapInfo kCGBitmapByteOrderMask = 0x7000;
+constexpr CGBitmapInfo kCGBitmapByteOrderDefault = 0u << 12;
+constexpr CGBitmapInfo kCGBitmapByteOrder16Little = 1u << 12;
+constexpr CGBitmapInfo kCGBitmapByteOrder32Little = 2u << 12;
+constexpr CGBitmapInfo kCGBitmapByteOrder16Big = 3u << 12;
+constexpr CGBitmapInfo kCGBitmapByteOrder32Big = 4u << 12;
 
 // Supported layouts (anything else makes the creating function answer NULL):
 //   8 bits per component, 32 bits per pixel, alpha info 0 to 6, byte order default, 32Big or
@@ -110,8 +107,9 @@ enum : uint32_t {
 //     them; 32Little reverses the four bytes). Alpha info 0 at 32 bits is treated like 5.
 //   8 bits per component, 24 bits per pixel, alpha info 0 (images only), RGB in memory.
 //   8 bits per component, 8 bits per pixel, alpha info 7 (alpha only), colour space NULL.
-//   8 bits per component, 8 bits per pixel, alpha info 0, a grey colour space.
 //   5 bits per component, 16 bits per pixel, alpha info 6 (x1r5g5b5), byte order 16Little.
+// Contexts also need bytesPerRow a multiple of 4 and caller memory aligned to 4 bytes (pixman
+// addresses whole words); images may have any bytesPerRow.
 // Alpha infos 3 and 4 hold colour that is not premultiplied; the others hold premultiplied
 // colour.
 
@@ -138,7 +136,6 @@ typedef CGColorSpace* CGColorSpaceRef;
 
 // Each call answers a new colour space (+1).
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
-CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
 size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
@@ -257,8 +254,9 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
                          CGDataProviderRef provider, const CGFloat* decode, bool shouldInterpolate,
                          CGColorRenderingIntent intent);
 // The image drawn through a mask image of the same size: the mask's sample (its first colour
-// component; grey masks have one) acts as an inverse alpha, so white hides the image and black
-// shows it. The mask's own alpha is not used. NULL when either is NULL.
+// component, red) acts as an inverse alpha, so white hides the image and black shows it. The
+// mask's own alpha is not used. NULL when either is NULL, the mask has no colour (alpha only)
+// or the sizes differ.
 CGImageRef CGImageCreateWithMask(CGImageRef image, CGImageRef mask);
 size_t CGImageGetWidth(CGImageRef image);
 size_t CGImageGetHeight(CGImageRef image);

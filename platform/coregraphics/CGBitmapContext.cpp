@@ -1,0 +1,100 @@
+// Bitmap contexts over caller or own memory, and their queries.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/coregraphics/CGPrivate.h"
+
+OBJC_CLASS_IMPLEMENTATION(CGContext, NSObject)
+
+CGContext* CGContext::initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                                 CGColorSpaceRef space, CGBitmapInfo bitmapInfo) {
+  CGPixelLayout layout;
+  const bool ok = width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
+  size_t bitsPerPixel = 0;
+  if (ok) {
+    // The bits per pixel follow from the components and the alpha info.
+    const CGImageAlphaInfo alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+    if (alpha == kCGImageAlphaOnly)
+      bitsPerPixel = bitsPerComponent;
+    else if (bitsPerComponent == 5)
+      bitsPerPixel = 16;
+    else
+      bitsPerPixel = 4 * bitsPerComponent;
+  }
+  if (!ok || !CGFindPixelLayout(bitsPerComponent, bitsPerPixel, space, bitmapInfo, true, &layout)) {
+    release();
+    return nil;
+  }
+  const size_t minimumRow = layout.bytesPerRowFor(width);
+  if (bytesPerRow == 0) bytesPerRow = (minimumRow + 3) / 4 * 4;
+  size_t total = 0;
+  // pixman addresses whole words: rows and memory must be aligned to 4 bytes.
+  if (bytesPerRow < minimumRow || bytesPerRow % 4 != 0 || bytesPerRow > INT32_MAX ||
+      reinterpret_cast<uintptr_t>(data) % 4 != 0 || __builtin_mul_overflow(bytesPerRow, height, &total)) {
+    release();
+    return nil;
+  }
+  auto* state = new CGContextPrivate();
+  if (!data) {
+    state->ownedData = std::calloc(total, 1);
+    if (!state->ownedData) {
+      delete state;
+      release();
+      return nil;
+    }
+    data = state->ownedData;
+  }
+  state->data = data;
+  state->width = width;
+  state->height = height;
+  state->bytesPerRow = bytesPerRow;
+  state->bitmapInfo = bitmapInfo;
+  state->layout = layout;
+  state->space = objc_retain(space);
+  state->gstate.clip = CGDeviceBox{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  state_ = state;
+  return this;
+}
+
+void CGContext::dealloc() {
+  if (state_) {
+    objc_release(state_->space);
+    std::free(state_->ownedData);
+    delete state_;
+    state_ = nullptr;
+  }
+  NSObject::dealloc();
+}
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo) {
+  return CGContext::alloc()->initBitmap(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
+}
+
+void* CGBitmapContextGetData(CGContextRef c) { return c ? c->state()->data : nullptr; }
+size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->state()->width : 0; }
+size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->state()->height : 0; }
+size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? c->state()->layout.bitsPerComponent : 0; }
+size_t CGBitmapContextGetBitsPerPixel(CGContextRef c) { return c ? c->state()->layout.bitsPerPixel : 0; }
+size_t CGBitmapContextGetBytesPerRow(CGContextRef c) { return c ? c->state()->bytesPerRow : 0; }
+CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) {
+  return c ? c->state()->bitmapInfo & kCGBitmapAlphaInfoMask : kCGImageAlphaNone;
+}
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) { return c ? c->state()->bitmapInfo : 0; }
+CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) { return c ? c->state()->space : nullptr; }
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
+  if (!c) return nullptr;
+  const CGContextPrivate* s = c->state();
+  CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(s->data, s->bytesPerRow * s->height);
+  if (!provider) return nullptr;
+  CGImageRef image = CGImageCreate(s->width, s->height, s->layout.bitsPerComponent, s->layout.bitsPerPixel,
+                                   s->bytesPerRow, s->space, s->bitmapInfo, provider, nullptr, true,
+                                   kCGRenderingIntentDefault);
+  CGDataProviderRelease(provider);
+  return image;
+}
+
+CGContextRef CGContextRetain(CGContextRef c) { return objc_retain(c); }
+void CGContextRelease(CGContextRef c) { objc_release(c); }

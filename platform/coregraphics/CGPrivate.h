@@ -1,0 +1,82 @@
+// The inner state of contexts and images, and the pixman images made over them. Internal to the
+// Core Graphics stand-in.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/coregraphics/CGPixelLayout.h"
+#include "platform/coregraphics/CoreGraphics.h"
+
+// A device-space box in pixels, rows counted from the top of the memory.
+struct CGDeviceBox {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+struct CGGState {
+  CGFloat fill[4] = {0, 0, 0, 1};
+  CGFloat alpha = 1;
+  CGBlendMode blendMode = kCGBlendModeNormal;
+  CGInterpolationQuality interpolation = kCGInterpolationDefault;
+  CGAffineTransform ctm = {1, 0, 0, 1, 0, 0};
+  CGDeviceBox clip;
+};
+
+struct CGContextPrivate {
+  void* data = nullptr;
+  void* ownedData = nullptr;
+  size_t width = 0, height = 0, bytesPerRow = 0;
+  CGBitmapInfo bitmapInfo = 0;
+  CGPixelLayout layout;
+  CGColorSpaceRef space = nullptr;
+  CGGState gstate;
+  std::vector<CGGState> saved;
+};
+
+struct CGImagePrivate {
+  size_t width = 0, height = 0, bytesPerRow = 0;
+  CGBitmapInfo bitmapInfo = 0;
+  CGPixelLayout layout;
+  CGColorSpaceRef space = nullptr;
+  CGDataProviderRef provider = nullptr;
+  // For an image made with CGImageCreateWithMask: the two images it draws.
+  CGImageRef maskedImage = nullptr;
+  CGImageRef mask = nullptr;
+};
+
+struct PixmanImageDeleter {
+  void operator()(pixman_image_t* image) const {
+    if (image) pixman_image_unref(image);
+  }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
+
+// A premultiplied pixman image over pixels of the layout (memory that pixman cannot address in
+// place, or straight alpha, goes through a copy owned by the pixman image). Null when empty or
+// out of memory.
+PixmanImage CGMakePixmanSource(const CGPixelLayout& layout, const void* data, size_t width, size_t height,
+                               size_t bytesPerRow);
+
+// A premultiplied pixman image of the image's pixels (any temporary memory is owned by the
+// pixman image and freed with it). Null when the image is empty or memory runs out.
+PixmanImage CGImageMakePixmanSource(CGImageRef image);
+
+// Pixman over a context's memory. Straight-alpha contexts are drawn through a premultiplied
+// working copy that CGContextDrawingTarget writes back when it ends.
+class CGContextDrawingTarget {
+ public:
+  explicit CGContextDrawingTarget(CGContextPrivate* context);
+  ~CGContextDrawingTarget();
+  CGContextDrawingTarget(const CGContextDrawingTarget&) = delete;
+  CGContextDrawingTarget& operator=(const CGContextDrawingTarget&) = delete;
+  pixman_image_t* image() const { return image_.get(); }
+
+ private:
+  CGContextPrivate* context_;
+  PixmanImage image_;
+  std::vector<uint32_t> working_;
+};
