@@ -1,0 +1,207 @@
+// OverlayNSView: creation and tracking area, the responder answers, and the mouse events.
+#include "events/OverlayNSView.h"
+
+#include "host/ClassTables.h"
+#include "host/DebugLog.h"
+#include "host/EventLookup.h"
+#include "overlay/OverlayClassData.h"
+#include "overlay/Truncate.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+
+OBJC_CLASS_IMPLEMENTATION(OverlayNSView, NSView)
+
+OverlayNSView* OverlayNSView::initWithFrame(NSRect frame, REALobject target) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView initWithFrame:andTarget:]");
+  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
+  if (!NSView::initWithFrame(frame)) return nil;
+  acceptsFirst_ = YES;
+  target_ = target;
+  currentNSImage_ = nil;
+  currentCGImage_ = nullptr;
+  setAutoresizesSubviews(YES);
+  setAutoresizingMask(kAutoresizingMask);
+
+  // Whether the view tracks the pointer is decided once, from the handlers the program has
+  // when the window is made.
+  void* enter = FindEventHandler(target_, kEventMouseEnter);
+  void* exit = FindEventHandler(target_, kEventMouseExit);
+  QLX_DEBUG("%s%s %p", "fp1 MouseEnter", enter);
+  QLX_DEBUG("%s%s %p", "fp2 MouseExit", exit);
+  if (!enter && !exit) return this;
+  hasTracking_ = YES;
+  installTrackingArea();
+  return this;
+}
+
+void OverlayNSView::installTrackingArea() {
+  NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(bounds(), kTrackingOptions, this, nil);
+  trackingArea_ = area;
+  addTrackingArea(area);
+  area->autorelease();
+}
+
+// A tracking area keeps the rectangle it was made with, so a new one follows every change of
+// the frame.
+void OverlayNSView::updateTracking() {
+  if (!hasTracking_) return;
+  if (trackingArea_) {
+    removeTrackingArea(trackingArea_);
+    trackingArea_ = nil;
+  }
+  installTrackingArea();
+}
+
+void OverlayNSView::setFrame(NSRect frame) {
+  NSView::setFrame(frame);
+  updateTracking();
+}
+
+void OverlayNSView::dealloc() {
+  QLX_DEBUG("%s%s", "-[OverlayNSView dealloc]");
+  if (trackingArea_) {
+    removeTrackingArea(trackingArea_);
+    trackingArea_ = nil;
+  }
+  target_ = nullptr;
+  clearImages();
+  NSView::dealloc();
+}
+
+void OverlayNSView::clearTarget() {
+  QLX_DEBUG("%s%s", "-[OverlayNSView clearTarget]");
+  target_ = nullptr;
+}
+
+NSObject* OverlayNSView::copyWithZone(NSZone*) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView copyWithZone:]");
+  return retain();
+}
+
+BOOL OverlayNSView::isOpaque() { return NO; }
+
+BOOL OverlayNSView::mouseDownCanMoveWindow() {
+  QLX_DEBUG("%s%s", "-[OverlayNSView mouseDownCanMoveWindow]");
+  return YES;
+}
+
+BOOL OverlayNSView::acceptsFirstMouse(NSEvent*) {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstMouse:]", acceptsFirst_);
+  return acceptsFirst_;
+}
+
+BOOL OverlayNSView::canBecomeKeyView() {
+  QLX_DEBUG("%s%s", "-[OverlayNSView canBecomeKeyView]");
+  return YES;
+}
+
+BOOL OverlayNSView::acceptsFirstResponder() {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstResponder]", acceptsFirst_);
+  return acceptsFirst_;
+}
+
+void OverlayNSView::setAcceptsFirst(BOOL flag) { acceptsFirst_ = flag; }
+
+void OverlayNSView::call(NSEvent* event, int32_t eventID) {
+  if (!target_) return;
+  NSRect bounds = this->bounds();
+  NSPoint location = event->locationInWindow();
+  NSEventModifierFlags modifiers = event->modifierFlags();
+  void* handler = FindEventHandler(target_, static_cast<OverlayEvent>(eventID));
+  if (!handler) return;
+  // The view's frame starts at the origin of the content area, so window and view
+  // coordinates agree; y is measured from the top.
+  int64_t x = TruncateToInteger(location.x);
+  int64_t y = TruncateToInteger(bounds.size.height - location.y);
+  try {
+    // The handler's answer does not stop the inherited method.
+    CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, static_cast<int64_t>(modifiers));
+  } catch (NSException* e) {
+    NSLog("%@", e);
+  }
+}
+
+void OverlayNSView::mouseDown(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView mouseDown:]");
+  MouseInside_ = YES;
+  call(event, kEventMouseDown);
+  NSView::mouseDown(event);
+  if (target_ && OverlayData(target_)->MovableByWindowBackground) {
+    if (NSWindow* window = this->window()) window->performWindowDragWithEvent(event);
+  }
+}
+
+void OverlayNSView::mouseUp(NSEvent* event) {
+  call(event, kEventMouseUp);
+  NSView::mouseUp(event);
+}
+
+void OverlayNSView::mouseMoved(NSEvent* event) {
+  call(event, kEventMouseMoved);
+  NSView::mouseMoved(event);
+}
+
+void OverlayNSView::mouseDragged(NSEvent* event) {
+  call(event, kEventMouseDragged);
+  NSView::mouseDragged(event);
+}
+
+// Enter and exit are raised only when they change MouseInside, so that a repeated enter or an
+// exit without an enter reaches the program not at all.
+void OverlayNSView::mouseEntered(NSEvent* event) {
+  if (!MouseInside_) {
+    QLX_DEBUG("%s%s", "-[OverlayNSView mouseEntered:]");
+    call(event, kEventMouseEnter);
+    MouseInside_ = YES;
+  }
+  NSView::mouseEntered(event);
+}
+
+void OverlayNSView::mouseExited(NSEvent* event) {
+  if (MouseInside_) {
+    QLX_DEBUG("%s%s", "-[OverlayNSView mouseExited:]");
+    call(event, kEventMouseExit);
+    MouseInside_ = NO;
+  }
+  NSView::mouseExited(event);
+}
+
+// The right and other buttons raise the same events as the left one and never drag the
+// window. The inherited rightMouseDown: is where AppKit asks for the context menu.
+void OverlayNSView::rightMouseDown(NSEvent* event) {
+  MouseInside_ = YES;
+  call(event, kEventMouseDown);
+  NSView::rightMouseDown(event);
+}
+
+void OverlayNSView::otherMouseDown(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDown:]");
+  MouseInside_ = YES;
+  call(event, kEventMouseDown);
+  NSView::otherMouseDown(event);
+}
+
+void OverlayNSView::rightMouseUp(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseUp:]");
+  call(event, kEventMouseUp);
+  NSView::rightMouseUp(event);
+}
+
+void OverlayNSView::otherMouseUp(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseUp:]");
+  call(event, kEventMouseUp);
+  NSView::otherMouseUp(event);
+}
+
+void OverlayNSView::rightMouseDragged(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseDragged:]");
+  call(event, kEventMouseDragged);
+  NSView::rightMouseDragged(event);
+}
+
+void OverlayNSView::otherMouseDragged(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDragged:]");
+  call(event, kEventMouseDragged);
+  NSView::otherMouseDragged(event);
+}

@@ -1,0 +1,94 @@
+// OverlayNSView: the view that fills the content area of an overlay window. AppKit sends it
+// mouse, keyboard, wheel, context-menu and drawing calls; it turns them into events of the
+// OverlayQLX host object that owns the window (its target, not owned by the view).
+//
+// The view keeps AppKit's unflipped coordinates; event positions are turned into the host's
+// top-left, y-down convention when an event is raised.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/appkit/NSEvent.h"
+#include "platform/appkit/NSTrackingArea.h"
+#include "platform/appkit/NSView.h"
+#include "platform/coregraphics/CoreGraphics.h"
+#include "sdk/REALplugin.h"
+
+class NSImage;
+class NSMenu;
+
+class OverlayNSView : public NSView {
+ public:
+  OBJC_CLASS_INTERFACE(OverlayNSView)
+
+  // Keyboard and context menu; with scrollWheel: below, defined in events/OverlayNSViewKeys.cpp.
+  void keyDown(NSEvent* event) override;
+  void keyUp(NSEvent* event) override;
+  NSMenu* menuForEvent(NSEvent* event) override;
+
+  // The image the view paints; the view owns one reference to whichever is set. No reference
+  // is added for the caller.
+  NSImage* currentNSImage() const { return currentNSImage_; }
+  CGImageRef currentCGImage() const { return currentCGImage_; }
+
+  BOOL isOpaque() override;
+  // Answers the receiver itself with one more reference: the view is never copied.
+  NSObject* copyWithZone(NSZone* zone) override;
+  // initWithFrame:andTarget: nil when the inherited initialiser fails.
+  OverlayNSView* initWithFrame(NSRect frame, REALobject target);
+  // Replaces the tracking area by one over the current bounds, when the view has one.
+  void updateTracking();
+  void setFrame(NSRect frame) override;
+  // Releases both images.
+  void clearImages();
+  void dealloc() override;
+  // Forgets the host object: from now on no event reaches it.
+  void clearTarget();
+  BOOL mouseDownCanMoveWindow() override;
+  BOOL acceptsFirstMouse(NSEvent* event) override;
+  void setAcceptsFirst(BOOL flag);
+  BOOL canBecomeKeyView() override;
+  BOOL acceptsFirstResponder() override;
+  // call:withID: raises a mouse event with the event's position, measured from the top left of
+  // the view, and its modifier flags.
+  void call(NSEvent* event, int32_t eventID);
+  void mouseDown(NSEvent* event) override;
+  void mouseDragged(NSEvent* event) override;
+  void mouseMoved(NSEvent* event) override;
+  void mouseUp(NSEvent* event) override;
+  void mouseEntered(NSEvent* event) override;
+  void mouseExited(NSEvent* event) override;
+  void rightMouseDown(NSEvent* event) override;
+  void otherMouseDown(NSEvent* event) override;
+  void rightMouseUp(NSEvent* event) override;
+  void otherMouseUp(NSEvent* event) override;
+  void rightMouseDragged(NSEvent* event) override;
+  void otherMouseDragged(NSEvent* event) override;
+  void scrollWheel(NSEvent* event) override;
+
+  // What the view holds, for the window and for tests.
+  REALobject target() const { return target_; }
+  BOOL hasTracking() const { return hasTracking_; }
+  BOOL mouseInside() const { return MouseInside_; }
+  NSTrackingArea* trackingArea() const { return trackingArea_; }
+
+  // The options of the tracking area: entered and exited, moved, active always.
+  static constexpr NSTrackingAreaOptions kTrackingOptions = 0x83;
+  static constexpr NSAutoresizingMaskOptions kAutoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+
+ protected:
+  OverlayNSView() = default;
+
+ private:
+  // Makes a tracking area over the current bounds, adds it and leaves the view's list of
+  // tracking areas its only owner.
+  void installTrackingArea();
+
+  NSImage* currentNSImage_ = nil;
+  CGImageRef currentCGImage_ = nullptr;
+  REALobject target_ = nullptr;
+  BOOL acceptsFirst_ = NO;
+  BOOL hasTracking_ = NO;
+  BOOL MouseInside_ = NO;
+  NSTrackingArea* trackingArea_ = nil;
+};

@@ -1,0 +1,170 @@
+// Keyboard, scroll-wheel and context-menu calls of OverlayNSView, raised as the KeyDown, KeyUp,
+// MouseWheel and menuForEvent events of the host object that owns the window.
+//
+// Every host reference taken here (the typed characters, the event wrapper, the object the
+// program answers) lives in a scope guard, so that it is dropped on every way out, Cocoa
+// exceptions and others alike. Cocoa exceptions never reach AppKit from here: they are written
+// to the system log and the method goes on as for an event the program did not take.
+#include <cstdint>
+
+#include "events/OverlayNSView.h"
+#include "host/ClassTables.h"
+#include "host/DebugLog.h"
+#include "host/EntryPoints.h"
+#include "host/EventLookup.h"
+#include "host/FreeLater.h"
+#include "host/Strings.h"
+#include "host/Wrappers.h"
+#include "overlay/Truncate.h"
+#include "platform/appkit/NSMenu.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+
+namespace {
+
+// The wrapper classes of the sibling plugins that the context menu passes and takes.
+constexpr const char* kEventWrapperClass = "NSEventQLX";
+constexpr const char* kMenuWrapperClass = "NSMenuQLX";
+
+// The first data word of a wrapper, where the wrapped Cocoa object lives.
+NSObject** WrappedObjectSlot(REALobject wrapper) {
+  return reinterpret_cast<NSObject**>(reinterpret_cast<char*>(wrapper) + kREALObjectFirstDataWord);
+}
+
+// Raises KeyDown or KeyUp and answers whether the program took the key. A key that raised a
+// Cocoa exception on its way counts as not taken, so the caller passes it on.
+bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const char* eventLabel) {
+  try {
+    void* handler = FindEventHandler(target, number);
+    QLX_DEBUG("%s%s %p", eventLabel, handler);
+    if (!handler) return false;
+
+    // The view owns the one reference of the typed characters; nil or empty characters (a
+    // dead key) give no string at all.
+    REALstring key = nullptr;
+    rbFreeLater dropKey(&key);
+    NSString* characters = event ? event->characters() : nil;
+    if (characters) key = CFString2RBString(characters);
+    // The key code is unsigned: 65535 stays 65535. The modifier flags go unmasked.
+    int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
+    int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
+
+    RBBoolean handled = CallEventHandler<RBBoolean, REALstring, int64_t, int64_t>(handler, target, key, keyCode, modifiers);
+    return handled != 0;
+  } catch (NSException* e) {
+    // dropKey has released the characters by now.
+    NSLog("%@", e);
+    return false;
+  }
+}
+
+// Puts into wrapper the NSEventQLX object for the event, holding one reference for the
+// caller: the one registered for the event when there is one, else a new one that is
+// registered. wrapper stays null for a nil event or when the class cannot be instantiated.
+// The caller's guard owns wrapper from the moment it is set.
+void WrapEvent(NSEvent* event, REALobject& wrapper) {
+  if (!event) return;
+  if (REALobject registered = FindInstance(event)) {
+    REALLockObject(registered);
+    wrapper = registered;
+    return;
+  }
+  wrapper = REALnewInstance(kEventWrapperClass);
+  if (!wrapper) return;
+  *WrappedObjectSlot(wrapper) = objc_retain(event);
+  RegisterInstance(wrapper, event);
+}
+
+// The menu held by an NSMenuQLX object, retained and autoreleased so that it outlives the
+// wrapper for the caller; nil for anything else, and when the class is not loaded.
+NSMenu* MenuHeldBy(REALobject returned) {
+  if (!returned) return nil;
+  REALclassRef menuClass = REALGetClassRef(kMenuWrapperClass);
+  if (!menuClass || !REALObjectIsA(returned, menuClass)) return nil;
+  auto* menu = static_cast<NSMenu*>(*WrappedObjectSlot(returned));
+  return objc_autorelease(objc_retain(menu));
+}
+
+// Asks the program's menuForEvent handler for a context menu.
+NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
+  try {
+    void* handler = FindEventHandler(target, kEventMenuForEvent);
+    QLX_DEBUG("%s%s %p", "Event menuForEvent", handler);
+    if (!handler) return nil;
+
+    // Declared in this order so that the returned object is dropped before the wrapper.
+    REALobject wrapper = nullptr;
+    rbFreeLater dropWrapper(&wrapper);
+    REALobject returned = nullptr;
+    rbFreeLater dropReturned(&returned);
+
+    WrapEvent(event, wrapper);
+    returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
+    QLX_DEBUG("%s%s %p", "menu", returned);
+    return MenuHeldBy(returned);
+  } catch (NSException* e) {
+    // The guards have dropped the wrapper and the returned object by now.
+    NSLog("%@", e);
+    return nil;
+  }
+}
+
+}  // namespace
+
+void OverlayNSView::keyDown(NSEvent* event) {
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", event);
+  if (target_ && RaiseKeyEvent(target_, event, kEventKeyDown, "Event KeyDown")) return;
+  NSView::keyDown(event);
+}
+
+void OverlayNSView::keyUp(NSEvent* event) {
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", event);
+  if (target_ && RaiseKeyEvent(target_, event, kEventKeyUp, "Event KeyUp")) return;
+  NSView::keyUp(event);
+}
+
+// Wheel events end here, taken or not: the inherited scrollWheel: is never called, so nothing
+// further up the responder chain scrolls under the overlay.
+void OverlayNSView::scrollWheel(NSEvent* event) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView scrollWheel:]");
+  QLX_DEBUG("%s%s %p", "target", target_);
+  if (!target_) return;
+
+  NSRect r = bounds();
+  NSPoint p = event ? event->locationInWindow() : NSZeroPoint;
+  QLX_DEBUG("%s%s %f", "p.x", p.x);
+  QLX_DEBUG("%s%s %f", "p.y", p.y);
+  QLX_DEBUG("%s%s %f", "r.origin.x", r.origin.x);
+  QLX_DEBUG("%s%s %f", "r.origin.y", r.origin.y);
+  QLX_DEBUG("%s%s %f", "r.size.width", r.size.width);
+  QLX_DEBUG("%s%s %f", "r.size.height", r.size.height);
+  int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
+
+  void* handler = FindEventHandler(target_, kEventMouseWheel);
+  if (!handler) return;
+
+  double dx = event ? event->deltaX() : 0.0;
+  double dy = event ? event->deltaY() : 0.0;
+  QLX_DEBUG("%s%s %f, %f", "delta", dx, dy);
+  // A NaN delta compares unequal to zero and is raised.
+  if (dx == 0.0 && dy == 0.0) return;
+
+  try {
+    QLX_DEBUG("%s%s", "call event...");
+    // The position measured from the top left of the view, as for the mouse events.
+    int64_t x = TruncateToInteger(p.x);
+    int64_t y = TruncateToInteger(r.size.height - p.y);
+    CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, target_, x, y, dx, dy, modifiers);
+  } catch (NSException* e) {
+    NSLog("%@", e);
+  }
+}
+
+// The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)
+// is never asked, so without an NSMenuQLX from the program there is no menu.
+NSMenu* OverlayNSView::menuForEvent(NSEvent* event) {
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView menuForEvent:]", event);
+  NSMenu* menu = target_ ? AskProgramForMenu(target_, event) : nil;
+  QLX_DEBUG("%s%s %p", "return", menu);
+  return menu;
+}
