@@ -378,6 +378,14 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   return closure.code;
 }
 
+void Host::setInstanceCreationFails(const std::string& className, bool fails) {
+  if (fails) {
+    failingInstances_.insert(className);
+  } else {
+    failingInstances_.erase(className);
+  }
+}
+
 void Host::noteRaised(REALobject exception) {
   if (!exception) return;
   lockObject(exception);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ class Host {
   void noteRaised(REALobject exception);
   size_t pendingExceptionCount() const { return raised_.size(); }
 
+  // Fault injection: "PluginNewInstance" answers null for the class while this is set.
+  void setInstanceCreationFails(const std::string& className, bool fails);
+  bool instanceCreationFails(const std::string& className) const { return failingInstances_.count(className) != 0; }
+
   // What "PluginRegisterClass" does with a class definition.
   void registerClass(REALclassDefinition* definition);
   void noteRegisteredVersion(uint32_t version) { registeredVersions_.push_back(version); }
@@ -136,6 +141,7 @@ class Host {
   std::vector<std::shared_ptr<PluginClassInfo>> registered_;
   std::vector<std::unique_ptr<REALeventRecord>> eventRecords_;
   std::vector<REALobject> raised_;
+  std::set<std::string> failingInstances_;
 };
 
 }  // namespace simhost

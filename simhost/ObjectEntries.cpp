@@ -15,7 +15,8 @@ void registerPluginVersion(uint32_t version) { Host::shared().noteRegisteredVers
 void pluginRegisterClass(REALclassDefinition* definition) { Host::shared().registerClass(definition); }
 
 REALobject pluginNewInstance(const char* className) {
-  return className ? newObject(ClassRegistry::shared().find(className)) : nullptr;
+  if (!className || Host::shared().instanceCreationFails(className)) return nullptr;
+  return newObject(ClassRegistry::shared().find(className));
 }
 
 REALclassRef pluginObjectType(const char* className) {
