@@ -3,12 +3,6 @@
 // it is built.
 #include "overlay/OverlayMembers.h"
 
-void OverlayConstructor(REALobject) {}
-void OverlayDestructor(REALobject) {}
-
-void rbCreateWindow1(REALobject, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t) {}
-void rbCreateWindow2(REALobject, int64_t, int64_t, int64_t, int64_t, RBBoolean, RBBoolean) {}
-
 int64_t rbHIWindowGetCGWindowID(REALobject, intptr_t) { return 0; }
 int64_t GetLeft(REALobject, intptr_t) { return 0; }
 void SetLeft(REALobject, intptr_t, int64_t) {}

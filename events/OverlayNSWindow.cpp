@@ -1,0 +1,135 @@
+// OverlayNSWindow: creation, focus and key status, detaching and ending.
+#include "events/OverlayNSWindow.h"
+
+#include "host/ClassTables.h"
+#include "host/DebugLog.h"
+#include "host/EventLookup.h"
+#include "platform/appkit/NSColor.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+
+OBJC_CLASS_IMPLEMENTATION(OverlayNSWindow, NSWindow)
+
+namespace {
+
+// Raises GotFocus or LostFocus. A Cocoa exception from the program's side is logged and
+// swallowed: AppKit is the caller here.
+void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
+  if (!target) return;
+  try {
+    void* handler = FindEventHandler(target, event);
+    QLX_DEBUG("%s%s %p", label, handler);
+    if (handler) CallEventHandler<void>(handler, target);
+  } catch (NSException* e) {
+    NSLog("%@", e);
+  }
+}
+
+}  // namespace
+
+OverlayNSWindow* OverlayNSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, REALobject target) {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow initWithContentRect:styleMask:target:]");
+  if (!NSWindow::initWithContentRect(contentRect, style, NSBackingStoreBuffered, NO)) return nil;
+  target_ = target;
+  acceptsFirst_ = YES;
+  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
+
+  view_ = OverlayNSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), target);
+  if (NSView* content = contentView()) content->addSubview(view_);
+  QLX_DEBUG("%s%s %p", "view", static_cast<void*>(view_));
+
+  setBackgroundColor(NSColor::clearColor());
+  setLevel(kOverlayLevel);
+  setAlphaValue(1.0);
+  setOpaque(NO);
+  setHasShadow(YES);
+  setAcceptsMouseMovedEvents(YES);
+  setMovableByWindowBackground(NO);
+  makeFirstResponder(view_);
+  setCollectionBehavior(kCollectionBehavior);
+  QLX_DEBUG("%s%s %d", "isOpaque", NSWindow::isOpaque());
+  return this;
+}
+
+void OverlayNSWindow::becomeKeyWindow() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeKeyWindow]");
+  // The window is key before the program hears of it.
+  NSWindow::becomeKeyWindow();
+  RaiseFocusEvent(target_, kEventGotFocus, "Event GotFocus");
+}
+
+void OverlayNSWindow::resignKeyWindow() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow resignKeyWindow]");
+  NSWindow::resignKeyWindow();
+  RaiseFocusEvent(target_, kEventLostFocus, "Event LostFocus");
+}
+
+void OverlayNSWindow::setFocus() {
+  allowFocus_ = YES;
+  makeKeyAndOrderFront(this);
+  BOOL made = makeFirstResponder(view_);
+  QLX_DEBUG("%s%s %d", "makeFirstResponder", made);
+}
+
+BOOL OverlayNSWindow::canBecomeKeyWindow() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow canBecomeKeyWindow]");
+  return allowFocus_;
+}
+
+BOOL OverlayNSWindow::acceptsFirstResponder() {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSWindow acceptsFirstResponder]", acceptsFirst_);
+  return acceptsFirst_;
+}
+
+BOOL OverlayNSWindow::becomeFirstResponder() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeFirstResponder]");
+  return NSWindow::becomeFirstResponder();
+}
+
+BOOL OverlayNSWindow::resignFirstResponder() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow resignFirstResponder]");
+  return NSWindow::resignFirstResponder();
+}
+
+BOOL OverlayNSWindow::acceptsMouseMovedEvents() { return YES; }
+
+// The overlay keeps receiving events while a modal window or panel runs.
+BOOL OverlayNSWindow::worksWhenModal() { return YES; }
+
+BOOL OverlayNSWindow::isOpaque() { return NO; }
+
+// Closing never frees the window: the host object's record owns it and releases it.
+BOOL OverlayNSWindow::isReleasedWhenClosed() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow isReleasedWhenClosed]");
+  return NO;
+}
+
+void OverlayNSWindow::setAcceptsFirst(BOOL flag) {
+  acceptsFirst_ = flag;
+  if (view_) view_->setAcceptsFirst(flag);
+}
+
+void OverlayNSWindow::updateTracking() {
+  if (view_) view_->updateTracking();
+}
+
+NSObject* OverlayNSWindow::copyWithZone(NSZone*) {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow copyWithZone:]");
+  return retain();
+}
+
+void OverlayNSWindow::clearTarget() {
+  QLX_DEBUG("%s%s", "-[OverlayNSWindow clearTarget]");
+  if (view_) view_->clearTarget();
+  target_ = nullptr;
+}
+
+// The content view's reference to the view goes with the inherited deallocation.
+void OverlayNSWindow::dealloc() {
+  if (view_) {
+    view_->release();
+    view_ = nil;
+  }
+  target_ = nullptr;
+  NSWindow::dealloc();
+}

@@ -1,0 +1,56 @@
+// OverlayNSWindow: the borderless, transparent window of one OverlayQLX object, carrying one
+// OverlayNSView. It decides whether the overlay may become key and first responder, raises
+// GotFocus and LostFocus on key-window changes, and detaches from its host object (its target,
+// not owned) before the object closes.
+#pragma once
+
+#include "events/OverlayNSView.h"
+#include "platform/appkit/NSWindow.h"
+#include "sdk/REALplugin.h"
+
+class OverlayNSWindow : public NSWindow {
+ public:
+  OBJC_CLASS_INTERFACE(OverlayNSWindow)
+
+  void becomeKeyWindow() override;
+  void resignKeyWindow() override;
+  BOOL becomeFirstResponder() override;
+  BOOL resignFirstResponder() override;
+  // Answers the receiver itself with one more reference: the window is never copied.
+  NSObject* copyWithZone(NSZone* zone) override;
+  void updateTracking();
+  BOOL worksWhenModal() override;
+  BOOL isOpaque() override;
+  // The view, no reference added.
+  OverlayNSView* overlayView() const { return view_; }
+  // initWithContentRect:styleMask:target: the window with its view, configured as an overlay
+  // and hidden; nil when the window server refuses the window.
+  OverlayNSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, REALobject target);
+  BOOL acceptsMouseMovedEvents() override;
+  void setAcceptsFirst(BOOL flag);
+  BOOL acceptsFirstResponder() override;
+  BOOL canBecomeKeyWindow() override;
+  // Window and view forget the host object: no event reaches it any more.
+  void clearTarget();
+  BOOL isReleasedWhenClosed() override;
+  void dealloc() override;
+  // Lets the window become key from now on, makes it key and the view first responder.
+  void setFocus();
+
+  REALobject target() const { return target_; }
+  BOOL allowFocus() const { return allowFocus_; }
+
+  static constexpr NSWindowLevel kOverlayLevel = 102;
+  static constexpr NSWindowCollectionBehavior kCollectionBehavior = NSWindowCollectionBehaviorCanJoinAllSpaces |
+                                                                    NSWindowCollectionBehaviorIgnoresCycle |
+                                                                    NSWindowCollectionBehaviorFullScreenAuxiliary;
+
+ protected:
+  OverlayNSWindow() = default;
+
+ private:
+  OverlayNSView* view_ = nil;
+  REALobject target_ = nullptr;
+  BOOL allowFocus_ = NO;
+  BOOL acceptsFirst_ = NO;
+};

@@ -1,0 +1,73 @@
+// "Close" and the class definition's destructor: one function for both.
+#include "overlay/Closing.h"
+
+#include "events/OverlayNSWindow.h"
+#include "host/DebugLog.h"
+#include "host/EntryPoints.h"
+#include "host/Errors.h"
+#include "host/EventLookup.h"
+#include "overlay/MainThread.h"
+#include "overlay/OverlayMembers.h"
+#include "platform/foundation/NSAutoreleasePool.h"
+#include "platform/foundation/NSLog.h"
+
+void ReleaseOverlayWindow(OverlayClassData& data) {
+  OverlayNSWindow* window = data.WindowHandle;
+  if (!window) return;
+  // No event may reach a host object that is going away.
+  window->clearTarget();
+  window->orderOut(nil);
+  window->release();
+  data.WindowHandle = nullptr;
+}
+
+namespace {
+
+void RaiseWindowClosed(REALobject instance) {
+  try {
+    void* handler = FindEventHandler(instance, kEventWindowClosed);
+    QLX_DEBUG("%s%s %p", "Event WindowClosed", handler);
+    if (handler) CallEventHandler<void>(handler, instance);
+  } catch (NSException* e) {
+    // The teardown goes on whatever the program's handler did.
+    NSLog("%@", e);
+  }
+}
+
+void TearDownWindow(OverlayClassData& data) {
+  NSAutoreleasePool* pool = nullptr;
+  try {
+    pool = NSAutoreleasePool::alloc()->init();
+    ReleaseOverlayWindow(data);
+  } catch (NSException* e) {
+    RaiseNSExceptionQLX(e);
+  } catch (...) {
+    objc_release(pool);
+    throw;
+  }
+  objc_release(pool);
+}
+
+}  // namespace
+
+// Runs for "Close" and again when the host destroys the object; the second run finds no window
+// and only raises "WindowClosed" again.
+void OverlayDestructor(REALobject instance) {
+  OverlayClassData* data = OverlayData(instance);
+  RaiseWindowClosed(instance);
+  QLX_DEBUG("%s%s", "DestroyWindow");
+  TearDownWindow(*data);
+  if (data->Pict) {
+    REALUnlockObject(reinterpret_cast<REALobject>(data->Pict));
+    data->Pict = nullptr;
+  }
+  if (data->Mask) {
+    REALUnlockObject(reinterpret_cast<REALobject>(data->Mask));
+    data->Mask = nullptr;
+  }
+  if (data->WindowsClassName) {
+    REALUnlockString(data->WindowsClassName);
+    data->WindowsClassName = nullptr;
+  }
+  RequireMainThread();
+}

@@ -1,0 +1,10 @@
+#include "overlay/MainThread.h"
+
+#include "host/Errors.h"
+#include "platform/system/pthread_main_np.h"
+
+bool RequireMainThread() {
+  if (pthread_main_np() != 0) return true;
+  RaiseException("ThreadAccessingUIException", "This function must be called on main thread.");
+  return false;
+}

@@ -1,0 +1,30 @@
+#include "overlay/ReferenceScreen.h"
+
+#include "host/PluginMain.h"
+#include "overlay/Truncate.h"
+#include "platform/appkit/NSScreen.h"
+
+double ReferenceScreenHeight() {
+  NSScreen* screen = nil;
+  if (rbversion < 2012.0) {
+    screen = NSScreen::mainScreen();
+  } else {
+    std::vector<NSScreen*> screens = NSScreen::screens();
+    if (!screens.empty()) screen = screens.front();
+  }
+  NSRect frame = screen ? screen->frame() : NSZeroRect;
+  return frame.size.height;
+}
+
+NSRect HostToCocoaContentRect(const OverlayClassData& data, double screenHeight) {
+  double height = static_cast<double>(data.Height);
+  return NSMakeRect(static_cast<double>(data.Left), screenHeight - static_cast<double>(data.Top) - height,
+                    static_cast<double>(data.Width), height);
+}
+
+void StoreCocoaContentRect(OverlayClassData& data, NSRect content, double screenHeight) {
+  data.Left = TruncateToInteger(content.origin.x);
+  data.Top = TruncateToInteger(screenHeight - content.size.height - content.origin.y);
+  data.Height = TruncateToInteger(content.size.height);
+  data.Width = TruncateToInteger(content.size.width);
+}
