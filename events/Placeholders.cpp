@@ -3,7 +3,3 @@
 // no context menu. A method leaves this file when it is built.
 #include "events/OverlayNSView.h"
 
-void OverlayNSView::keyDown(NSEvent* event) { NSView::keyDown(event); }
-void OverlayNSView::keyUp(NSEvent* event) { NSView::keyUp(event); }
-void OverlayNSView::scrollWheel(NSEvent* event) { NSView::scrollWheel(event); }
-NSMenu* OverlayNSView::menuForEvent(NSEvent*) { return nil; }
