@@ -5,20 +5,14 @@
 
 #include <cmath>
 
+#include "platform/coregraphics/CoreGraphics.h"
 #include "platform/objc/runtime.h"
 
-struct NSPoint {
-  double x = 0;
-  double y = 0;
-};
-struct NSSize {
-  double width = 0;
-  double height = 0;
-};
-struct NSRect {
-  NSPoint origin;
-  NSSize size;
-};
+// Like their Core Graphics originals, these have no default member values: initialise them
+// ({} gives zeros).
+typedef CGPoint NSPoint;
+typedef CGSize NSSize;
+typedef CGRect NSRect;
 
 typedef struct _NSZone NSZone;
 

@@ -1,0 +1,52 @@
+// NSBitmapImageRep: pixels in memory. Made with its own buffer (zero-filled, rows padded to 16
+// bytes when bytesPerRow is 0) or over the caller's, or from a Core Graphics image. Without a
+// bitmap-format argument the samples are meshed in the order of the colour space with alpha
+// last, colour premultiplied by alpha. Supported: 8 bits per sample, meshed (not planar), RGB
+// with or without alpha and white (grey) with or without alpha; anything else answers nil.
+// Callers address pixels through bitmapData, bytesPerRow and bitsPerPixel.
+#pragma once
+
+#include "platform/appkit/NSImageRep.h"
+#include "platform/foundation/NSString.h"
+
+extern NSString* const NSCalibratedRGBColorSpace;
+extern NSString* const NSDeviceRGBColorSpace;
+extern NSString* const NSCalibratedWhiteColorSpace;
+extern NSString* const NSDeviceWhiteColorSpace;
+
+class NSBitmapImageRep : public NSImageRep {
+ public:
+  OBJC_CLASS_INTERFACE(NSBitmapImageRep)
+  NSBitmapImageRep* initWithBitmapDataPlanes(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
+                                             NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
+                                             BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,
+                                             NSInteger bitsPerPixel);
+  // Keeps (retains) the image; its pixels are copied into a buffer of 8-bit premultiplied RGBA
+  // the first time bitmapData is asked for. nil for a NULL image.
+  NSBitmapImageRep* initWithCGImage(CGImageRef image);
+
+  unsigned char* bitmapData();
+  NSInteger bytesPerRow() const { return bytesPerRow_; }
+  NSInteger bitsPerPixel() const { return bitsPerPixel_; }
+  NSInteger bitsPerSample() const { return 8; }
+  NSInteger samplesPerPixel() const { return samplesPerPixel_; }
+  BOOL isPlanar() const { return NO; }
+  BOOL hasAlpha() const override { return hasAlpha_; }
+  NSString* colorSpaceName() const { return colorSpaceName_; }
+  CGImageRef CGImage() override;
+  void dealloc() override;
+
+ private:
+  NSBitmapImageRep() = default;
+  bool allocateBuffer();
+  void materialize();
+
+  unsigned char* data_ = nullptr;
+  bool ownsData_ = false;
+  NSInteger bytesPerRow_ = 0;
+  NSInteger bitsPerPixel_ = 0;
+  NSInteger samplesPerPixel_ = 0;
+  BOOL hasAlpha_ = NO;
+  NSString* colorSpaceName_ = nil;
+  CGImageRef image_ = nullptr;
+};

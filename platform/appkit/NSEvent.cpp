@@ -1,0 +1,221 @@
+#include "platform/appkit/NSEvent.h"
+
+#include "platform/appkit/NSTrackingArea.h"
+#include "platform/appkit/WindowServer.h"
+#include "platform/foundation/NSException.h"
+
+OBJC_CLASS_IMPLEMENTATION(NSEvent, NSObject)
+
+bool NSEvent::isMouseType(NSEventType type) {
+  switch (type) {
+    case NSEventTypeLeftMouseDown:
+    case NSEventTypeLeftMouseUp:
+    case NSEventTypeRightMouseDown:
+    case NSEventTypeRightMouseUp:
+    case NSEventTypeMouseMoved:
+    case NSEventTypeLeftMouseDragged:
+    case NSEventTypeRightMouseDragged:
+    case NSEventTypeOtherMouseDown:
+    case NSEventTypeOtherMouseUp:
+    case NSEventTypeOtherMouseDragged:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool NSEvent::isKeyType(NSEventType type) {
+  return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp || type == NSEventTypeFlagsChanged;
+}
+
+static bool isEnterExitType(NSEventType type) {
+  return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited;
+}
+
+NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                                     NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger clickCount,
+                                     float pressure) {
+  if (!isMouseType(type)) {
+    NSException::raise("NSInternalInconsistencyException",
+                       "+[NSEvent mouseEventWithType:...]: type %lu is not a mouse event type", type);
+  }
+  NSEvent* e = NSEvent::alloc();
+  e->type_ = type;
+  e->location_ = location;
+  e->modifierFlags_ = flags;
+  e->timestamp_ = timestamp;
+  e->windowNumber_ = windowNumber;
+  e->eventNumber_ = eventNumber;
+  e->clickCount_ = clickCount;
+  e->pressure_ = pressure;
+  return objc_autorelease(e);
+}
+
+NSEvent* NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                                   NSInteger windowNumber, NSObject*, NSString* characters,
+                                   NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode) {
+  if (!isKeyType(type)) {
+    NSException::raise("NSInternalInconsistencyException",
+                       "+[NSEvent keyEventWithType:...]: type %lu is not a key event type", type);
+  }
+  NSEvent* e = NSEvent::alloc();
+  e->type_ = type;
+  e->location_ = location;
+  e->modifierFlags_ = flags;
+  e->timestamp_ = timestamp;
+  e->windowNumber_ = windowNumber;
+  e->characters_ = objc_retain(characters);
+  e->charactersIgnoringModifiers_ = objc_retain(charactersIgnoringModifiers);
+  e->isARepeat_ = isARepeat;
+  e->keyCode_ = keyCode;
+  return objc_autorelease(e);
+}
+
+NSEvent* NSEvent::enterExitEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags,
+                                         double timestamp, NSInteger windowNumber, NSObject*, NSInteger eventNumber,
+                                         NSInteger trackingNumber, void* userData) {
+  if (!isEnterExitType(type)) {
+    NSException::raise("NSInternalInconsistencyException",
+                       "+[NSEvent enterExitEventWithType:...]: type %lu is not an enter or exit type", type);
+  }
+  NSEvent* e = NSEvent::alloc();
+  e->type_ = type;
+  e->location_ = location;
+  e->modifierFlags_ = flags;
+  e->timestamp_ = timestamp;
+  e->windowNumber_ = windowNumber;
+  e->eventNumber_ = eventNumber;
+  e->trackingNumber_ = trackingNumber;
+  e->userData_ = userData;
+  return objc_autorelease(e);
+}
+
+NSEvent* NSEvent::enterExitEventWithTrackingArea(NSEventType type, NSPoint location, NSEventModifierFlags flags,
+                                                 double timestamp, NSInteger windowNumber,
+                                                 NSTrackingArea* trackingArea) {
+  // As on the real OS, the user data of a tracking-area event is the area's user info.
+  NSEvent* e = enterExitEventWithType(type, location, flags, timestamp, windowNumber, nil, 0,
+                                      reinterpret_cast<NSInteger>(trackingArea),
+                                      trackingArea ? trackingArea->userInfo() : nullptr);
+  e->trackingArea_ = objc_retain(trackingArea);
+  return e;
+}
+
+NSEvent* NSEvent::scrollWheelEventWithLocation(NSPoint location, NSEventModifierFlags flags, double timestamp,
+                                               NSInteger windowNumber, double deltaX, double deltaY) {
+  NSEvent* e = NSEvent::alloc();
+  e->type_ = NSEventTypeScrollWheel;
+  e->location_ = location;
+  e->modifierFlags_ = flags;
+  e->timestamp_ = timestamp;
+  e->windowNumber_ = windowNumber;
+  e->deltaX_ = deltaX;
+  e->deltaY_ = deltaY;
+  return objc_autorelease(e);
+}
+
+NSWindow* NSEvent::window() const {
+  return windowNumber_ > 0 ? WindowServer::shared().windowWithNumber(windowNumber_) : nullptr;
+}
+
+void NSEvent::requireKind(bool ok, const char* selector) const {
+  if (!ok) {
+    NSException::raise("NSInternalInconsistencyException", "Invalid message sent to event \"NSEvent: type=%lu\": %s",
+                       type_, selector);
+  }
+}
+
+NSInteger NSEvent::clickCount() const {
+  requireKind(isMouseType(type_), "clickCount");
+  return clickCount_;
+}
+
+NSInteger NSEvent::buttonNumber() const {
+  requireKind(isMouseType(type_), "buttonNumber");
+  switch (type_) {
+    case NSEventTypeRightMouseDown:
+    case NSEventTypeRightMouseUp:
+    case NSEventTypeRightMouseDragged:
+      return 1;
+    case NSEventTypeOtherMouseDown:
+    case NSEventTypeOtherMouseUp:
+    case NSEventTypeOtherMouseDragged:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+NSInteger NSEvent::eventNumber() const {
+  requireKind(isMouseType(type_) || isEnterExitType(type_), "eventNumber");
+  return eventNumber_;
+}
+
+float NSEvent::pressure() const {
+  requireKind(isMouseType(type_), "pressure");
+  return pressure_;
+}
+
+NSString* NSEvent::characters() const {
+  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "characters");
+  return characters_;
+}
+
+NSString* NSEvent::charactersIgnoringModifiers() const {
+  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "charactersIgnoringModifiers");
+  return charactersIgnoringModifiers_;
+}
+
+BOOL NSEvent::isARepeat() const {
+  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "isARepeat");
+  return isARepeat_;
+}
+
+uint16_t NSEvent::keyCode() const {
+  requireKind(isKeyType(type_), "keyCode");
+  return keyCode_;
+}
+
+NSTrackingArea* NSEvent::trackingArea() const {
+  requireKind(isEnterExitType(type_), "trackingArea");
+  return trackingArea_;
+}
+
+NSInteger NSEvent::trackingNumber() const {
+  requireKind(isEnterExitType(type_), "trackingNumber");
+  return trackingNumber_;
+}
+
+void* NSEvent::userData() const {
+  requireKind(isEnterExitType(type_), "userData");
+  return userData_;
+}
+
+double NSEvent::deltaX() const {
+  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaX");
+  return deltaX_;
+}
+
+double NSEvent::deltaY() const {
+  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaY");
+  return deltaY_;
+}
+
+double NSEvent::deltaZ() const {
+  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaZ");
+  return 0;
+}
+
+NSString* NSEvent::description() const {
+  return NSString::stringWithFormat("NSEvent: type=%lu loc=(%g,%g) flags=0x%lx win=%ld", type_, location_.x,
+                                    location_.y, modifierFlags_, windowNumber_);
+}
+
+void NSEvent::dealloc() {
+  objc_release(characters_);
+  objc_release(charactersIgnoringModifiers_);
+  objc_release(trackingArea_);
+  characters_ = charactersIgnoringModifiers_ = nil;
+  trackingArea_ = nil;
+  NSObject::dealloc();
+}

@@ -1,0 +1,62 @@
+#include "platform/appkit/NSGraphicsContext.h"
+
+#include <vector>
+
+OBJC_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject)
+
+namespace {
+thread_local NSGraphicsContext* currentContext_ = nil;
+}
+
+NSGraphicsContext* NSGraphicsContext::currentContext() { return currentContext_; }
+
+void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context) {
+  objc_retain(context);
+  NSGraphicsContext* old = currentContext_;
+  currentContext_ = context;
+  objc_release(old);
+}
+
+NSGraphicsContext* NSGraphicsContext::initWithCGContext(CGContextRef context, BOOL flipped) {
+  context_ = CGContextRetain(context);
+  flipped_ = flipped;
+  return this;
+}
+
+NSGraphicsContext* NSGraphicsContext::graphicsContextWithCGContext(CGContextRef context, BOOL flipped) {
+  if (!context) return nil;
+  return objc_autorelease(NSGraphicsContext::alloc()->initWithCGContext(context, flipped));
+}
+
+NSGraphicsContext* NSGraphicsContext::graphicsContextWithGraphicsPort(void* port, BOOL flipped) {
+  return graphicsContextWithCGContext(static_cast<CGContextRef>(port), flipped);
+}
+
+void NSGraphicsContext::saveGraphicsState() {
+  if (context_) CGContextSaveGState(context_);
+}
+
+void NSGraphicsContext::restoreGraphicsState() {
+  if (context_) CGContextRestoreGState(context_);
+}
+
+void NSGraphicsContext::flushGraphics() {
+  if (context_) CGContextFlush(context_);
+}
+
+void NSGraphicsContext::dealloc() {
+  if (context_) CGContextRelease(context_);
+  context_ = nullptr;
+  NSObject::dealloc();
+}
+
+CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation) {
+  switch (operation) {
+    case NSCompositingOperationClear:
+      return kCGBlendModeClear;
+    case NSCompositingOperationCopy:
+      return kCGBlendModeCopy;
+    default:
+      return kCGBlendModeNormal;
+  }
+}

@@ -1,0 +1,51 @@
+// NSGraphicsContext: the Cocoa face of a Core Graphics context. Each thread has its own current
+// context (retained while current); the window server makes a window's context current around
+// drawRect:. saveGraphicsState and restoreGraphicsState push and pop the Core Graphics state.
+#pragma once
+
+#include "platform/appkit/AppKitTypes.h"
+#include "platform/objc/NSObject.h"
+
+typedef NSUInteger NSCompositingOperation;
+enum : NSUInteger {
+  NSCompositingOperationClear = 0,
+  NSCompositingOperationCopy = 1,
+  NSCompositingOperationSourceOver = 2,
+};
+
+class NSGraphicsContext : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(NSGraphicsContext)
+  // The calling thread's current context, or nil; no reference is added.
+  static NSGraphicsContext* currentContext();
+  // Retains the new context, releases the old one; nil leaves the thread without a context.
+  static void setCurrentContext(NSGraphicsContext* context);
+  // Autoreleased contexts over a Core Graphics context, which they retain.
+  static NSGraphicsContext* graphicsContextWithCGContext(CGContextRef context, BOOL flipped);
+  static NSGraphicsContext* graphicsContextWithGraphicsPort(void* port, BOOL flipped);
+  // Not in the real API: the owned (+1) form, for the window's backing store.
+  NSGraphicsContext* initWithCGContext(CGContextRef context, BOOL flipped);
+
+  CGContextRef CGContext() const { return context_; }
+  // The same Core Graphics context, as the older API names it.
+  void* graphicsPort() const { return context_; }
+  BOOL isFlipped() const { return flipped_; }
+  // The operation NSImage drawing uses when it is given none.
+  NSCompositingOperation compositingOperation() const { return operation_; }
+  void setCompositingOperation(NSCompositingOperation operation) { operation_ = operation; }
+
+  void saveGraphicsState();
+  void restoreGraphicsState();
+  void flushGraphics();
+
+  void dealloc() override;
+
+ private:
+  NSGraphicsContext() = default;
+  CGContextRef context_ = nullptr;
+  BOOL flipped_ = NO;
+  NSCompositingOperation operation_ = NSCompositingOperationSourceOver;
+};
+
+// The Core Graphics blend mode of a compositing operation.
+CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation);

@@ -1,0 +1,53 @@
+#include "platform/appkit/NSImage.h"
+
+#include <algorithm>
+
+OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject)
+
+NSImage* NSImage::initWithSize(NSSize size) {
+  size_ = size;
+  return this;
+}
+
+void NSImage::addRepresentation(NSImageRep* rep) {
+  if (!rep) return;
+  if (std::find(representations_.begin(), representations_.end(), rep) != representations_.end()) return;
+  representations_.push_back(objc_retain(rep));
+}
+
+void NSImage::removeRepresentation(NSImageRep* rep) {
+  auto found = std::find(representations_.begin(), representations_.end(), rep);
+  if (found == representations_.end()) return;
+  representations_.erase(found);
+  rep->release();
+}
+
+void NSImage::drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
+  NSGraphicsContext* context = NSGraphicsContext::currentContext();
+  CGContextRef cg = context ? context->CGContext() : nullptr;
+  if (!cg || representations_.empty() || NSIsEmptyRect(destination)) return;
+  NSImageRep* rep = representations_.front();
+  CGImageRef image = rep->CGImage();
+  if (!image) return;
+  // The image's extent in points: its own size, or the representation's when it has none.
+  NSSize extent = size_.width > 0 && size_.height > 0 ? size_ : rep->size();
+  if (!(extent.width > 0 && extent.height > 0)) return;
+  if (NSIsEmptyRect(source)) source = NSRect{NSZeroPoint, extent};
+  // Draw the whole image scaled so that the source rectangle lands on the destination, and
+  // clip to the destination.
+  double kx = destination.size.width / source.size.width, ky = destination.size.height / source.size.height;
+  NSRect whole = NSMakeRect(destination.origin.x - source.origin.x * kx, destination.origin.y - source.origin.y * ky,
+                            extent.width * kx, extent.height * ky);
+  CGContextSaveGState(cg);
+  CGContextClipToRect(cg, destination);
+  CGContextSetBlendMode(cg, qlx_blendModeForOperation(operation));
+  CGContextSetAlpha(cg, std::clamp(fraction, 0.0, 1.0));
+  CGContextDrawImage(cg, whole, image);
+  CGContextRestoreGState(cg);
+}
+
+void NSImage::dealloc() {
+  for (NSImageRep* rep : representations_) rep->release();
+  representations_.clear();
+  NSObject::dealloc();
+}

@@ -1,0 +1,30 @@
+// NSImage: a size in points and the representations that hold the pixels. Drawing uses the
+// first representation, scaled from the source rectangle (in the image's points; the zero
+// rectangle means the whole image) onto the destination rectangle of the current context.
+#pragma once
+
+#include <vector>
+
+#include "platform/appkit/NSGraphicsContext.h"
+#include "platform/appkit/NSImageRep.h"
+
+class NSImage : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(NSImage)
+  NSImage* initWithSize(NSSize size);
+  NSImage* init() { return initWithSize(NSZeroSize); }
+  NSSize size() const { return size_; }
+  void setSize(NSSize size) { size_ = size; }
+  // The image retains its representations.
+  void addRepresentation(NSImageRep* rep);
+  void removeRepresentation(NSImageRep* rep);
+  const std::vector<NSImageRep*>& representations() const { return representations_; }
+
+  void drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction);
+  void dealloc() override;
+
+ private:
+  NSImage() = default;
+  NSSize size_{};
+  std::vector<NSImageRep*> representations_;
+};

@@ -1,0 +1,3 @@
+#include "platform/appkit/NSImageRep.h"
+
+OBJC_CLASS_IMPLEMENTATION(NSImageRep, NSObject)

@@ -1,0 +1,24 @@
+// NSImageRep: one representation of an image, with a size in points and in pixels, that can
+// give a Core Graphics image of itself for drawing.
+#pragma once
+
+#include "platform/appkit/AppKitTypes.h"
+#include "platform/objc/NSObject.h"
+
+class NSImageRep : public NSObject {
+ public:
+  OBJC_CLASS_INTERFACE(NSImageRep)
+  NSSize size() const { return size_; }
+  void setSize(NSSize size) { size_ = size; }
+  NSInteger pixelsWide() const { return pixelsWide_; }
+  NSInteger pixelsHigh() const { return pixelsHigh_; }
+  virtual BOOL hasAlpha() const { return NO; }
+  // An autoreleased image of the representation's pixels as they are now, or NULL.
+  virtual CGImageRef CGImage() { return nullptr; }
+
+ protected:
+  NSImageRep() = default;
+  NSSize size_{};
+  NSInteger pixelsWide_ = 0;
+  NSInteger pixelsHigh_ = 0;
+};

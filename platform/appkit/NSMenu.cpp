@@ -1,0 +1,64 @@
+#include "platform/appkit/NSMenu.h"
+
+#include "platform/appkit/WindowServer.h"
+
+OBJC_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSMenu, NSObject)
+
+namespace {
+NSString* copyOrEmpty(NSString* text) { return text ? objc_retain(text) : NSString::alloc()->initWithUTF8String(""); }
+}  // namespace
+
+NSMenuItem* NSMenuItem::initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
+  title_ = copyOrEmpty(title);
+  keyEquivalent_ = copyOrEmpty(keyEquivalent);
+  action_ = action;
+  return this;
+}
+
+void NSMenuItem::setTitle(NSString* title) {
+  NSString* next = copyOrEmpty(title);
+  objc_release(title_);
+  title_ = next;
+}
+
+void NSMenuItem::dealloc() {
+  objc_release(title_);
+  objc_release(keyEquivalent_);
+  title_ = keyEquivalent_ = nil;
+  NSObject::dealloc();
+}
+
+NSMenu* NSMenu::initWithTitle(NSString* title) {
+  title_ = copyOrEmpty(title);
+  return this;
+}
+
+NSMenu* NSMenu::init() { return initWithTitle(nil); }
+
+void NSMenu::addItem(NSMenuItem* item) {
+  if (item) items_.push_back(objc_retain(item));
+}
+
+NSMenuItem* NSMenu::addItemWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
+  NSMenuItem* item = NSMenuItem::alloc()->initWithTitle(title, action, keyEquivalent);
+  items_.push_back(item);
+  return item;
+}
+
+NSMenuItem* NSMenu::itemAtIndex(NSInteger index) const {
+  if (index < 0 || index >= numberOfItems()) return nil;
+  return items_[static_cast<size_t>(index)];
+}
+
+void NSMenu::popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) {
+  if (menu) WindowServer::shared().noteMenuPopUp(menu, event, view);
+}
+
+void NSMenu::dealloc() {
+  for (NSMenuItem* item : items_) item->release();
+  items_.clear();
+  objc_release(title_);
+  title_ = nil;
+  NSObject::dealloc();
+}

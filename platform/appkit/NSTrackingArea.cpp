@@ -1,0 +1,21 @@
+#include "platform/appkit/NSTrackingArea.h"
+
+OBJC_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject)
+
+NSTrackingArea* NSTrackingArea::initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner,
+                                             NSObject* userInfo) {
+  rect_ = rect;
+  options_ = options;
+  owner_ = owner;
+  userInfo_ = objc_retain(userInfo);
+  // An area that assumes the pointer starts inside sends no entered event for the first motion
+  // inside it.
+  inside_ = (options & NSTrackingAssumeInside) != 0;
+  return this;
+}
+
+void NSTrackingArea::dealloc() {
+  objc_release(userInfo_);
+  userInfo_ = nil;
+  NSObject::dealloc();
+}

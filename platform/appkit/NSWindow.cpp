@@ -1,0 +1,181 @@
+#include "platform/appkit/NSWindow.h"
+
+#include <cmath>
+
+#include "platform/appkit/NSColor.h"
+#include "platform/appkit/NSGraphicsContext.h"
+#include "platform/appkit/NSView.h"
+#include "platform/appkit/WindowServer.h"
+
+OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder)
+
+NSWindow* NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
+                                        BOOL defer) {
+  WindowServer& server = WindowServer::shared();
+  if (server.consumeWindowCreationFailure()) {
+    release();
+    return nil;
+  }
+  styleMask_ = style;
+  backing_ = backing;
+  frame_ = frameRectForContentRect(contentRect, style);
+  // Borderless windows start without a shadow and cannot become key; titled ones have both.
+  hasShadow_ = style != NSWindowStyleMaskBorderless;
+  backgroundColor_ = objc_retain(NSColor::windowBackgroundColor());
+  title_ = NSString::alloc()->initWithUTF8String("");
+  if (!defer) windowNumber_ = server.nextWindowNumber();
+  contentView_ = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
+  contentView_->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+  contentView_->setNextResponder(this);
+  contentView_->setWindow(this);
+  server.registerWindow(this);
+  registered_ = true;
+  return this;
+}
+
+NSRect NSWindow::frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style) {
+  NSRect frame = contentRect;
+  if (style & NSWindowStyleMaskTitled) frame.size.height += kTitleBarHeight;
+  return frame;
+}
+
+NSRect NSWindow::contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style) {
+  NSRect content = frameRect;
+  if (style & NSWindowStyleMaskTitled) content.size.height = std::fmax(0.0, content.size.height - kTitleBarHeight);
+  return content;
+}
+
+void NSWindow::layoutContentView() {
+  if (!contentView_) return;
+  NSRect content = contentRectForFrameRect(frame_);
+  contentView_->setFrame(NSMakeRect(0, 0, content.size.width, content.size.height));
+}
+
+void NSWindow::setFrame(NSRect frame, BOOL display) {
+  NSSize oldSize = frame_.size;
+  frame_ = frame;
+  if (!NSEqualSizes(oldSize, frame.size)) {
+    releaseBackingStore();
+    layoutContentView();
+    viewsNeedDisplay_ = YES;
+  }
+  if (display) this->display();
+}
+
+void NSWindow::setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}, NO); }
+
+void NSWindow::setLevel(NSWindowLevel level) {
+  level_ = level;
+  WindowServer::shared().windowLevelChanged(this);
+}
+
+void NSWindow::setBackgroundColor(NSColor* color) {
+  objc_retain(color);
+  objc_release(backgroundColor_);
+  backgroundColor_ = color;
+  viewsNeedDisplay_ = YES;
+}
+
+void NSWindow::setTitle(NSString* title) {
+  NSString* next = title ? objc_retain(title) : NSString::alloc()->initWithUTF8String("");
+  objc_release(title_);
+  title_ = next;
+}
+
+void NSWindow::orderFront(NSObject*) {
+  WindowServer& server = WindowServer::shared();
+  if (windowNumber_ <= 0) windowNumber_ = server.nextWindowNumber();
+  server.orderWindowFront(this);
+}
+
+void NSWindow::orderOut(NSObject*) { WindowServer::shared().orderWindowOut(this); }
+
+void NSWindow::makeKeyAndOrderFront(NSObject* sender) {
+  orderFront(sender);
+  makeKeyWindow();
+}
+
+void NSWindow::makeKeyWindow() { WindowServer::shared().makeWindowKey(this); }
+
+BOOL NSWindow::isVisible() const { return WindowServer::shared().isWindowVisible(this) ? YES : NO; }
+
+BOOL NSWindow::isKeyWindow() const { return WindowServer::shared().keyWindow() == this ? YES : NO; }
+
+BOOL NSWindow::canBecomeKeyWindow() {
+  return (styleMask_ & (NSWindowStyleMaskTitled | NSWindowStyleMaskResizable)) ? YES : NO;
+}
+
+void NSWindow::becomeKeyWindow() {
+  WindowServer::shared().postWindowNotification("NSWindowDidBecomeKeyNotification", this);
+}
+
+void NSWindow::resignKeyWindow() {
+  WindowServer::shared().postWindowNotification("NSWindowDidResignKeyNotification", this);
+}
+
+BOOL NSWindow::makeFirstResponder(NSResponder* responder) {
+  NSResponder* current = firstResponder();
+  if (responder == current) return YES;
+  if (!current->resignFirstResponder()) return NO;
+  if (!responder) {
+    firstResponder_ = nil;
+    return YES;
+  }
+  if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
+    firstResponder_ = nil;
+    return NO;
+  }
+  firstResponder_ = responder == this ? nil : responder;
+  return YES;
+}
+
+void NSWindow::forgetFirstResponderIn(NSView* view) {
+  if (!firstResponder_ || !view) return;
+  if (firstResponder_ == view) {
+    firstResponder_ = nil;
+    return;
+  }
+  if (firstResponder_->isKindOfClass(NSView::class_()) && static_cast<NSView*>(firstResponder_)->isDescendantOf(view)) {
+    firstResponder_ = nil;
+  }
+}
+
+void NSWindow::performWindowDragWithEvent(NSEvent* event) { WindowServer::shared().beginWindowDrag(this, event); }
+
+void NSWindow::close() {
+  WindowServer::shared().postWindowNotification("NSWindowWillCloseNotification", this);
+  orderOut(nil);
+  if (isReleasedWhenClosed()) release();
+}
+
+NSPoint NSWindow::convertPointToScreen(NSPoint point) const {
+  return NSMakePoint(point.x + frame_.origin.x, point.y + frame_.origin.y);
+}
+
+NSPoint NSWindow::convertPointFromScreen(NSPoint point) const {
+  return NSMakePoint(point.x - frame_.origin.x, point.y - frame_.origin.y);
+}
+
+NSRect NSWindow::convertRectToScreen(NSRect rect) const { return NSRect{convertPointToScreen(rect.origin), rect.size}; }
+
+NSRect NSWindow::convertRectFromScreen(NSRect rect) const {
+  return NSRect{convertPointFromScreen(rect.origin), rect.size};
+}
+
+void NSWindow::dealloc() {
+  if (registered_) WindowServer::shared().unregisterWindow(this);
+  registered_ = false;
+  firstResponder_ = nil;
+  if (contentView_) {
+    contentView_->setWindow(nil);
+    contentView_->setNextResponder(nil);
+    contentView_->release();
+    contentView_ = nil;
+  }
+  releaseBackingStore();
+  objc_release(backgroundColor_);
+  backgroundColor_ = nil;
+  objc_release(title_);
+  title_ = nil;
+  NSResponder::dealloc();
+}

@@ -1,0 +1,190 @@
+// NSWindow: a window of the window server. Frame in screen coordinates (points, origin at the
+// bottom left of the first screen, y up); a content view made by the window fills the content
+// rectangle. Ordering, visibility, the key window and window numbers are the window server's;
+// the window is the last responder of its views' chain.
+#pragma once
+
+#include "platform/appkit/NSResponder.h"
+#include "platform/foundation/NSString.h"
+
+class NSView;
+class NSColor;
+class NSEvent;
+class NSGraphicsContext;
+
+typedef NSUInteger NSWindowStyleMask;
+enum : NSUInteger {
+  NSWindowStyleMaskBorderless = 0,
+  NSWindowStyleMaskTitled = 1 << 0,
+  NSWindowStyleMaskClosable = 1 << 1,
+  NSWindowStyleMaskMiniaturizable = 1 << 2,
+  NSWindowStyleMaskResizable = 1 << 3,
+};
+
+typedef NSUInteger NSBackingStoreType;
+enum : NSUInteger {
+  NSBackingStoreRetained = 0,
+  NSBackingStoreNonretained = 1,
+  NSBackingStoreBuffered = 2,
+};
+
+typedef NSInteger NSWindowLevel;
+enum : NSInteger {
+  NSNormalWindowLevel = 0,
+  NSFloatingWindowLevel = 3,
+  NSModalPanelWindowLevel = 8,
+  NSMainMenuWindowLevel = 24,
+  NSStatusWindowLevel = 25,
+  NSPopUpMenuWindowLevel = 101,
+  NSScreenSaverWindowLevel = 1000,
+};
+
+typedef NSUInteger NSWindowCollectionBehavior;
+enum : NSUInteger {
+  NSWindowCollectionBehaviorDefault = 0,
+  NSWindowCollectionBehaviorCanJoinAllSpaces = 1 << 0,
+  NSWindowCollectionBehaviorMoveToActiveSpace = 1 << 1,
+  NSWindowCollectionBehaviorManaged = 1 << 2,
+  NSWindowCollectionBehaviorTransient = 1 << 3,
+  NSWindowCollectionBehaviorStationary = 1 << 4,
+  NSWindowCollectionBehaviorParticipatesInCycle = 1 << 5,
+  NSWindowCollectionBehaviorIgnoresCycle = 1 << 6,
+  NSWindowCollectionBehaviorFullScreenPrimary = 1 << 7,
+  NSWindowCollectionBehaviorFullScreenAuxiliary = 1 << 8,
+};
+
+class NSWindow : public NSResponder {
+ public:
+  OBJC_CLASS_INTERFACE(NSWindow)
+  // Answers nil (and releases the receiver) when the window server refuses the window (a test
+  // can make it refuse).
+  NSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer);
+
+  // A borderless window's frame and content rectangles are equal; a titled one adds a title bar.
+  static NSRect frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style);
+  static NSRect contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style);
+  NSRect frameRectForContentRect(NSRect contentRect) const { return frameRectForContentRect(contentRect, styleMask_); }
+  NSRect contentRectForFrameRect(NSRect frameRect) const { return contentRectForFrameRect(frameRect, styleMask_); }
+  static constexpr double kTitleBarHeight = 22;
+
+  NSRect frame() const { return frame_; }
+  // Moves and resizes the window; the content view follows the new content size (and resizes
+  // its subviews). With display YES the window is drawn at once.
+  virtual void setFrame(NSRect frame, BOOL display);
+  void setFrameOrigin(NSPoint origin);
+  NSWindowStyleMask styleMask() const { return styleMask_; }
+
+  NSWindowLevel level() const { return level_; }
+  void setLevel(NSWindowLevel level);
+  double alphaValue() const { return alphaValue_; }
+  void setAlphaValue(double alpha) { alphaValue_ = alpha; }
+  virtual BOOL isOpaque() { return opaque_; }
+  void setOpaque(BOOL flag) { opaque_ = flag; }
+  BOOL hasShadow() const { return hasShadow_; }
+  void setHasShadow(BOOL flag) { hasShadow_ = flag; }
+  void invalidateShadow() { ++invalidateShadowCount_; }
+  // How many times invalidateShadow was sent (the window server would recompute the shadow).
+  NSUInteger invalidateShadowCount() const { return invalidateShadowCount_; }
+  NSColor* backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(NSColor* color);
+  NSWindowCollectionBehavior collectionBehavior() const { return collectionBehavior_; }
+  void setCollectionBehavior(NSWindowCollectionBehavior behavior) { collectionBehavior_ = behavior; }
+  // Never nil; setting nil gives the empty title.
+  NSString* title() const { return title_; }
+  void setTitle(NSString* title);
+  // Unique in the process; a deferred window gets its number when it is first ordered in and
+  // answers -1 until then.
+  NSInteger windowNumber() const { return windowNumber_; }
+
+  BOOL ignoresMouseEvents() const { return ignoresMouseEvents_; }
+  void setIgnoresMouseEvents(BOOL flag) { ignoresMouseEvents_ = flag; }
+  virtual BOOL acceptsMouseMovedEvents() { return acceptsMouseMovedEvents_; }
+  void setAcceptsMouseMovedEvents(BOOL flag) { acceptsMouseMovedEvents_ = flag; }
+  BOOL isMovableByWindowBackground() const { return movableByWindowBackground_; }
+  void setMovableByWindowBackground(BOOL flag) { movableByWindowBackground_ = flag; }
+
+  // Ordering: in front of the other windows of its level / off screen.
+  void orderFront(NSObject* sender);
+  void orderOut(NSObject* sender);
+  void makeKeyAndOrderFront(NSObject* sender);
+  // Makes the window key when canBecomeKeyWindow answers YES; the window that was key gets
+  // resignKeyWindow, then this one becomeKeyWindow.
+  void makeKeyWindow();
+  BOOL isVisible() const;
+  BOOL isKeyWindow() const;
+  // Titled windows can become key, borderless ones cannot, unless a subclass says otherwise.
+  virtual BOOL canBecomeKeyWindow();
+  // Sent on every change of the key window; the inherited methods post
+  // NSWindowDidBecomeKeyNotification / NSWindowDidResignKeyNotification.
+  virtual void becomeKeyWindow();
+  virtual void resignKeyWindow();
+
+  // Asks the current first responder to resign and the new one acceptsFirstResponder and
+  // becomeFirstResponder; a refusal leaves the window itself first responder and answers NO.
+  // nil makes the window first responder.
+  virtual BOOL makeFirstResponder(NSResponder* responder);
+  // Never nil: the window itself when no view is first responder.
+  NSResponder* firstResponder() const { return firstResponder_ ? firstResponder_ : const_cast<NSWindow*>(this); }
+
+  NSView* contentView() const { return contentView_; }
+
+  // Drawing into the backing store: display draws every view now, displayIfNeeded only when a
+  // view needs display; the window server's display cycle sends displayIfNeeded to every
+  // visible window.
+  void display();
+  void displayIfNeeded();
+  BOOL viewsNeedDisplay() const { return viewsNeedDisplay_; }
+  void setViewsNeedDisplay(BOOL flag) { viewsNeedDisplay_ = flag; }
+  // The graphics context over the backing store (a bitmap context of the frame's size in
+  // pixels), made at the first display; nil before.
+  NSGraphicsContext* graphicsContext() const { return graphicsContext_; }
+
+  // Starts a window drag: while the left button stays down the window follows the pointer.
+  void performWindowDragWithEvent(NSEvent* event);
+
+  virtual BOOL isReleasedWhenClosed() { return releasedWhenClosed_; }
+  void setReleasedWhenClosed(BOOL flag) { releasedWhenClosed_ = flag; }
+  // Orders the window out and, when it is released when closed, releases it.
+  void close();
+  virtual BOOL worksWhenModal() { return NO; }
+
+  NSPoint convertPointToScreen(NSPoint point) const;
+  NSPoint convertPointFromScreen(NSPoint point) const;
+  NSRect convertRectToScreen(NSRect rect) const;
+  NSRect convertRectFromScreen(NSRect rect) const;
+
+  void dealloc() override;
+
+ protected:
+  NSWindow() = default;
+
+ private:
+  friend class WindowServer;
+  friend class NSView;
+  void layoutContentView();
+  void ensureBackingStore();
+  void releaseBackingStore();
+  void forgetFirstResponderIn(NSView* view);
+
+  NSRect frame_{};
+  NSWindowStyleMask styleMask_ = NSWindowStyleMaskBorderless;
+  NSBackingStoreType backing_ = NSBackingStoreBuffered;
+  NSWindowLevel level_ = NSNormalWindowLevel;
+  double alphaValue_ = 1.0;
+  BOOL opaque_ = YES;
+  BOOL hasShadow_ = YES;
+  NSUInteger invalidateShadowCount_ = 0;
+  NSColor* backgroundColor_ = nil;
+  NSWindowCollectionBehavior collectionBehavior_ = NSWindowCollectionBehaviorDefault;
+  NSString* title_ = nil;
+  NSInteger windowNumber_ = -1;
+  BOOL ignoresMouseEvents_ = NO;
+  BOOL acceptsMouseMovedEvents_ = NO;
+  BOOL movableByWindowBackground_ = NO;
+  BOOL releasedWhenClosed_ = YES;
+  BOOL viewsNeedDisplay_ = NO;
+  NSResponder* firstResponder_ = nil;
+  NSView* contentView_ = nil;
+  NSGraphicsContext* graphicsContext_ = nil;
+  bool registered_ = false;
+};

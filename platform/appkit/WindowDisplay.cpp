@@ -1,0 +1,118 @@
+// Drawing a window into its backing store: a premultiplied 32-bit bitmap context of the frame's
+// size in pixels (one point one pixel), cleared and filled with the background colour, then
+// every view drawn through drawRect: with the window's graphics context current, the origin
+// moved to the view's corner and the drawing clipped to the view (and its superviews).
+#include <cmath>
+
+#include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSColor.h"
+#include "platform/appkit/NSGraphicsContext.h"
+#include "platform/appkit/NSView.h"
+#include "platform/appkit/NSWindow.h"
+
+namespace {
+
+// Keeps a Core Graphics state pushed, and pops it again however the scope is left.
+class GStateScope {
+ public:
+  explicit GStateScope(CGContextRef context) : context_(context) { CGContextSaveGState(context_); }
+  ~GStateScope() { CGContextRestoreGState(context_); }
+  GStateScope(const GStateScope&) = delete;
+  GStateScope& operator=(const GStateScope&) = delete;
+
+ private:
+  CGContextRef context_;
+};
+
+// Makes a context current for the scope and puts the previous one back afterwards.
+class CurrentContextScope {
+ public:
+  explicit CurrentContextScope(NSGraphicsContext* context)
+      : previous_(objc_retain(NSGraphicsContext::currentContext())) {
+    NSGraphicsContext::setCurrentContext(context);
+  }
+  ~CurrentContextScope() {
+    NSGraphicsContext::setCurrentContext(previous_);
+    objc_release(previous_);
+  }
+  CurrentContextScope(const CurrentContextScope&) = delete;
+  CurrentContextScope& operator=(const CurrentContextScope&) = delete;
+
+ private:
+  NSGraphicsContext* previous_;
+};
+
+size_t pixelExtent(double points) {
+  if (!(points > 0)) return 0;
+  if (points > 32768) return 32768;
+  return static_cast<size_t>(std::ceil(points));
+}
+
+}  // namespace
+
+void NSWindow::ensureBackingStore() {
+  if (graphicsContext_) return;
+  size_t width = pixelExtent(frame_.size.width), height = pixelExtent(frame_.size.height);
+  if (!width || !height) return;
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                                               kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  CGColorSpaceRelease(space);
+  if (!context) return;
+  graphicsContext_ = NSGraphicsContext::alloc()->initWithCGContext(context, NO);
+  CGContextRelease(context);
+}
+
+void NSWindow::releaseBackingStore() {
+  objc_release(graphicsContext_);
+  graphicsContext_ = nil;
+}
+
+void NSWindow::display() {
+  viewsNeedDisplay_ = NO;
+  ensureBackingStore();
+  if (!graphicsContext_) return;
+  RetainScope<NSWindow> keep(this);
+  CGContextRef cg = graphicsContext_->CGContext();
+  NSRect whole = NSMakeRect(0, 0, static_cast<double>(CGBitmapContextGetWidth(cg)),
+                            static_cast<double>(CGBitmapContextGetHeight(cg)));
+  {
+    GStateScope state(cg);
+    CGContextClearRect(cg, whole);
+    if (backgroundColor_) {
+      CGContextSetBlendMode(cg, kCGBlendModeCopy);
+      CGContextSetRGBFillColor(cg, backgroundColor_->redComponent(), backgroundColor_->greenComponent(),
+                               backgroundColor_->blueComponent(), backgroundColor_->alphaComponent());
+      CGContextFillRect(cg, whole);
+    }
+  }
+  CurrentContextScope current(graphicsContext_);
+  if (contentView_) contentView_->drawHierarchy(whole);
+}
+
+void NSWindow::displayIfNeeded() {
+  if (viewsNeedDisplay_ || !graphicsContext_) display();
+}
+
+void NSView::drawHierarchy(NSRect clipInWindow) {
+  NSWindow* window = window_;
+  NSGraphicsContext* context = window ? window->graphicsContext_ : nil;
+  if (!context) return;
+  NSPoint origin = originInWindow();
+  NSRect clip = NSIntersectionRect(clipInWindow, NSRect{origin, frame_.size});
+  needsDisplay_ = NO;
+  if (NSIsEmptyRect(clip)) return;
+  CGContextRef cg = context->CGContext();
+  RetainScope<NSView> keep(this);
+  {
+    GStateScope state(cg);
+    CGContextTranslateCTM(cg, origin.x, origin.y);
+    NSRect dirty = NSOffsetRect(clip, -origin.x, -origin.y);
+    CGContextClipToRect(cg, dirty);
+    drawRect(dirty);
+  }
+  RetainAllScope<NSView> children(subviews_);
+  for (NSView* child : children.objects()) {
+    if (child->superview_ == this) child->drawHierarchy(clip);
+  }
+}

@@ -1,0 +1,221 @@
+// The window server's state: screens, the window list and its order, the key window, records.
+// Input routing is in WindowServerInput.cpp, compositing in Compositor.cpp.
+#include "platform/appkit/WindowServer.h"
+
+#include <algorithm>
+
+#include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSMenu.h"
+#include "platform/appkit/NSScreen.h"
+#include "platform/appkit/NSView.h"
+#include "platform/appkit/NSWindow.h"
+
+namespace {
+constexpr double kMenuBarHeight = 24;
+const NSRect kDefaultScreen = {{0, 0}, {1440, 900}};
+const uint8_t kDefaultDesktop[3] = {58, 110, 165};
+}  // namespace
+
+WindowServer& WindowServer::shared() {
+  // Never destroyed: windows may still deregister while the process exits.
+  static WindowServer* server = new WindowServer();
+  return *server;
+}
+
+WindowServer::WindowServer() { setScreenFrames({kDefaultScreen}, 0); }
+
+void WindowServer::reset() {
+  setScreenFrames({kDefaultScreen}, 0);
+  order_.clear();
+  keyWindow_ = nullptr;
+  failWindowCreations_ = 0;
+  mouseLocation_ = NSZeroPoint;
+  modifierFlags_ = 0;
+  for (ButtonState& button : buttons_) button = ButtonState();
+  drag_ = DragState();
+  menuTracking_ = false;
+  clearRecords();
+  std::copy(std::begin(kDefaultDesktop), std::end(kDefaultDesktop), desktop_);
+}
+
+void WindowServer::setScreenFrames(const std::vector<NSRect>& frames, int mainScreenIndex) {
+  for (NSScreen* screen : screens_) screen->release();
+  screens_.clear();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    NSScreen* screen = NSScreen::alloc();
+    // Screens belong to the window server for the whole process, not to any test.
+    screen->makeImmortal();
+    screen->frame_ = frames[i];
+    screen->visibleFrame_ = frames[i];
+    if (i == 0) screen->visibleFrame_.size.height = std::max(0.0, frames[i].size.height - kMenuBarHeight);
+    screens_.push_back(screen);
+  }
+  mainScreenIndex_ = mainScreenIndex;
+}
+
+void WindowServer::setMainScreenIndex(int index) { mainScreenIndex_ = index; }
+
+NSScreen* WindowServer::mainScreen() const {
+  if (mainScreenIndex_ < 0 || static_cast<size_t>(mainScreenIndex_) >= screens_.size()) return nullptr;
+  return screens_[static_cast<size_t>(mainScreenIndex_)];
+}
+
+NSWindow* WindowServer::windowWithNumber(NSInteger number) const {
+  if (number <= 0) return nullptr;
+  for (NSWindow* window : windows_) {
+    if (window->windowNumber_ == number) return window;
+  }
+  return nullptr;
+}
+
+NSWindow* WindowServer::windowForMouseAtPoint(NSPoint screenPoint) const {
+  for (NSWindow* window : order_) {
+    if (window->ignoresMouseEvents_) continue;
+    if (NSPointInRect(screenPoint, window->frame_)) return window;
+  }
+  return nullptr;
+}
+
+bool WindowServer::consumeWindowCreationFailure() {
+  if (failWindowCreations_ <= 0) return false;
+  --failWindowCreations_;
+  return true;
+}
+
+void WindowServer::registerWindow(NSWindow* window) { windows_.push_back(window); }
+
+void WindowServer::unregisterWindow(NSWindow* window) {
+  // The window is being freed: it is forgotten without being sent anything.
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (keyWindow_ == window) keyWindow_ = nullptr;
+  if (drag_.active && drag_.windowNumber == window->windowNumber_) drag_ = DragState();
+}
+
+void WindowServer::orderWindowFront(NSWindow* window) {
+  if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
+  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  // In front of every window of the same level or lower, behind the higher levels.
+  auto place = std::find_if(order_.begin(), order_.end(),
+                            [&](const NSWindow* other) { return other->level_ <= window->level_; });
+  order_.insert(place, window);
+}
+
+void WindowServer::orderWindowOut(NSWindow* window) {
+  auto found = std::find(order_.begin(), order_.end(), window);
+  if (found == order_.end()) return;
+  order_.erase(found);
+  if (keyWindow_ == window) {
+    RetainScope<NSWindow> keep(window);
+    keyWindow_ = nullptr;
+    window->resignKeyWindow();
+    chooseNewKeyWindow();
+  }
+}
+
+void WindowServer::chooseNewKeyWindow() {
+  if (keyWindow_) return;
+  std::vector<NSWindow*> candidates = order_;
+  for (NSWindow* window : candidates) {
+    if (window->canBecomeKeyWindow()) {
+      makeKey(window);
+      return;
+    }
+  }
+}
+
+void WindowServer::windowLevelChanged(NSWindow* window) {
+  if (isWindowVisible(window)) orderWindowFront(window);
+}
+
+bool WindowServer::isWindowVisible(const NSWindow* window) const {
+  return std::find(order_.begin(), order_.end(), window) != order_.end();
+}
+
+void WindowServer::makeWindowKey(NSWindow* window) {
+  if (!window || keyWindow_ == window) return;
+  if (!window->canBecomeKeyWindow()) return;
+  makeKey(window);
+}
+
+void WindowServer::makeKey(NSWindow* window) {
+  RetainScope<NSWindow> keepOld(keyWindow_);
+  RetainScope<NSWindow> keepNew(window);
+  NSWindow* old = keyWindow_;
+  keyWindow_ = window;
+  if (old) old->resignKeyWindow();
+  // The resigning window may have made yet another window key; only announce what is true.
+  if (keyWindow_ == window) window->becomeKeyWindow();
+}
+
+void WindowServer::forgetView(const NSView* view) {
+  for (ButtonState& button : buttons_) {
+    if (button.view == view) {
+      button.view = nullptr;
+      button.windowNumber = 0;
+    }
+  }
+  for (NSWindow* window : windows_) {
+    if (window->firstResponder_ == view) window->firstResponder_ = nullptr;
+  }
+}
+
+void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
+  if (!window || window->windowNumber_ <= 0) return;
+  if (!buttons_[static_cast<int>(MouseButton::Left)].down) return;
+  if (event && event->type() != NSEventTypeLeftMouseDown && event->type() != NSEventTypeLeftMouseDragged) return;
+  drag_.active = true;
+  drag_.windowNumber = window->windowNumber_;
+  drag_.last = mouseLocation_;
+}
+
+void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder) {
+  UnhandledEventRecord record;
+  record.selector = selector ? selector : "";
+  record.type = event ? event->type() : 0;
+  record.lastResponderClass = lastResponder ? object_getClassName(lastResponder) : "";
+  record.windowNumber = event ? event->windowNumber() : 0;
+  unhandled_.push_back(record);
+}
+
+void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
+  MenuPopUpRecord record;
+  record.menu = menu;
+  for (NSMenuItem* item : menu->itemArray()) record.itemTitles.push_back(item->title()->utf8());
+  record.view = view;
+  NSWindow* window = event ? event->window() : nullptr;
+  if (!window && view) window = view->window();
+  record.windowNumber = window ? window->windowNumber_ : 0;
+  record.locationInWindow = event ? event->locationInWindow() : NSZeroPoint;
+  record.locationOnScreen = window ? window->convertPointToScreen(record.locationInWindow) : record.locationInWindow;
+  popUps_.push_back(record);
+  // The menu tracks the pointer until the button that opened it comes up.
+  if (isButtonDown(MouseButton::Right)) {
+    menuTracking_ = true;
+    menuButton_ = MouseButton::Right;
+  } else if (isButtonDown(MouseButton::Left)) {
+    menuTracking_ = true;
+    menuButton_ = MouseButton::Left;
+  } else if (isButtonDown(MouseButton::Other)) {
+    menuTracking_ = true;
+    menuButton_ = MouseButton::Other;
+  }
+}
+
+void WindowServer::postWindowNotification(const char* name, NSWindow* window) {
+  notifications_.push_back(WindowNotificationRecord{name, window ? window->windowNumber_ : 0});
+}
+
+void WindowServer::clearRecords() {
+  unhandled_.clear();
+  beeps_ = 0;
+  popUps_.clear();
+  notifications_.clear();
+}
+
+void WindowServer::runDisplayCycle() {
+  RetainAllScope<NSWindow> visible(order_);
+  for (NSWindow* window : visible.objects()) {
+    if (isWindowVisible(window)) window->displayIfNeeded();
+  }
+}

@@ -1,0 +1,225 @@
+// The window server: one per process. It owns the screens, keeps the windows in order (by
+// level, then front to back), knows which are visible and which is key, hands out window
+// numbers, routes injected input the way the real one does, and records what reached nobody
+// (events at the end of the responder chain, beeps, context menus shown, window
+// notifications) so that tests can read it. reset() brings it back to its starting state for
+// the next test: one screen of 1440 x 900 points, nothing recorded, no button held.
+//
+// Input is injected at screen positions in Cocoa coordinates (points, origin at the bottom left
+// of the first screen, y up), as a user would give it:
+// - a mouse-down goes to the frontmost visible window under the pointer (higher levels first,
+//   windows that ignore mouse events skipped), at the deepest view under it; that view gets the
+//   dragged and up events of the button until it is released (mouse capture);
+// - a left mouse-down makes the window key when it can become key (the click is then delivered
+//   only if the view accepts the first mouse) and makes the view first responder when it
+//   accepts that;
+// - pointer motion drives the tracking areas (entered, exited, moved) and sends mouse-moved
+//   events to the key window's first responder when the window accepts them;
+// - key events go to the key window's first responder, scroll events to the view under the
+//   pointer; every one of them travels up the chain when a responder passes it on;
+// - a window drag started by performWindowDragWithEvent: moves the window by the pointer's
+//   travel until the left button comes up; the dragged and up events of that gesture are the
+//   window server's and reach no view;
+// - a context menu popped up during a right mouse-down takes the release of that button.
+// Each injected event runs inside its own autorelease pool, as one turn of the event loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/AppKitTypes.h"
+#include "platform/appkit/NSEvent.h"
+
+class NSScreen;
+class NSWindow;
+class NSView;
+class NSMenu;
+class NSResponder;
+class NSTrackingArea;
+
+enum class MouseButton { Left = 0, Right = 1, Other = 2 };
+
+// An event that travelled to the end of the responder chain.
+struct UnhandledEventRecord {
+  std::string selector;          // "keyDown:", "mouseDown:", ...
+  NSEventType type = 0;
+  std::string lastResponderClass;  // class of the responder that ended the chain; "" for none
+  NSInteger windowNumber = 0;
+};
+
+// A context menu that was shown. The pointers identify the objects and are never followed:
+// they may be gone by the time a test reads the record.
+struct MenuPopUpRecord {
+  const NSMenu* menu = nullptr;
+  std::vector<std::string> itemTitles;
+  const NSView* view = nullptr;
+  NSInteger windowNumber = 0;
+  NSPoint locationInWindow{};
+  NSPoint locationOnScreen{};
+};
+
+struct WindowNotificationRecord {
+  std::string name;  // "NSWindowDidBecomeKeyNotification", ...
+  NSInteger windowNumber = 0;
+};
+
+// The composited screen: 8-bit premultiplied RGBA pixels, rows from the top of the screen
+// area down (as an image file stores them), one point per pixel.
+struct ScreenImage {
+  int width = 0;
+  int height = 0;
+  // The screen area covered, in Cocoa coordinates.
+  NSRect area{};
+  std::vector<uint8_t> rgba;
+  // The pixel at a point of the screen area given in Cocoa coordinates (y up), as
+  // {r, g, b, a}; all zero outside.
+  struct Pixel {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+  };
+  Pixel pixelAtScreenPoint(NSPoint point) const;
+  Pixel pixel(int column, int rowFromTop) const;
+};
+
+class WindowServer {
+ public:
+  static WindowServer& shared();
+  // Back to one 1440 x 900 screen, no button held, no drag, no records, no failure hooks,
+  // the default desktop colour. Windows that are still alive stay known (they deregister
+  // when they are freed) but are ordered out and none is key.
+  void reset();
+
+  // --- Screens ---
+  // The frames of the screens, the first one carrying the menu bar; mainScreenIndex chooses
+  // the answer of mainScreen (-1: nil). An empty list means no screen at all.
+  void setScreenFrames(const std::vector<NSRect>& frames, int mainScreenIndex = 0);
+  void setMainScreenIndex(int index);
+  std::vector<NSScreen*> screens() const { return screens_; }
+  NSScreen* mainScreen() const;
+
+  // --- Windows ---
+  // Visible windows, front to back.
+  std::vector<NSWindow*> orderedWindows() const { return order_; }
+  NSWindow* windowWithNumber(NSInteger number) const;
+  NSWindow* keyWindow() const { return keyWindow_; }
+  // The window that a click at the screen point reaches: visible, higher levels first, then
+  // front to back, windows that ignore mouse events skipped. nil over the desktop.
+  NSWindow* windowForMouseAtPoint(NSPoint screenPoint) const;
+
+  // --- Input ---
+  NSPoint mouseLocation() const { return mouseLocation_; }
+  NSEventModifierFlags modifierFlags() const { return modifierFlags_; }
+  bool isButtonDown(MouseButton button) const { return buttons_[static_cast<int>(button)].down; }
+  // Moves the pointer: dragged events while a button is down, moved events otherwise.
+  void moveMouse(NSPoint screenPoint, NSEventModifierFlags flags = 0);
+  void pressMouse(NSPoint screenPoint, MouseButton button = MouseButton::Left, NSEventModifierFlags flags = 0,
+                  NSInteger clickCount = 1);
+  void releaseMouse(NSPoint screenPoint, MouseButton button = MouseButton::Left, NSEventModifierFlags flags = 0);
+  // Press and release at one point.
+  void click(NSPoint screenPoint, MouseButton button = MouseButton::Left, NSEventModifierFlags flags = 0,
+             NSInteger clickCount = 1);
+  // Press at from, move to to in the given number of steps, release at to.
+  void drag(NSPoint from, NSPoint to, int steps = 4, MouseButton button = MouseButton::Left,
+            NSEventModifierFlags flags = 0);
+  void scrollWheel(NSPoint screenPoint, double deltaX, double deltaY, NSEventModifierFlags flags = 0);
+  // Key events to the key window's first responder. characters is UTF-8, may be empty (a dead
+  // key) or null (no characters at all); charactersIgnoringModifiers defaults to characters.
+  void pressKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags = 0, bool isARepeat = false,
+                const char* charactersIgnoringModifiers = nullptr);
+  void releaseKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags = 0,
+                  const char* charactersIgnoringModifiers = nullptr);
+  void typeKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags = 0);
+  // Whether a window drag is running, and which window it moves.
+  bool isDraggingWindow() const { return drag_.active; }
+
+  // --- Records ---
+  const std::vector<UnhandledEventRecord>& unhandledEvents() const { return unhandled_; }
+  NSUInteger beepCount() const { return beeps_; }
+  const std::vector<MenuPopUpRecord>& menuPopUps() const { return popUps_; }
+  const std::vector<WindowNotificationRecord>& notifications() const { return notifications_; }
+  void clearRecords();
+
+  // --- Test hooks ---
+  // The next count window creations fail (initWithContentRect: answers nil).
+  void failNextWindowCreations(int count) { failWindowCreations_ = count; }
+
+  // --- Display and compositing ---
+  // One display cycle: every visible window whose views need display draws them.
+  void runDisplayCycle();
+  // Puts the screen together: the desktop colour, then the visible windows back to front, each
+  // with its alpha value and, when it has a shadow, a soft shadow below it. Runs a display
+  // cycle first.
+  ScreenImage compositeScreen();
+  // Composites the screen and writes it as a PNG file; false when the file cannot be written.
+  bool writeScreenPNG(const std::string& path);
+  void setDesktopColor(uint8_t red, uint8_t green, uint8_t blue);
+
+  // --- The AppKit classes' side ---
+  bool consumeWindowCreationFailure();
+  NSInteger nextWindowNumber() { return nextWindowNumber_++; }
+  void registerWindow(NSWindow* window);
+  void unregisterWindow(NSWindow* window);
+  void orderWindowFront(NSWindow* window);
+  void orderWindowOut(NSWindow* window);
+  void windowLevelChanged(NSWindow* window);
+  bool isWindowVisible(const NSWindow* window) const;
+  void makeWindowKey(NSWindow* window);
+  void forgetView(const NSView* view);
+  void beginWindowDrag(NSWindow* window, NSEvent* event);
+  void noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder);
+  void noteBeep() { ++beeps_; }
+  void noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view);
+  void postWindowNotification(const char* name, NSWindow* window);
+  double nextTimestamp() { return timestamp_ += 0.01; }
+  NSInteger nextEventNumber() { return ++eventNumber_; }
+
+  WindowServer(const WindowServer&) = delete;
+  WindowServer& operator=(const WindowServer&) = delete;
+
+ private:
+  WindowServer();
+  struct ButtonState {
+    bool down = false;
+    const NSView* view = nullptr;  // the view hit at mouse-down, not retained
+    NSInteger windowNumber = 0;    // the window of the mouse-down (0: none)
+    NSInteger clickCount = 1;
+  };
+  struct DragState {
+    bool active = false;
+    NSInteger windowNumber = 0;
+    NSPoint last{};
+  };
+
+  void deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount);
+  void deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags);
+  void deliverDragged(MouseButton button, NSEventModifierFlags flags);
+  void deliverMoved(NSEventModifierFlags flags);
+  void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);
+  void makeKey(NSWindow* window);
+  void chooseNewKeyWindow();
+  void deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers,
+                  uint16_t keyCode, NSEventModifierFlags flags, bool isARepeat);
+
+  std::vector<NSScreen*> screens_;
+  int mainScreenIndex_ = 0;
+  std::vector<NSWindow*> windows_;  // every live window, in creation order
+  std::vector<NSWindow*> order_;    // visible windows, front to back
+  NSWindow* keyWindow_ = nullptr;
+  NSInteger nextWindowNumber_ = 1;
+  int failWindowCreations_ = 0;
+
+  NSPoint mouseLocation_{};
+  NSEventModifierFlags modifierFlags_ = 0;
+  ButtonState buttons_[3];
+  DragState drag_;
+  bool menuTracking_ = false;
+  MouseButton menuButton_ = MouseButton::Right;
+  double timestamp_ = 0;
+  NSInteger eventNumber_ = 0;
+
+  std::vector<UnhandledEventRecord> unhandled_;
+  NSUInteger beeps_ = 0;
+  std::vector<MenuPopUpRecord> popUps_;
+  std::vector<WindowNotificationRecord> notifications_;
+  uint8_t desktop_[3] = {58, 110, 165};
+};

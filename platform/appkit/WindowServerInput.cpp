@@ -1,0 +1,334 @@
+// Routing of injected input: which window and view an event reaches and in which order the
+// AppKit methods are called. See WindowServer.h for the rules.
+#include <cmath>
+
+#include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSTrackingArea.h"
+#include "platform/appkit/NSView.h"
+#include "platform/appkit/NSWindow.h"
+#include "platform/appkit/WindowServer.h"
+#include "platform/foundation/NSAutoreleasePool.h"
+
+namespace {
+
+struct ButtonEvents {
+  NSEventType down, up, dragged;
+  void (NSResponder::*downMethod)(NSEvent*);
+  void (NSResponder::*upMethod)(NSEvent*);
+  void (NSResponder::*draggedMethod)(NSEvent*);
+};
+
+// One row per button: the event types and the responder methods that receive them.
+const ButtonEvents kButtonEvents[3] = {
+    {NSEventTypeLeftMouseDown, NSEventTypeLeftMouseUp, NSEventTypeLeftMouseDragged, &NSResponder::mouseDown,
+     &NSResponder::mouseUp, &NSResponder::mouseDragged},
+    {NSEventTypeRightMouseDown, NSEventTypeRightMouseUp, NSEventTypeRightMouseDragged, &NSResponder::rightMouseDown,
+     &NSResponder::rightMouseUp, &NSResponder::rightMouseDragged},
+    {NSEventTypeOtherMouseDown, NSEventTypeOtherMouseUp, NSEventTypeOtherMouseDragged, &NSResponder::otherMouseDown,
+     &NSResponder::otherMouseUp, &NSResponder::otherMouseDragged},
+};
+
+NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
+  NSView* content = window->contentView();
+  return content ? content->hitTest(locationInWindow) : nil;
+}
+
+void collectViews(NSView* view, std::vector<NSView*>& out) {
+  if (!view) return;
+  out.push_back(view);
+  for (NSView* child : view->subviews()) collectViews(child, out);
+}
+
+}  // namespace
+
+void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
+                              NSInteger clickCount) {
+  if (isButtonDown(button)) releaseMouse(screenPoint, button, flags);
+  NSAutoreleasePoolScope pool;
+  mouseLocation_ = screenPoint;
+  modifierFlags_ = flags;
+  deliverButtonDown(screenPoint, button, flags, clickCount);
+  updateTrackingAreas(false, flags);
+  runDisplayCycle();
+}
+
+void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
+                                     NSInteger clickCount) {
+  ButtonState& state = buttons_[static_cast<int>(button)];
+  state = ButtonState();
+  state.down = true;
+  state.clickCount = clickCount;
+  // A press while a context menu is open closes the menu and goes no further.
+  if (menuTracking_) {
+    menuTracking_ = false;
+    return;
+  }
+  NSWindow* target = windowForMouseAtPoint(screenPoint);
+  if (!target) return;
+  RetainScope<NSWindow> window(target);
+  const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
+  NSPoint location = target->convertPointFromScreen(screenPoint);
+  bool deliver = true;
+  NSView* view = nil;
+  if (button == MouseButton::Left) {
+    bool wasKey = target->isKeyWindow();
+    if (!wasKey && target->canBecomeKeyWindow()) target->makeKeyAndOrderFront(nil);
+    NSEvent* event = NSEvent::mouseEventWithType(kind.down, location, flags, nextTimestamp(),
+                                                 target->windowNumber(), nil, nextEventNumber(), clickCount, 1.0f);
+    view = viewAtPoint(target, location);
+    // The click that activates a window reaches the view only if the view accepts the first mouse.
+    if (!wasKey && target->isKeyWindow() && view && !view->acceptsFirstMouse(event)) deliver = false;
+    if (deliver && view && view != target->firstResponder() && view->acceptsFirstResponder()) {
+      target->makeFirstResponder(view);
+    }
+    if (!deliver) return;
+    state.view = view;
+    state.windowNumber = target->windowNumber();
+    RetainScope<NSView> keep(view);
+    NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
+    (responder->*kind.downMethod)(event);
+    return;
+  }
+  NSEvent* event = NSEvent::mouseEventWithType(kind.down, location, flags, nextTimestamp(), target->windowNumber(),
+                                               nil, nextEventNumber(), clickCount, 1.0f);
+  view = viewAtPoint(target, location);
+  state.view = view;
+  state.windowNumber = target->windowNumber();
+  RetainScope<NSView> keep(view);
+  NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
+  (responder->*kind.downMethod)(event);
+}
+
+void WindowServer::releaseMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags) {
+  NSAutoreleasePoolScope pool;
+  mouseLocation_ = screenPoint;
+  modifierFlags_ = flags;
+  deliverButtonUp(screenPoint, button, flags);
+  updateTrackingAreas(false, flags);
+  runDisplayCycle();
+}
+
+void WindowServer::deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags) {
+  ButtonState& state = buttons_[static_cast<int>(button)];
+  if (!state.down) return;
+  ButtonState pressed = state;
+  state = ButtonState();
+  if (button == MouseButton::Left && drag_.active) {
+    if (NSWindow* window = windowWithNumber(drag_.windowNumber)) {
+      NSRect frame = window->frame();
+      window->setFrameOrigin(NSMakePoint(frame.origin.x + screenPoint.x - drag_.last.x,
+                                         frame.origin.y + screenPoint.y - drag_.last.y));
+    }
+    drag_ = DragState();
+    return;
+  }
+  if (menuTracking_ && button == menuButton_) {
+    menuTracking_ = false;
+    return;
+  }
+  NSWindow* target = windowWithNumber(pressed.windowNumber);
+  if (!target) return;
+  RetainScope<NSWindow> window(target);
+  RetainScope<NSView> view(const_cast<NSView*>(pressed.view));
+  const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
+  NSEvent* event = NSEvent::mouseEventWithType(kind.up, target->convertPointFromScreen(screenPoint), flags,
+                                               nextTimestamp(), target->windowNumber(), nil, nextEventNumber(),
+                                               pressed.clickCount, 0.0f);
+  NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
+  (responder->*kind.upMethod)(event);
+}
+
+void WindowServer::click(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount) {
+  pressMouse(screenPoint, button, flags, clickCount);
+  releaseMouse(screenPoint, button, flags);
+}
+
+void WindowServer::drag(NSPoint from, NSPoint to, int steps, MouseButton button, NSEventModifierFlags flags) {
+  pressMouse(from, button, flags);
+  if (steps < 1) steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    double t = static_cast<double>(i) / steps;
+    moveMouse(NSMakePoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), flags);
+  }
+  releaseMouse(to, button, flags);
+}
+
+void WindowServer::moveMouse(NSPoint screenPoint, NSEventModifierFlags flags) {
+  NSAutoreleasePoolScope pool;
+  mouseLocation_ = screenPoint;
+  modifierFlags_ = flags;
+  int held = -1;
+  for (int b = 0; b < 3 && held < 0; ++b) {
+    if (buttons_[b].down) held = b;
+  }
+  if (held < 0) {
+    deliverMoved(flags);
+  } else if (held == static_cast<int>(MouseButton::Left) && drag_.active) {
+    // The window server moves the window itself; the application sees no dragged event.
+    if (NSWindow* window = windowWithNumber(drag_.windowNumber)) {
+      NSRect frame = window->frame();
+      window->setFrameOrigin(NSMakePoint(frame.origin.x + screenPoint.x - drag_.last.x,
+                                         frame.origin.y + screenPoint.y - drag_.last.y));
+      drag_.last = screenPoint;
+    } else {
+      drag_ = DragState();
+    }
+  } else if (!menuTracking_) {
+    deliverDragged(static_cast<MouseButton>(held), flags);
+  }
+  updateTrackingAreas(true, flags);
+  runDisplayCycle();
+}
+
+void WindowServer::deliverDragged(MouseButton button, NSEventModifierFlags flags) {
+  const ButtonState& state = buttons_[static_cast<int>(button)];
+  NSWindow* target = windowWithNumber(state.windowNumber);
+  if (!target) return;
+  RetainScope<NSWindow> window(target);
+  RetainScope<NSView> view(const_cast<NSView*>(state.view));
+  const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
+  NSEvent* event = NSEvent::mouseEventWithType(kind.dragged, target->convertPointFromScreen(mouseLocation_), flags,
+                                               nextTimestamp(), target->windowNumber(), nil, nextEventNumber(),
+                                               state.clickCount, 1.0f);
+  NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
+  (responder->*kind.draggedMethod)(event);
+}
+
+void WindowServer::deliverMoved(NSEventModifierFlags flags) {
+  // Mouse-moved events go to the key window's first responder, when that window asks for them.
+  NSWindow* key = keyWindow_;
+  if (!key || !key->acceptsMouseMovedEvents()) return;
+  RetainScope<NSWindow> window(key);
+  RetainScope<NSResponder> responder(key->firstResponder());
+  NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeMouseMoved, key->convertPointFromScreen(mouseLocation_),
+                                               flags, nextTimestamp(), key->windowNumber(), nil, nextEventNumber(), 0,
+                                               0.0f);
+  responder.get()->mouseMoved(event);
+}
+
+void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags) {
+  bool buttonHeld = buttons_[0].down || buttons_[1].down || buttons_[2].down;
+  NSWindow* top = windowForMouseAtPoint(mouseLocation_);
+  struct Delivery {
+    NSTrackingArea* area;
+    NSWindow* window;
+    NSEventType type;
+  };
+  std::vector<Delivery> exits, enters, moves;
+  std::vector<NSObject*> kept;
+  for (NSWindow* window : windows_) {
+    bool visible = isWindowVisible(window);
+    bool isKey = keyWindow_ == window;
+    std::vector<NSView*> views;
+    collectViews(window->contentView(), views);
+    NSPoint pointer = window->convertPointFromScreen(mouseLocation_);
+    for (NSView* view : views) {
+      for (NSTrackingArea* area : view->trackingAreas()) {
+        NSTrackingAreaOptions options = area->options();
+        bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
+                      ((options & NSTrackingActiveInKeyWindow) && isKey) ||
+                      ((options & NSTrackingActiveWhenFirstResponder) && isKey && window->firstResponder() == view);
+        bool inside = false;
+        if (visible && active && window == top) {
+          NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : area->rect();
+          inside = NSPointInRect(pointer, view->convertRectToView(rect, nil));
+        }
+        bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
+        if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != area->inside_) {
+          (inside ? enters : exits).push_back({area, window, inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
+          kept.push_back(area);
+          kept.push_back(window);
+        }
+        if (!(options & NSTrackingMouseEnteredAndExited)) area->inside_ = inside;
+        if (pointerMoved && !buttonHeld && (options & NSTrackingMouseMoved) && inside) {
+          moves.push_back({area, window, NSEventTypeMouseMoved});
+          kept.push_back(area);
+          kept.push_back(window);
+        }
+      }
+    }
+  }
+  RetainAllScope<NSObject> keep(kept);
+  // Exits first, then entries, then moves, so that an owner hears it left one area before it
+  // hears it entered the next.
+  for (const std::vector<Delivery>* list : {&exits, &enters, &moves}) {
+    for (const Delivery& d : *list) {
+      NSResponder* owner = d.area->owner();
+      if (!owner) continue;
+      NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
+      RetainScope<NSResponder> keepOwner(owner);
+      if (d.type == NSEventTypeMouseMoved) {
+        NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeMouseMoved, location, flags, nextTimestamp(),
+                                                     d.window->windowNumber(), nil, nextEventNumber(), 0, 0.0f);
+        owner->mouseMoved(event);
+        continue;
+      }
+      d.area->inside_ = d.type == NSEventTypeMouseEntered;
+      NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
+                                                               d.window->windowNumber(), d.area);
+      if (d.type == NSEventTypeMouseEntered) {
+        owner->mouseEntered(event);
+      } else {
+        owner->mouseExited(event);
+      }
+    }
+  }
+}
+
+void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY, NSEventModifierFlags flags) {
+  NSAutoreleasePoolScope pool;
+  mouseLocation_ = screenPoint;
+  modifierFlags_ = flags;
+  if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {
+    RetainScope<NSWindow> window(target);
+    NSPoint location = target->convertPointFromScreen(screenPoint);
+    NSEvent* event = NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(),
+                                                           deltaX, deltaY);
+    RetainScope<NSView> view(viewAtPoint(target, location));
+    NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
+    responder->scrollWheel(event);
+  }
+  runDisplayCycle();
+}
+
+void WindowServer::pressKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags, bool isARepeat,
+                            const char* charactersIgnoringModifiers) {
+  deliverKey(NSEventTypeKeyDown, characters, charactersIgnoringModifiers, keyCode, flags, isARepeat);
+}
+
+void WindowServer::releaseKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags,
+                              const char* charactersIgnoringModifiers) {
+  deliverKey(NSEventTypeKeyUp, characters, charactersIgnoringModifiers, keyCode, flags, false);
+}
+
+void WindowServer::typeKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags) {
+  pressKey(characters, keyCode, flags);
+  releaseKey(characters, keyCode, flags);
+}
+
+void WindowServer::deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers,
+                              uint16_t keyCode, NSEventModifierFlags flags, bool isARepeat) {
+  NSAutoreleasePoolScope pool;
+  modifierFlags_ = flags;
+  NSString* text = characters ? NSString::stringWithUTF8String(characters) : nil;
+  NSString* plain = charactersIgnoringModifiers ? NSString::stringWithUTF8String(charactersIgnoringModifiers) : text;
+  NSWindow* key = keyWindow_;
+  NSPoint location = key ? key->convertPointFromScreen(mouseLocation_) : mouseLocation_;
+  NSEvent* event = NSEvent::keyEventWithType(type, location, flags, nextTimestamp(), key ? key->windowNumber() : 0,
+                                             nil, text, plain, isARepeat ? YES : NO, keyCode);
+  SEL selector = type == NSEventTypeKeyDown ? "keyDown:" : "keyUp:";
+  if (!key) {
+    // No window takes keys: the application beeps.
+    noteUnhandledEvent(selector, event, nullptr);
+    if (type == NSEventTypeKeyDown) NSBeep();
+  } else {
+    RetainScope<NSWindow> window(key);
+    RetainScope<NSResponder> responder(key->firstResponder());
+    if (type == NSEventTypeKeyDown) {
+      responder.get()->keyDown(event);
+    } else {
+      responder.get()->keyUp(event);
+    }
+  }
+  runDisplayCycle();
+}
