@@ -1,0 +1,182 @@
+// "Close" and the destruction of the object: WindowClosed, detaching, ordering out, releasing
+// the window and the record's references, and what still reaches the object afterwards.
+#include "simhost/HostObject.h"
+#include "simhost/HostString.h"
+#include "tests/overlay/OverlayTest.h"
+
+namespace {
+
+using simhost::Value;
+
+class Closing : public OverlayTest {
+ protected:
+  Value shownOverlay() {
+    Value overlay = newOverlay();
+    recordEvents(overlay, {"WindowClosed", "MouseDown", "MouseUp", "MouseEnter", "GotFocus", "LostFocus"});
+    construct(overlay, 100, 50, 300, 200);
+    windowOf(overlay)->orderFront(nil);
+    return overlay;
+  }
+  // Gives the record a picture, a mask and a class name, as the program and the host would.
+  void fillReferences(const Value& overlay) {
+    host().set(overlay, "Pict", host().newInstance("Object"));
+    host().set(overlay, "Mask", host().newInstance("Object"));
+    record(overlay).WindowsClassName = Value::string("OverlayWindowClass").releaseString();
+  }
+};
+
+TEST_F(Closing, CloseRaisesWindowClosedAndTearsEverythingDown) {
+  Value overlay = shownOverlay();
+  fillReferences(overlay);
+  Value pict = host().get(overlay, "Pict");
+  Value mask = host().get(overlay, "Mask");
+  ASSERT_EQ(simhost::objectRefCount(pict.object()), 2);
+  OverlayNSWindow* w = objc_retain(windowOf(overlay));
+  OverlayNSView* v = w->overlayView();
+  ASSERT_EQ(server().orderedWindows().size(), 1u);
+
+  host().call(overlay, "Close");
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"WindowClosed"});
+  EXPECT_TRUE(host().takeExceptions().empty());
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.WindowHandle, nullptr);
+  EXPECT_EQ(host().get(overlay, "WindowHandle").integer(), 0);
+  EXPECT_EQ(r.Pict, nullptr);
+  EXPECT_EQ(r.Mask, nullptr);
+  EXPECT_EQ(r.WindowsClassName, nullptr);
+  EXPECT_EQ(simhost::objectRefCount(pict.object()), 1) << "the record's reference was dropped";
+  EXPECT_EQ(simhost::objectRefCount(mask.object()), 1);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(server().orderedWindows().empty());
+  EXPECT_EQ(w->retainCount(), 1u) << "only the test's own reference is left";
+  EXPECT_EQ(w->target(), nullptr);
+  EXPECT_EQ(v->target(), nullptr);
+  EXPECT_EQ(r.Alpha, 1.0) << "the rest of the record stays";
+  EXPECT_EQ(r.Width, 300);
+  w->release();
+}
+
+TEST_F(Closing, AfterCloseNothingReachesTheObject) {
+  Value overlay = shownOverlay();
+  record(overlay).MovableByWindowBackground = true;
+  OverlayNSWindow* w = objc_retain(windowOf(overlay));
+  OverlayNSView* v = w->overlayView();
+  w->setFocus();
+  host().call(overlay, "Close");
+  received().clear();
+
+  w->orderFront(nil);
+  NSRect frame = w->frame();
+  server().drag(NSMakePoint(frame.origin.x + 10, frame.origin.y + 10), NSMakePoint(frame.origin.x + 60, frame.origin.y + 40));
+  EXPECT_TRUE(NSEqualRects(w->frame(), frame)) << "no window drag starts";
+  v->mouseDown(NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil, 0, 1, 1));
+  EXPECT_TRUE(v->mouseInside()) << "the view still follows the pointer";
+  w->becomeKeyWindow();
+  w->resignKeyWindow();
+  EXPECT_TRUE(received().empty());
+  w->orderOut(nil);
+  w->release();
+}
+
+TEST_F(Closing, DestructionRaisesWindowClosedAgainAndChangesNothingElse) {
+  int closed = 0;
+  OverlayNSWindow* w = nullptr;
+  {
+    Value overlay = shownOverlay();
+    host().setHandler(overlay, "WindowClosed", [&](const std::vector<Value>&) {
+      ++closed;
+      return Value();
+    });
+    w = objc_retain(windowOf(overlay));
+    host().call(overlay, "Close");
+    EXPECT_EQ(closed, 1);
+    // The program may assign a picture again after closing; destruction drops it.
+    host().set(overlay, "Pict", host().newInstance("Object"));
+  }
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(w->retainCount(), 1u);
+  EXPECT_TRUE(host().takeExceptions().empty());
+  w->release();
+}
+
+TEST_F(Closing, CloseWithoutAWindowStillRaisesAndReleases) {
+  Value overlay = newOverlay();
+  recordEvents(overlay, {"WindowClosed"});
+  server().failNextWindowCreations(1);
+  construct(overlay, 1, 2, 3, 4);
+  host().takeExceptions();
+  fillReferences(overlay);
+  host().call(overlay, "Close");
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"WindowClosed"});
+  EXPECT_EQ(record(overlay).Pict, nullptr);
+  EXPECT_EQ(record(overlay).Mask, nullptr);
+  EXPECT_EQ(record(overlay).WindowsClassName, nullptr);
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+TEST_F(Closing, AWindowClosedHandlerThatThrowsDoesNotStopTheTeardown) {
+  Value overlay = shownOverlay();
+  fillReferences(overlay);
+  host().setHandler(overlay, "WindowClosed", [](const std::vector<Value>&) -> Value {
+    NSException::raise("NSGenericException", "closing handler failed");
+  });
+  host().call(overlay, "Close");
+  EXPECT_TRUE(logContains("closing handler failed"));
+  EXPECT_EQ(record(overlay).WindowHandle, nullptr);
+  EXPECT_EQ(record(overlay).Pict, nullptr);
+  EXPECT_TRUE(server().orderedWindows().empty());
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+TEST_F(Closing, CloseOffTheMainThreadTearsDownThenRaises) {
+  Value overlay = shownOverlay();
+  fillReferences(overlay);
+  offMainThread([&] { host().call(overlay, "Close"); });
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"WindowClosed"});
+  EXPECT_EQ(record(overlay).WindowHandle, nullptr);
+  EXPECT_EQ(record(overlay).Pict, nullptr);
+  auto raised = host().takeExceptions();
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_EQ(raised[0].className, "ThreadAccessingUIException");
+  EXPECT_EQ(raised[0].message, "This function must be called on main thread.");
+}
+
+// The record's reference is the window's last: releasing it frees the window, its view and the
+// view's tracking area.
+TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
+  Value overlay = newOverlay();
+  recordEvents(overlay, {"MouseEnter"});
+  NSUInteger liveBefore = objc_liveObjectCount();
+  {
+    NSAutoreleasePoolScope pool;
+    construct(overlay, 100, 50, 300, 200);
+  }
+  OverlayNSView* v = objc_retain(viewOf(overlay));
+  NSTrackingArea* area = objc_retain(v->trackingArea());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(area->installedView(), v);
+  {
+    NSAutoreleasePoolScope pool;
+    host().call(overlay, "Close");
+  }
+  EXPECT_EQ(v->retainCount(), 1u) << "the window and its content view let the view go";
+  EXPECT_EQ(v->trackingAreas().size(), 1u);
+  v->release();
+  EXPECT_EQ(area->retainCount(), 1u) << "the view's dealloc removed its tracking area";
+  EXPECT_EQ(area->installedView(), nullptr);
+  area->release();
+  EXPECT_EQ(objc_liveObjectCount(), liveBefore);
+}
+
+TEST_F(Closing, DebugLinesOfClosingOnlyWhileDebuggingIsOn) {
+  Value quiet = shownOverlay();
+  host().call(quiet, "Close");
+  EXPECT_TRUE(debugLines().empty());
+  Value overlay = shownOverlay();
+  setDebugging(true);
+  host().call(overlay, "Close");
+  EXPECT_TRUE(debugLinesInOrder({"Event WindowClosed 0x", "DestroyWindow", "-[OverlayNSWindow clearTarget]",
+                                 "-[OverlayNSView clearTarget]", "-[OverlayNSView dealloc]"}));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Focus and key status of the overlay window: when it may become key, GotFocus and LostFocus,
+// the fixed answers AppKit asks of window and view, and copying.
+#include "tests/overlay/OverlayTest.h"
+
+namespace {
+
+using simhost::Value;
+
+class Focus : public OverlayTest {
+ protected:
+  Value shownOverlay() {
+    Value overlay = newOverlay();
+    recordEvents(overlay, {"GotFocus", "LostFocus", "MouseDown"});
+    construct(overlay, 100, 50, 300, 200);
+    windowOf(overlay)->orderFront(nil);
+    return overlay;
+  }
+  // An ordinary titled window of the program, which can become key.
+  static NSWindow* documentWindow() {
+    NSWindow* w = NSWindow::alloc()->initWithContentRect(NSMakeRect(600, 100, 300, 300), NSWindowStyleMaskTitled,
+                                                         NSBackingStoreBuffered, NO);
+    w->setReleasedWhenClosed(NO);
+    return w;
+  }
+};
+
+TEST_F(Focus, TheOverlayCannotBecomeKeyUntilSetFocusAndThenForGood) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  EXPECT_FALSE(w->canBecomeKeyWindow());
+  server().click(onScreen(overlay, 10, 10));
+  EXPECT_FALSE(w->isKeyWindow()) << "a click does not make the overlay key before setFocus";
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"MouseDown"}) << "but the click is delivered";
+  w->makeKeyWindow();
+  EXPECT_FALSE(w->isKeyWindow());
+
+  received().clear();
+  w->setFocus();
+  EXPECT_TRUE(w->isKeyWindow());
+  EXPECT_TRUE(w->canBecomeKeyWindow());
+  EXPECT_EQ(w->firstResponder(), viewOf(overlay));
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"GotFocus"});
+
+  NSWindow* other = documentWindow();
+  received().clear();
+  other->makeKeyAndOrderFront(nil);
+  EXPECT_FALSE(w->isKeyWindow());
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"LostFocus"});
+  EXPECT_TRUE(w->canBecomeKeyWindow()) << "losing key status does not take the permission back";
+
+  received().clear();
+  server().click(onScreen(overlay, 10, 10));
+  EXPECT_TRUE(w->isKeyWindow()) << "a click makes it key again";
+  EXPECT_EQ(receivedNames(), (std::vector<std::string>{"GotFocus", "MouseDown"}));
+  other->release();
+}
+
+TEST_F(Focus, SetFocusRaisesGotFocusBeforeMakingTheViewFirstResponder) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  NSResponder* responderDuringGotFocus = nullptr;
+  host().setHandler(overlay, "GotFocus", [&](const std::vector<Value>&) {
+    EXPECT_TRUE(w->isKeyWindow()) << "the window is key when the program hears of it";
+    responderDuringGotFocus = w->firstResponder();
+    w->makeFirstResponder(nil);
+    return Value();
+  });
+  setDebugging(true);
+  w->setFocus();
+  EXPECT_EQ(responderDuringGotFocus, viewOf(overlay));
+  EXPECT_EQ(w->firstResponder(), viewOf(overlay)) << "makeFirstResponder: came after the event";
+  EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSWindow canBecomeKeyWindow]", "-[OverlayNSWindow becomeKeyWindow]",
+                                 "Event GotFocus 0x", "-[OverlayNSView acceptsFirstResponder] 1", "makeFirstResponder 1"}));
+}
+
+TEST_F(Focus, LostFocusComesAfterTheInheritedResignKeyWindow) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  w->setFocus();
+  bool resignedBefore = false;
+  host().setHandler(overlay, "LostFocus", [&](const std::vector<Value>&) {
+    for (const WindowNotificationRecord& n : server().notifications()) {
+      if (n.name == "NSWindowDidResignKeyNotification" && n.windowNumber == w->windowNumber()) resignedBefore = true;
+    }
+    return Value();
+  });
+  NSWindow* other = documentWindow();
+  server().clearRecords();
+  other->makeKeyAndOrderFront(nil);
+  EXPECT_TRUE(resignedBefore);
+  other->release();
+}
+
+TEST_F(Focus, WithoutATargetTheKeyChangesRaiseNothing) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  w->clearTarget();
+  w->setFocus();
+  EXPECT_TRUE(w->isKeyWindow());
+  NSWindow* other = documentWindow();
+  other->makeKeyAndOrderFront(nil);
+  EXPECT_TRUE(received().empty());
+  other->release();
+}
+
+TEST_F(Focus, ACocoaExceptionFromAFocusHandlerIsLoggedAndSwallowed) {
+  Value overlay = shownOverlay();
+  host().setHandler(overlay, "GotFocus", [](const std::vector<Value>&) -> Value {
+    NSException::raise("NSInternalInconsistencyException", "focus went wrong");
+  });
+  windowOf(overlay)->setFocus();
+  EXPECT_TRUE(windowOf(overlay)->isKeyWindow());
+  EXPECT_TRUE(logContains("focus went wrong"));
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+TEST_F(Focus, WindowAndViewGiveTheirFixedAnswers) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  OverlayNSView* v = viewOf(overlay);
+  NSEvent* click = NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil,
+                                               0, 1, 1);
+  EXPECT_TRUE(w->acceptsMouseMovedEvents());
+  EXPECT_TRUE(w->worksWhenModal());
+  EXPECT_FALSE(w->isOpaque());
+  EXPECT_FALSE(w->isReleasedWhenClosed());
+  EXPECT_TRUE(w->becomeFirstResponder());
+  EXPECT_TRUE(w->resignFirstResponder());
+  EXPECT_FALSE(v->isOpaque());
+  EXPECT_TRUE(v->mouseDownCanMoveWindow());
+  EXPECT_TRUE(v->canBecomeKeyView());
+  for (BOOL accepts : {YES, NO, YES}) {
+    w->setAcceptsFirst(accepts);
+    EXPECT_EQ(w->acceptsFirstResponder(), accepts);
+    EXPECT_EQ(v->acceptsFirstResponder(), accepts);
+    EXPECT_EQ(v->acceptsFirstMouse(click), accepts);
+  }
+  w->setAcceptsMouseMovedEvents(NO);
+  EXPECT_TRUE(w->acceptsMouseMovedEvents()) << "always, whatever was set";
+}
+
+TEST_F(Focus, CopyingAnswersTheSameWindowAndViewWithOneMoreReference) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  OverlayNSView* v = viewOf(overlay);
+  for (NSResponder* object : {static_cast<NSResponder*>(w), static_cast<NSResponder*>(v)}) {
+    NSUInteger before = object->retainCount();
+    NSObject* copy = object->copy();
+    EXPECT_EQ(copy, object);
+    EXPECT_EQ(object->retainCount(), before + 1);
+    copy->release();
+  }
+}
+
+TEST_F(Focus, DebugLinesOfTheAnswersOnlyWhileDebuggingIsOn) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  OverlayNSView* v = viewOf(overlay);
+  auto ask = [&] {
+    w->canBecomeKeyWindow();
+    w->acceptsFirstResponder();
+    w->becomeFirstResponder();
+    w->resignFirstResponder();
+    w->isReleasedWhenClosed();
+    w->copy()->release();
+    v->mouseDownCanMoveWindow();
+    v->acceptsFirstMouse(nil);
+    v->canBecomeKeyView();
+    v->acceptsFirstResponder();
+    v->copy()->release();
+  };
+  ask();
+  EXPECT_TRUE(debugLines().empty());
+  setDebugging(true);
+  ask();
+  EXPECT_EQ(debugLabels(), (std::vector<std::string>{"QLX debug logging enabled.",
+                                                     "-[OverlayNSWindow canBecomeKeyWindow]",
+                                                     "-[OverlayNSWindow acceptsFirstResponder] 1",
+                                                     "-[OverlayNSWindow becomeFirstResponder]",
+                                                     "-[OverlayNSWindow resignFirstResponder]",
+                                                     "-[OverlayNSWindow isReleasedWhenClosed]",
+                                                     "-[OverlayNSWindow copyWithZone:]",
+                                                     "-[OverlayNSView mouseDownCanMoveWindow]",
+                                                     "-[OverlayNSView acceptsFirstMouse:] 1",
+                                                     "-[OverlayNSView canBecomeKeyView]",
+                                                     "-[OverlayNSView acceptsFirstResponder] 1",
+                                                     "-[OverlayNSView copyWithZone:]"}));
+}
+
+}  // namespace
