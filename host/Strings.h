@@ -8,7 +8,9 @@
 class NSString;
 typedef const NSString* CFStringRef;
 
-// The bytes of a host string, valid while this scope object holds its reference.
+// The bytes of a host string, valid while this scope object holds its reference. When the host
+// has no lock entry no reference is taken (and none dropped): the bytes then stay valid only as
+// long as the caller's own reference, which an argument always has.
 class rbData {
  public:
   explicit rbData(REALstring s);
@@ -23,7 +25,23 @@ class rbData {
 
 // An autoreleased Cocoa string of the host string, or nil.
 NSString* NewNSString(REALstring s);
-// A new host string (owned by the caller) of the Cocoa string, or nil for an empty one.
+// A new host string (owned by the caller) of the Cocoa string, or nil for an empty one or nil.
 REALstring CFString2RBString(CFStringRef cf);
-// A new host string (owned by the caller) of the bytes, or nil.
+// A new host string (owned by the caller) of the bytes, or nil. Never lets an exception out:
+// one thrown while building is raised as a host exception instead.
 REALstring REALBuildUnicodeString(const char* bytes, int64_t count, uint32_t encoding);
+
+// Host encoding numbers the conversions treat specially (Core Foundation's numbers).
+enum : uint32_t {
+  kHostEncodingMacRoman = 0,
+  kHostEncodingUTF16 = 0x100,
+  kHostEncodingISOLatin1 = 0x201,
+  kHostEncodingWindowsLatin1 = 0x500,
+  kHostEncodingASCII = 0x600,
+  kHostEncodingUTF8 = 0x08000100,
+  kHostEncodingUTF32 = 0x0C000100,
+  kHostEncodingUnknown = 0xFFFF,
+};
+
+// Takes a reference to the host string when the host has the lock entry; answers whether it did.
+bool LockStringIfPossible(REALstring s);

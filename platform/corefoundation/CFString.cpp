@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +226,53 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
   std::memcpy(buffer, bytes.data(), bytes.size());
   buffer[bytes.size()] = '\0';
   return true;
+}
+
+CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen) {
+  const NSString* string = stringArgument(theString, "CFStringGetBytes");
+  const std::u16string& all = string->units();
+  if (range.location < 0 || range.length < 0 || static_cast<size_t>(range.location) > all.size() ||
+      static_cast<size_t>(range.length) > all.size() - static_cast<size_t>(range.location)) {
+    stopOnBadArgument("CFStringGetBytes", "range out of bounds");
+  }
+  if (usedBufLen) *usedBufLen = 0;
+  const EncodingRow* row = findEncoding(encoding);
+  if (!row) return 0;
+  const size_t capacity = buffer ? static_cast<size_t>(maxBufLen < 0 ? 0 : maxBufLen) : SIZE_MAX;
+  std::string out;
+  if (isExternalRepresentation && row->honoursMark) {
+    const std::u16string mark(1, u'\uFEFF');
+    encode(*row, mark, out);
+  }
+  if (out.size() > capacity) return 0;
+  const size_t begin = static_cast<size_t>(range.location);
+  const size_t end = begin + static_cast<size_t>(range.length);
+  // The whole range at once when it converts and fits; else character by character, to find
+  // where the conversion stops.
+  std::string piece;
+  if (encode(*row, all.substr(begin, end - begin), piece) && out.size() + piece.size() <= capacity) {
+    out += piece;
+    if (buffer) std::memcpy(buffer, out.data(), out.size());
+    if (usedBufLen) *usedBufLen = static_cast<CFIndex>(out.size());
+    return range.length;
+  }
+  size_t converted = 0;
+  for (size_t i = begin; i < end;) {
+    size_t units = 1;
+    if (all[i] >= 0xD800 && all[i] <= 0xDBFF && i + 1 < end && all[i + 1] >= 0xDC00 && all[i + 1] <= 0xDFFF) units = 2;
+    if (!encode(*row, all.substr(i, units), piece)) {
+      if (lossByte == 0) break;
+      piece.assign(1, static_cast<char>(lossByte));
+    }
+    if (out.size() + piece.size() > capacity) break;
+    out += piece;
+    i += units;
+    converted += units;
+  }
+  if (buffer) std::memcpy(buffer, out.data(), out.size());
+  if (usedBufLen) *usedBufLen = static_cast<CFIndex>(out.size());
+  return static_cast<CFIndex>(converted);
 }
 
 Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding) { return findEncoding(encoding) != nullptr; }

@@ -25,6 +25,12 @@ enum : CFStringEncoding {
   kCFStringEncodingInvalidId = 0xFFFFFFFFu,
 };
 
+struct CFRange {
+  CFIndex location;
+  CFIndex length;
+};
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+
 extern "C" {
 // A new string (+1) from numBytes bytes in the given encoding, or NULL when the bytes are not
 // valid in it or the encoding is not one of the above. With isExternalRepresentation, a
@@ -45,6 +51,14 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 // the terminator do not fit into bufferSize bytes or a character cannot be encoded; the buffer
 // is left as it was then.
 Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+// Converts the characters of the range into the encoding, as many as fit into maxBufLen bytes
+// (all of them when buffer is NULL, which only measures) and answers how many characters were
+// converted; usedBufLen receives the byte count. A character the encoding lacks is written as
+// lossByte, or ends the conversion when lossByte is 0. With isExternalRepresentation the UTF-16
+// and UTF-32 encodings without an explicit byte order start with a byte-order mark. A surrogate
+// pair is converted whole or not at all.
+CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen);
 // Whether the encoding number is one this layer converts.
 Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
 }

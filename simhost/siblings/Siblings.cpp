@@ -1,0 +1,190 @@
+#include "simhost/siblings/Siblings.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/coregraphics/CoreGraphics.h"
+#include "platform/foundation/NSException.h"
+#include "simhost/ClassInstallers.h"
+#include "simhost/HostObject.h"
+#include "simhost/HostString.h"
+
+namespace simhost {
+
+namespace {
+
+// How a wrapper class lets go of what it holds when the host frees it.
+enum class Holds { kInherited, kCocoaObject, kCGImage, kCGContext, kGraphics, kException };
+
+struct SiblingClassRow {
+  const char* name;
+  const char* superclass;
+  Holds holds;
+};
+
+// Superclasses come before their subclasses.
+const SiblingClassRow kSiblingClasses[] = {
+    {"NSObjectQLX", "Object", Holds::kCocoaObject},
+    {"NSResponderQLX", "NSObjectQLX", Holds::kInherited},
+    {"NSWindowQLX", "NSResponderQLX", Holds::kInherited},
+    {"OverlayNSWindowQLX", "NSWindowQLX", Holds::kInherited},
+    {"NSViewQLX", "NSResponderQLX", Holds::kInherited},
+    {"OverlayNSViewQLX", "NSViewQLX", Holds::kInherited},
+    {"NSImageQLX", "NSObjectQLX", Holds::kInherited},
+    {"NSEventQLX", "NSObjectQLX", Holds::kInherited},
+    {"NSMenuQLX", "NSObjectQLX", Holds::kInherited},
+    {"NSGraphicsQLX", "NSObjectQLX", Holds::kGraphics},
+    {"CGImageQLX", "Object", Holds::kCGImage},
+    {"CGContextQLX", "Object", Holds::kCGContext},
+    {"NSExceptionQLX", "RuntimeException", Holds::kException},
+};
+
+CFMutableDictionaryRef sharedInstances = nullptr;
+int prepareCalls = 0;
+int newExceptionCalls = 0;
+
+template <class T>
+T readWord(REALobject o, size_t offset) {
+  T value;
+  std::memcpy(&value, reinterpret_cast<char*>(o) + offset, sizeof value);
+  return value;
+}
+
+template <class T>
+void writeWord(REALobject o, size_t offset, T value) {
+  std::memcpy(reinterpret_cast<char*>(o) + offset, &value, sizeof value);
+}
+
+// The wrapper leaves the dictionary when the dictionary still maps its object to it.
+void leaveInstances(REALobject wrapper) {
+  void* object = wrappedObject(wrapper);
+  if (sharedInstances && object && CFDictionaryGetValue(sharedInstances, object) == wrapper) {
+    CFDictionaryRemoveValue(sharedInstances, object);
+  }
+}
+
+void releaseWrapped(REALobject wrapper, Holds holds) {
+  switch (holds) {
+    case Holds::kInherited: return;
+    case Holds::kCocoaObject:
+    case Holds::kException:
+      leaveInstances(wrapper);
+      objc_release(static_cast<NSObject*>(wrappedObject(wrapper)));
+      break;
+    case Holds::kCGImage:
+      leaveInstances(wrapper);
+      if (auto* image = static_cast<CGImageRef>(wrappedObject(wrapper))) CGImageRelease(image);
+      break;
+    case Holds::kCGContext:
+      leaveInstances(wrapper);
+      if (auto* context = static_cast<CGContextRef>(wrappedObject(wrapper))) CGContextRelease(context);
+      break;
+    case Holds::kGraphics:
+      // The fields beyond the wrapped context; the context itself goes with NSObjectQLX.
+      if (auto* host = readWord<REALobject>(wrapper, kGraphicsHostObjectOffset)) unlockObject(host);
+      objc_release(readWord<NSObject*>(wrapper, kGraphicsFocusObjectOffset));
+      if (auto* context = readWord<CGContextRef>(wrapper, kGraphicsCGContextOffset)) CGContextRelease(context);
+      writeWord<void*>(wrapper, kGraphicsHostObjectOffset, nullptr);
+      writeWord<void*>(wrapper, kGraphicsFocusObjectOffset, nullptr);
+      writeWord<void*>(wrapper, kGraphicsCGContextOffset, nullptr);
+      return;
+  }
+  writeWord<void*>(wrapper, kWrappedObjectOffset, nullptr);
+}
+
+void installSiblingClasses() {
+  for (const SiblingClassRow& row : kSiblingClasses) {
+    HostClass* cls = addBuiltinClass(row.name, row.superclass);
+    cls->kind = HostClass::Kind::Sibling;
+    cls->available = false;
+    if (row.holds != Holds::kInherited) {
+      const Holds holds = row.holds;
+      cls->onDestroy = [holds](REALobject o) { releaseWrapped(o, holds); };
+    }
+  }
+}
+
+QLX_HOST_CLASSES(installSiblingClasses);
+
+void makeAvailable(const std::string& name) {
+  HostClass* cls = ClassRegistry::shared().findEvenIfUnavailable(name);
+  if (!cls || cls->kind != HostClass::Kind::Sibling) {
+    throw std::logic_error("simhost: no sibling wrapper class " + name + " (is the host started?)");
+  }
+  cls->available = true;
+}
+
+void* getInstancesDictionary(Class, SEL, void*) { return sharedInstances; }
+
+void* prepareNSException(Class, SEL, void*) {
+  ++prepareCalls;
+  return nullptr;
+}
+
+// Makes the sibling's exception object for a Cocoa exception: one reference for the caller.
+void* newNSException(Class, SEL, void* argument) {
+  ++newExceptionCalls;
+  auto* e = static_cast<NSException*>(argument);
+  REALobject object = newObject(ClassRegistry::shared().find("NSExceptionQLX"));
+  if (!object) return nullptr;
+  writeWord<void*>(object, kWrappedObjectOffset, objc_retain(e));
+  const std::string message = siblingExceptionMessage(e);
+  sideOf(object).propertyStore["Message"] =
+      Value::adoptString(newHostString(message.data(), message.size(), kREALTextEncodingUTF8));
+  sideOf(object).propertyStore["ErrorNumber"] = Value(int64_t(0));
+  return object;
+}
+
+}  // namespace
+
+SiblingPlugins SiblingPlugins::everything() {
+  SiblingPlugins all;
+  all.classes = siblingWrapperClasses();
+  all.instancesDictionary = all.prepareExceptions = all.newExceptions = true;
+  return all;
+}
+
+void loadSiblings(const SiblingPlugins& siblings) {
+  for (const std::string& name : siblings.classes) makeAvailable(name);
+  Class exceptionClass = NSException::class_();
+  if (siblings.instancesDictionary) {
+    if (!sharedInstances) {
+      sharedInstances = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, nullptr, nullptr);
+      sharedInstances->makeImmortal();
+    }
+    class_addMethod(exceptionClass, "GetInstancesDictionaryQLX", getInstancesDictionary);
+  }
+  if (siblings.prepareExceptions) class_addMethod(exceptionClass, "PrepareNSExceptionQLX", prepareNSException);
+  if (siblings.newExceptions) {
+    makeAvailable("NSExceptionQLX");
+    class_addMethod(exceptionClass, "NewNSExceptionQLX:", newNSException);
+  }
+}
+
+const std::vector<std::string>& siblingWrapperClasses() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const SiblingClassRow& row : kSiblingClasses) out.push_back(row.name);
+    return out;
+  }();
+  return names;
+}
+
+CFMutableDictionaryRef siblingInstancesDictionary() { return sharedInstances; }
+
+void siblingRegisterInstance(const void* object, REALobject wrapper) {
+  if (sharedInstances) CFDictionarySetValue(sharedInstances, object, wrapper);
+}
+
+int prepareNSExceptionCalls() { return prepareCalls; }
+int newNSExceptionCalls() { return newExceptionCalls; }
+
+void* wrappedObject(REALobject wrapper) { return readWord<void*>(wrapper, kWrappedObjectOffset); }
+uint64_t wrapperKindTag(REALobject wrapper) { return readWord<uint64_t>(wrapper, kKindTagOffset); }
+
+std::string siblingExceptionMessage(NSException* e) {
+  NSString* reason = e ? e->reason() : nil;
+  return "Cocoa exception: " + (reason ? reason->utf8() : std::string("(no reason)"));
+}
+
+}  // namespace simhost
