@@ -1,0 +1,78 @@
+#include "picture/PictureCGImage.h"
+
+#include "host/DebugLog.h"
+#include "host/EntryPoints.h"
+#include "host/PluginMain.h"
+#include "picture/AlphaInfoNames.h"
+#include "picture/DuplicatePicture.h"
+#include "picture/PictureHelpers.h"
+#include "picture/PictureHostInterface.h"
+
+namespace {
+
+using CopyOSHandleSized = void* (*)(REALpicture, int64_t, int64_t, double, int64_t);
+using CopyOSHandleSimple = void* (*)(REALpicture, int64_t);
+
+int64_t integerProperty(REALpicture picture, const char* name) {
+  int64_t value = 0;
+  return REALGetPropValueInteger(PictureObject(picture), name, &value) ? value : 0;
+}
+
+void logImage(CGImageRef image) {
+  if (DebuggingEnabled != 1) return;
+  QLX_DEBUG("%s%s %lu", "pixels width", static_cast<unsigned long>(CGImageGetWidth(image)));
+  QLX_DEBUG("%s%s %lu", "pixels height", static_cast<unsigned long>(CGImageGetHeight(image)));
+  QLX_DEBUG("%s%s %lu", "bits per component", static_cast<unsigned long>(CGImageGetBitsPerComponent(image)));
+  QLX_DEBUG("%s%s %lu", "bits per pixel", static_cast<unsigned long>(CGImageGetBitsPerPixel(image)));
+  const CGImageAlphaInfo alpha = CGImageGetAlphaInfo(image);
+  QLX_DEBUG("%s%s %u", "alpha info", alpha);
+  QLX_DEBUG("%s%s", AlphaInfoName(alpha));
+}
+
+}  // namespace
+
+void* CopyPictureOSHandle(REALpicture picture, int64_t type) {
+  if (auto sized =
+          reinterpret_cast<CopyOSHandleSized>(REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSizedSignature))) {
+    const int64_t w = integerProperty(picture, "Width");
+    const int64_t h = integerProperty(picture, "Height");
+    if (void* handle = sized(picture, w, h, kRepresentationScale, type)) return handle;
+    QLX_DEBUG("%s%s", "CopyOSHandle failed");
+  } else {
+    QLX_DEBUG("%s%s", "CopyOSHandle function missing");
+  }
+  auto simple =
+      reinterpret_cast<CopyOSHandleSimple>(REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSignature));
+  if (!simple) {
+    QLX_DEBUG("%s%s", "CopyOSHandle function missing");
+    return nullptr;
+  }
+  void* handle = simple(picture, type);
+  if (!handle) QLX_DEBUG("%s%s", "CopyOSHandle failed");
+  return handle;
+}
+
+CGImageRef MyREALCopyPictureCGImage(REALpicture picture) {
+  if (rbversion >= kNativeHandleVersion) {
+    if (auto image = static_cast<CGImageRef>(CopyPictureOSHandle(picture, kHandleTypeCGImage))) {
+      logImage(image);
+      return image;
+    }
+  }
+  return static_cast<CGImageRef>(REALCopyPictureCGImage(picture));
+}
+
+CGImageRef CreateCGImageWithPicture(REALpicture picture) {
+  QLX_DEBUG("%s%s", "CreateCGImageWithPicture");
+  QLX_DEBUG("%s%s", "CreateCGImageInternal");
+  CGImageRef image = MyREALCopyPictureCGImage(picture);
+  QLX_DEBUG("%s%s %p", "REALCopyPictureCGImage", static_cast<void*>(image));
+  if (image) return image;
+  REALpicture copy = DuplicatePicture(picture);
+  if (!copy) return nullptr;
+  QLX_DEBUG("%s%s", "CreateCGImageInternal");
+  image = MyREALCopyPictureCGImage(copy);
+  QLX_DEBUG("%s%s %p", "REALCopyPictureCGImage", static_cast<void*>(image));
+  REALUnlockObject(PictureObject(copy));
+  return image;
+}
