@@ -1,0 +1,15 @@
+// "SetFocus": lets the overlay become key and makes it key with its view first responder.
+#include "events/OverlayNSWindow.h"
+#include "host/DebugLog.h"
+#include "host/Errors.h"
+#include "overlay/MainThread.h"
+#include "overlay/OverlayClassData.h"
+#include "overlay/OverlayMembers.h"
+
+void setFocus(REALobject instance) {
+  if (!RequireMainThread()) return;
+  QLX_DEBUG("%s%s", "rbSetFocus");
+  TranslateCocoaExceptions([&] {
+    if (OverlayNSWindow* window = OverlayData(instance)->WindowHandle) window->setFocus();
+  });
+}

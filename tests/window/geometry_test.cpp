@@ -1,0 +1,124 @@
+// Position and size of the overlay as the program reads and sets them: "Left", "Top", "Width",
+// "Height", "Move" and "Resize", and how the record's cache meets a window the user dragged.
+#include "tests/overlay/OverlayTest.h"
+
+namespace {
+
+using simhost::Value;
+
+class Geometry : public OverlayTest {};
+
+TEST_F(Geometry, GettersReadTheContentRectangleInHostCoordinates) {
+  Value overlay = openOverlay(0, 0, 10, 10);
+  windowOf(overlay)->setFrame(NSMakeRect(100.7, 650.2, 300, 200), YES);
+  const std::pair<const char*, int64_t> cases[] = {{"Left", 100}, {"Top", 49}, {"Width", 300}, {"Height", 200}};
+  for (auto [property, expected] : cases) EXPECT_EQ(host().get(overlay, property).integer(), expected) << property;
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.Left, 100);
+  EXPECT_EQ(r.Top, 49);
+  EXPECT_EQ(r.Width, 300);
+  EXPECT_EQ(r.Height, 200);
+}
+
+TEST_F(Geometry, WithoutAWindowAGetterResetsTheCacheAndASetterOnlyStores) {
+  server().setScreenFrames({NSMakeRect(0, 0, 1440, 900.7)});
+  Value overlay = newOverlay();
+  host().set(overlay, "Left", Value(5));
+  host().set(overlay, "Top", Value(6));
+  host().set(overlay, "Width", Value(7));
+  host().set(overlay, "Height", Value(8));
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.Left, 5);
+  EXPECT_EQ(r.Top, 6);
+  EXPECT_EQ(r.Width, 7);
+  EXPECT_EQ(r.Height, 8);
+  EXPECT_EQ(host().get(overlay, "Left").integer(), 0);
+  EXPECT_EQ(r.Top, 900) << "the screen height, truncated";
+  EXPECT_EQ(r.Width, 0);
+  EXPECT_EQ(r.Height, 0);
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+TEST_F(Geometry, EachSetterStoresItsFieldAndPushesAllFour) {
+  struct Case {
+    const char* property;
+    int64_t value;
+    NSRect expected;
+  };
+  const Case cases[] = {
+      {"Left", 10, NSMakeRect(10, 650, 300, 200)},
+      {"Top", 100, NSMakeRect(100, 600, 300, 200)},
+      {"Width", 50, NSMakeRect(100, 650, 50, 200)},
+      {"Height", 20, NSMakeRect(100, 830, 300, 20)},
+  };
+  for (const Case& c : cases) {
+    Value overlay = openOverlay(100, 50, 300, 200);
+    host().set(overlay, c.property, Value(c.value));
+    EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), c.expected)) << c.property;
+    EXPECT_TRUE(NSEqualRects(viewOf(overlay)->frame(), NSMakeRect(0, 0, c.expected.size.width, c.expected.size.height)))
+        << "the view follows the content size";
+  }
+}
+
+TEST_F(Geometry, MoveAndResizePlaceTheWindowByTheStoredValues) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  host().call(overlay, "Move", {Value(20), Value(30)});
+  EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(20, 670, 300, 200)));
+  host().call(overlay, "Resize", {Value(400), Value(100)});
+  EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(20, 770, 400, 100)));
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.Left, 20);
+  EXPECT_EQ(r.Top, 30);
+  EXPECT_EQ(r.Width, 400);
+  EXPECT_EQ(r.Height, 100);
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+// The record is a cache: after the user dragged the window, Resize puts it back where the record
+// says, unless a getter refreshed the record in between.
+TEST_F(Geometry, AfterAUserDragTheStoredValuesWinUnlessAGetterRan) {
+  for (bool readFirst : {false, true}) {
+    Value overlay = openOverlay(100, 50, 300, 200);
+    windowOf(overlay)->orderFront(nil);
+    host().set(overlay, "MovableByWindowBackground", Value::Bool(true));
+    server().drag(NSMakePoint(110, 660), NSMakePoint(160, 630), 2);
+    ASSERT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(150, 620, 300, 200)));
+    if (readFirst) {
+      EXPECT_EQ(host().get(overlay, "Top").integer(), 80);
+    }
+    host().call(overlay, "Resize", {Value(200), Value(100)});
+    NSRect expected = readFirst ? NSMakeRect(150, 720, 200, 100) : NSMakeRect(100, 750, 200, 100);
+    EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), expected)) << (readFirst ? "after a getter" : "without a getter");
+  }
+}
+
+TEST_F(Geometry, MoveAndResizeOffTheMainThreadRaiseAndChangeNothing) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  offMainThread([&] {
+    host().call(overlay, "Move", {Value(1), Value(2)});
+    host().call(overlay, "Resize", {Value(3), Value(4)});
+  });
+  auto raised = host().takeExceptions();
+  ASSERT_EQ(raised.size(), 2u);
+  for (const auto& e : raised) {
+    EXPECT_EQ(e.className, "ThreadAccessingUIException");
+    EXPECT_EQ(e.message, "This function must be called on main thread.");
+  }
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.Left, 100);
+  EXPECT_EQ(r.Top, 50);
+  EXPECT_EQ(r.Width, 300);
+  EXPECT_EQ(r.Height, 200);
+  EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(100, 650, 300, 200)));
+}
+
+// Window coordinates far outside the Integer range give the nearest end of the range instead
+// of an undefined conversion.
+TEST_F(Geometry, HugeCoordinatesSaturate) {
+  Value overlay = openOverlay(0, 0, 10, 10);
+  windowOf(overlay)->setFrame(NSMakeRect(-1e300, 0, 1e300, 10), NO);
+  EXPECT_EQ(host().get(overlay, "Left").integer(), INT64_MIN);
+  EXPECT_EQ(host().get(overlay, "Width").integer(), INT64_MAX);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Cocoa exceptions inside window members become host exceptions, and the debug lines of the
+// members carry their labels only while debugging is on.
+#include "tests/overlay/OverlayTest.h"
+
+namespace {
+
+using simhost::Value;
+
+// A view of the program that fails to draw: setting the window's frame with display draws it.
+class FailingView : public NSView {
+ public:
+  OBJC_CLASS_INTERFACE(FailingView)
+  void drawRect(NSRect) override { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
+
+ protected:
+  FailingView() = default;
+};
+OBJC_CLASS_IMPLEMENTATION(FailingView, NSView)
+
+// A key window of the program that fails to give up key status.
+class ClingingWindow : public NSWindow {
+ public:
+  OBJC_CLASS_INTERFACE(ClingingWindow)
+  BOOL canBecomeKeyWindow() override { return YES; }
+  void resignKeyWindow() override { NSException::raise("NSInternalInconsistencyException", "staying key"); }
+
+ protected:
+  ClingingWindow() = default;
+};
+OBJC_CLASS_IMPLEMENTATION(ClingingWindow, NSWindow)
+
+class Translation : public OverlayTest {
+ protected:
+  void expectOneHostException(const char* reason, const std::string& context) {
+    auto raised = host().takeExceptions();
+    ASSERT_EQ(raised.size(), 1u) << context;
+    EXPECT_FALSE(raised[0].className.empty()) << context;
+    EXPECT_NE(raised[0].message.find(reason), std::string::npos) << context << ": " << raised[0].message;
+  }
+};
+
+TEST_F(Translation, ACocoaExceptionWhileApplyingTheGeometryBecomesAHostException) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  NSView* failing = FailingView::alloc()->initWithFrame(NSMakeRect(0, 0, 10, 10));
+  windowOf(overlay)->contentView()->addSubview(failing);
+  failing->release();
+  const struct {
+    const char* member;
+    std::vector<Value> arguments;
+    bool isProperty;
+  } cases[] = {
+      {"Left", {Value(1)}, true},  {"Top", {Value(2)}, true},     {"Width", {Value(30)}, true},
+      {"Height", {Value(40)}, true}, {"Move", {Value(5), Value(6)}, false}, {"Resize", {Value(70), Value(80)}, false},
+  };
+  for (const auto& c : cases) {
+    if (c.isProperty) {
+      host().set(overlay, c.member, c.arguments[0]);
+    } else {
+      host().call(overlay, c.member, c.arguments);
+    }
+    expectOneHostException("drawing failed at 3", c.member);
+  }
+  const OverlayClassData& r = record(overlay);
+  EXPECT_EQ(r.Left, 5);
+  EXPECT_EQ(r.Top, 6);
+  EXPECT_EQ(r.Width, 70);
+  EXPECT_EQ(r.Height, 80);
+}
+
+TEST_F(Translation, ACocoaExceptionDuringSetFocusBecomesAHostException) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  ClingingWindow* other = static_cast<ClingingWindow*>(ClingingWindow::alloc()->initWithContentRect(
+      NSMakeRect(600, 100, 100, 100), NSWindowStyleMaskTitled, NSBackingStoreBuffered, NO));
+  other->setReleasedWhenClosed(NO);
+  other->makeKeyAndOrderFront(nil);
+  ASSERT_TRUE(other->isKeyWindow());
+  host().call(overlay, "SetFocus");
+  expectOneHostException("staying key", "SetFocus");
+  other->orderOut(nil);
+  other->release();
+  host().takeExceptions();
+}
+
+TEST_F(Translation, MembersWriteTheirLabelsOnlyWhileDebuggingIsOn) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  Value handled = openOverlay(100, 50, 300, 200);
+  recordEvents(handled, {"WindowShown", "WindowHidden"});
+  char none[32];
+  std::snprintf(none, sizeof none, "%p", static_cast<void*>(nullptr));
+  const std::string nullHandler = none;
+  struct Case {
+    std::function<void()> run;
+    std::vector<std::string> lines;  // the starts of the member's own lines, in order; {} for none at all
+  };
+  const std::vector<Case> cases = {
+      {[&] { host().get(overlay, "WindowID"); }, {"rbHIWindowGetCGWindowID"}},
+      {[&] { host().get(overlay, "Left"); }, {"GetSize"}},
+      {[&] { host().get(overlay, "Top"); }, {"GetSize"}},
+      {[&] { host().get(overlay, "Visible"); }, {"GetVisible"}},
+      {[&] { host().set(overlay, "Alpha", Value(0.5)); }, {"SetAlphaInternal"}},
+      {[&] { host().get(overlay, "Alpha"); }, {}},
+      {[&] { host().get(overlay, "NSWindow"); }, {"rbGetWindow"}},
+      {[&] { host().get(overlay, "NSView"); }, {"rbGetView", "n " + nullHandler}},
+      {[&] { host().get(overlay, "hasShadow"); }, {"result 1"}},
+      {[&] { host().get(newOverlay(), "hasShadow"); }, {"result 0"}},
+      {[&] { host().call(overlay, "Show"); }, {"rbShowWindow", "Event WindowShown " + nullHandler}},
+      {[&] { host().call(handled, "Show"); }, {"rbShowWindow", "Event WindowShown 0x"}},
+      {[&] { host().call(overlay, "Hide"); }, {"rbHideWindow", "Event WindowHidden " + nullHandler}},
+      {[&] { host().set(handled, "Visible", Value::Bool(false)); }, {"SetVisible", "rbHideWindow", "Event WindowHidden 0x"}},
+      {[&] { host().call(overlay, "InvalidateShadow"); }, {}},
+  };
+  for (const Case& c : cases) c.run();
+  EXPECT_TRUE(debugLines().empty());
+  setDebugging(true);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    log().clear();
+    cases[i].run();
+    if (cases[i].lines.empty()) {
+      EXPECT_TRUE(debugLines().empty()) << "case " << i << ": " << debugLines()[0];
+    } else {
+      EXPECT_TRUE(debugLinesInOrder(cases[i].lines)) << "case " << i;
+      EXPECT_EQ(debugLabels()[0].rfind(cases[i].lines[0], 0), 0u) << "case " << i << ": the label comes first";
+    }
+  }
+  log().clear();
+  host().call(overlay, "SetFocus");
+  EXPECT_TRUE(debugLinesInOrder({"rbSetFocus", "-[OverlayNSWindow canBecomeKeyWindow]", "makeFirstResponder 1"}));
+}
+
+}  // namespace
