@@ -1,0 +1,118 @@
+// Fixture and recording responders for the AppKit tests. Each test starts and ends with a
+// fresh window server (one 1440 x 900 screen, nothing recorded) and no current graphics
+// context, inside the platform fixture that checks the live-object ledger.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/appkit/AppKit.h"
+#include "tests/support/PlatformTest.h"
+
+class AppKitTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  WindowServer& server() { return WindowServer::shared(); }
+};
+
+// One call of an AppKit method on a recording responder.
+struct Call {
+  std::string who;   // the responder's name
+  std::string what;  // the selector, "mouseDown:", "becomeKeyWindow", ...
+  NSPoint where{};   // the event's locationInWindow (zero for calls without an event)
+  NSEventType type = 0;
+  // What else the event carried, by its kind.
+  NSEventModifierFlags flags = 0;
+  NSInteger windowNumber = 0;
+  NSInteger clickCount = 0;     // mouse events
+  NSInteger buttonNumber = -1;  // mouse events
+  bool hasCharacters = false;   // key events: characters is not nil
+  std::string characters;       // key events, as UTF-8
+  size_t characterCount = 0;    // key events, in UTF-16 units
+  uint16_t keyCode = 0;         // key events
+  double deltaX = 0, deltaY = 0;  // scroll events
+  const NSTrackingArea* trackingArea = nullptr;  // enter and exit events
+};
+using CallLog = std::vector<Call>;
+
+// A view that records every event method and, when passOn is set, then calls the inherited
+// method (which hands the event up the responder chain).
+class RecordingView : public NSView {
+ public:
+  OBJC_CLASS_INTERFACE(RecordingView)
+  // An autoreleased view.
+  static RecordingView* make(NSRect frame, const std::string& name, CallLog* log);
+
+  void mouseDown(NSEvent* e) override;
+  void mouseUp(NSEvent* e) override;
+  void mouseMoved(NSEvent* e) override;
+  void mouseDragged(NSEvent* e) override;
+  void mouseEntered(NSEvent* e) override;
+  void mouseExited(NSEvent* e) override;
+  void rightMouseDown(NSEvent* e) override;
+  void rightMouseUp(NSEvent* e) override;
+  void rightMouseDragged(NSEvent* e) override;
+  void otherMouseDown(NSEvent* e) override;
+  void otherMouseUp(NSEvent* e) override;
+  void otherMouseDragged(NSEvent* e) override;
+  void scrollWheel(NSEvent* e) override;
+  void keyDown(NSEvent* e) override;
+  void keyUp(NSEvent* e) override;
+  NSMenu* menuForEvent(NSEvent* e) override;
+  BOOL acceptsFirstResponder() override { return acceptsFirstResponder_; }
+  BOOL becomeFirstResponder() override;
+  BOOL resignFirstResponder() override;
+  BOOL acceptsFirstMouse(NSEvent* e) override;
+  void drawRect(NSRect dirtyRect) override;
+  void setFrame(NSRect frame) override;
+
+  std::string name;
+  CallLog* log = nullptr;
+  bool passOn = false;
+  BOOL acceptsFirstResponder_ = NO;
+  BOOL acceptsFirstMouse_ = YES;
+  BOOL refusesToResign_ = NO;
+  // When set, drawRect: fills the dirty rectangle with this colour (NSRectFill).
+  NSColor* fill = nil;
+  // When set, mouseDown: starts a window drag with its event.
+  bool dragsWindow = false;
+  int drawCount = 0;
+  NSRect lastDirtyRect{};
+  bool contextWasCurrent = false;
+  int setFrameCount = 0;
+
+ protected:
+  RecordingView() = default;
+
+ private:
+  void record(const char* what, NSEvent* e);
+};
+
+// A window whose answer to canBecomeKeyWindow is chosen by the test and that records its key
+// and first-responder calls.
+class RecordingWindow : public NSWindow {
+ public:
+  OBJC_CLASS_INTERFACE(RecordingWindow)
+  // An owned (+1) visible-or-not borderless window with the given content rectangle.
+  static RecordingWindow* make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey = YES);
+
+  BOOL canBecomeKeyWindow() override { return canBecomeKey_; }
+  void becomeKeyWindow() override;
+  void resignKeyWindow() override;
+  BOOL acceptsMouseMovedEvents() override { return acceptsMoved_; }
+  BOOL resignFirstResponder() override;
+
+  std::string name;
+  CallLog* log = nullptr;
+  BOOL canBecomeKey_ = YES;
+  BOOL acceptsMoved_ = NO;
+  // Whether the window server already answered isKeyWindow YES / NO when the call came.
+  std::vector<bool> keyStateDuringCalls;
+
+ protected:
+  RecordingWindow() = default;
+};
+
+// The selectors of a log, in order, optionally only those of one responder.
+std::vector<std::string> selectors(const CallLog& log, const std::string& who = "");

@@ -1,0 +1,173 @@
+// Tracking areas driven by pointer motion: entered, exited and moved by the options and the
+// rectangle, the conditions under which an area is active, occlusion and drags.
+#include <gmock/gmock.h>
+
+#include "tests/appkit/appkit_support.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class TrackingAreaTest : public AppKitTest {
+ protected:
+  void SetUp() override {
+    AppKitTest::SetUp();
+    window = RecordingWindow::make(NSMakeRect(100, 100, 200, 200), "w", &log, NO);
+    view = RecordingView::make(NSMakeRect(0, 0, 200, 200), "view", &log);
+    window->contentView()->addSubview(view);
+    window->orderFront(nil);
+  }
+  void TearDown() override {
+    objc_release(window);
+    AppKitTest::TearDown();
+  }
+  // Adds an area over the rectangle (view coordinates) with the options; the view owns it.
+  NSTrackingArea* track(NSRect rect, NSTrackingAreaOptions options) {
+    NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(rect, options, view, nil);
+    view->addTrackingArea(area);
+    area->release();
+    return area;
+  }
+  // "selector@x,y" of the calls so far, then forgets them.
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    for (const Call& c : log) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s@%g,%g", c.what.c_str(), c.where.x, c.where.y);
+      out.push_back(text);
+    }
+    log.clear();
+    return out;
+  }
+
+  CallLog log;
+  RecordingWindow* window = nullptr;
+  RecordingView* view = nullptr;
+};
+
+TEST_F(TrackingAreaTest, EnteredMovedExitedFollowTheRectangleAndOptions) {
+  track(NSMakeRect(50, 50, 100, 100), 0x83);
+  server().moveMouse(NSMakePoint(120, 120));  // in the window, outside the area
+  EXPECT_THAT(take(), IsEmpty());
+  server().moveMouse(NSMakePoint(160, 170));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@60,70", "mouseMoved:@60,70"));
+  server().moveMouse(NSMakePoint(170, 170));
+  EXPECT_THAT(take(), ElementsAre("mouseMoved:@70,70"));
+  server().moveMouse(NSMakePoint(260, 270));  // the maximum edges are outside
+  EXPECT_THAT(take(), ElementsAre("mouseExited:@160,170"));
+  server().moveMouse(NSMakePoint(400, 400));
+  EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(TrackingAreaTest, OptionsChooseWhatIsSentAndWhenTheAreaIsActive) {
+  struct Case {
+    const char* name;
+    NSTrackingAreaOptions options;
+    bool windowKey;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"entered and exited only", 0x81, false, {"mouseEntered:@10,10", "mouseExited:@-50,-50"}},
+      {"moved only", 0x82, false, {"mouseMoved:@10,10", "mouseMoved:@20,20"}},
+      {"no active option", 0x03, false, {}},
+      {"key window only, not key", 0x23, false, {}},
+      {"key window only, key", 0x23, true,
+       {"mouseEntered:@10,10", "mouseMoved:@10,10", "mouseMoved:@20,20", "mouseExited:@-50,-50"}},
+      {"active in the active application", 0x43, false,
+       {"mouseEntered:@10,10", "mouseMoved:@10,10", "mouseMoved:@20,20", "mouseExited:@-50,-50"}},
+  };
+  for (const Case& c : cases) {
+    NSTrackingArea* area = track(view->bounds(), c.options);
+    window->canBecomeKey_ = c.windowKey;
+    if (c.windowKey) window->makeKeyAndOrderFront(nil);
+    log.clear();
+    server().moveMouse(NSMakePoint(110, 110));
+    server().moveMouse(NSMakePoint(120, 120));
+    server().moveMouse(NSMakePoint(50, 50));
+    EXPECT_EQ(take(), c.expected) << c.name;
+    view->removeTrackingArea(area);
+    window->orderOut(nil);
+    window->orderFront(nil);
+  }
+}
+
+TEST_F(TrackingAreaTest, AWindowInFrontHidesTheAreaAndClickThroughWindowsDoNot) {
+  track(view->bounds(), 0x81);
+  NSWindow* cover = NSWindow::alloc()->initWithContentRect(NSMakeRect(150, 150, 50, 50), 0, NSBackingStoreBuffered, NO);
+  cover->orderFront(nil);
+  server().moveMouse(NSMakePoint(120, 120));
+  server().moveMouse(NSMakePoint(160, 160));  // over the cover
+  cover->setIgnoresMouseEvents(YES);
+  server().moveMouse(NSMakePoint(161, 161));
+  window->orderOut(nil);  // a window that leaves the screen leaves the pointer outside
+  server().moveMouse(NSMakePoint(162, 162));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@20,20", "mouseExited:@60,60", "mouseEntered:@61,61",
+                                  "mouseExited:@62,62"));
+  cover->release();
+}
+
+TEST_F(TrackingAreaTest, DragsHoldEnterAndExitBackUnlessTheAreaAsksForThem) {
+  for (NSTrackingAreaOptions options : {NSTrackingAreaOptions{0x81}, NSTrackingAreaOptions{0x481}}) {
+    NSTrackingArea* area = track(NSMakeRect(0, 0, 100, 100), options);
+    server().moveMouse(NSMakePoint(150, 150));
+    server().pressMouse(NSMakePoint(150, 150));
+    server().moveMouse(NSMakePoint(250, 250));
+    server().moveMouse(NSMakePoint(150, 150));
+    server().moveMouse(NSMakePoint(250, 250));
+    server().releaseMouse(NSMakePoint(250, 250));
+    std::vector<std::string> calls;
+    for (const Call& c : log) calls.push_back(c.what);
+    if (options & NSTrackingEnabledDuringMouseDrag) {
+      EXPECT_THAT(calls, ElementsAre("mouseEntered:", "mouseDown:", "mouseDragged:", "mouseExited:", "mouseDragged:",
+                                     "mouseEntered:", "mouseDragged:", "mouseExited:", "mouseUp:"));
+    } else {
+      // The exit is reported when the button comes up.
+      EXPECT_THAT(calls, ElementsAre("mouseEntered:", "mouseDown:", "mouseDragged:", "mouseDragged:", "mouseDragged:",
+                                     "mouseUp:", "mouseExited:"));
+    }
+    view->removeTrackingArea(area);
+    server().moveMouse(NSMakePoint(400, 400));
+    log.clear();
+  }
+}
+
+TEST_F(TrackingAreaTest, ReplacedAreasStartOutsideAndVisibleRectAreasFollowTheBounds) {
+  NSTrackingArea* first = track(view->bounds(), 0x81);
+  server().moveMouse(NSMakePoint(110, 110));
+  // Replacing the area while the pointer is inside: the new one hears an entry on the next
+  // motion, the removed one hears nothing more.
+  view->removeTrackingArea(first);
+  track(view->bounds(), 0x81);
+  server().moveMouse(NSMakePoint(111, 111));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@10,10", "mouseEntered:@11,11"));
+
+  RecordingView* other = RecordingView::make(NSMakeRect(0, 0, 20, 20), "other", &log);
+  window->contentView()->addSubview(other);
+  NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(NSZeroRect, 0x281, other, nil);
+  other->addTrackingArea(area);
+  area->release();
+  server().moveMouse(NSMakePoint(150, 150));
+  other->setFrameSize(NSMakeSize(100, 100));
+  server().moveMouse(NSMakePoint(151, 151));
+  std::vector<std::string> calls = take();
+  EXPECT_THAT(calls, ElementsAre("mouseEntered:@51,51"));
+}
+
+TEST_F(TrackingAreaTest, EnterAndExitEventsCarryTheirAreaAndWindow) {
+  NSTrackingArea* area = track(view->bounds(), 0x81);
+  server().moveMouse(NSMakePoint(110, 110), NSEventModifierFlagCommand);
+  server().moveMouse(NSMakePoint(50, 50));
+  ASSERT_EQ(log.size(), 2u);
+  for (const Call& c : log) {
+    EXPECT_EQ(c.trackingArea, area);
+    EXPECT_EQ(c.windowNumber, window->windowNumber());
+  }
+  EXPECT_EQ(log[0].flags, NSEventModifierFlagCommand);
+  NSAutoreleasePoolScope pool;
+  NSEvent* event = NSEvent::enterExitEventWithTrackingArea(NSEventTypeMouseEntered, NSMakePoint(1, 2), 0, 0,
+                                                           window->windowNumber(), area);
+  EXPECT_EQ(event->window(), window);
+  EXPECT_THROW(event->clickCount(), NSException*);
+}
+
+}  // namespace
