@@ -22,15 +22,6 @@
 
 namespace {
 
-// The wrapper classes of the sibling plugins that the context menu passes and takes.
-constexpr const char* kEventWrapperClass = "NSEventQLX";
-constexpr const char* kMenuWrapperClass = "NSMenuQLX";
-
-// The first data word of a wrapper, where the wrapped Cocoa object lives.
-NSObject** WrappedObjectSlot(REALobject wrapper) {
-  return reinterpret_cast<NSObject**>(reinterpret_cast<char*>(wrapper) + kREALObjectFirstDataWord);
-}
-
 // Raises KeyDown or KeyUp and answers whether the program took the key. A key that raised a
 // Cocoa exception on its way counts as not taken, so the caller passes it on.
 bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const char* eventLabel) {
@@ -43,8 +34,7 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
     // dead key) give no string at all.
     REALstring key = nullptr;
     rbFreeLater dropKey(&key);
-    NSString* characters = event ? event->characters() : nil;
-    if (characters) key = CFString2RBString(characters);
+    key = CFString2RBString(event ? event->characters() : nil);
     // The key code is unsigned: 65535 stays 65535. The modifier flags go unmasked.
     int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
     int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
@@ -58,30 +48,10 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
   }
 }
 
-// Puts into wrapper the NSEventQLX object for the event, holding one reference for the
-// caller: the one registered for the event when there is one, else a new one that is
-// registered. wrapper stays null for a nil event or when the class cannot be instantiated.
-// The caller's guard owns wrapper from the moment it is set.
-void WrapEvent(NSEvent* event, REALobject& wrapper) {
-  if (!event) return;
-  if (REALobject registered = FindInstance(event)) {
-    REALLockObject(registered);
-    wrapper = registered;
-    return;
-  }
-  wrapper = REALnewInstance(kEventWrapperClass);
-  if (!wrapper) return;
-  *WrappedObjectSlot(wrapper) = objc_retain(event);
-  RegisterInstance(wrapper, event);
-}
-
 // The menu held by an NSMenuQLX object, retained and autoreleased so that it outlives the
 // wrapper for the caller; nil for anything else, and when the class is not loaded.
 NSMenu* MenuHeldBy(REALobject returned) {
-  if (!returned) return nil;
-  REALclassRef menuClass = REALGetClassRef(kMenuWrapperClass);
-  if (!menuClass || !REALObjectIsA(returned, menuClass)) return nil;
-  auto* menu = static_cast<NSMenu*>(*WrappedObjectSlot(returned));
+  auto* menu = static_cast<NSMenu*>(ReadFixedWrapper(returned, WrapperClass::kNSMenu));
   return objc_autorelease(objc_retain(menu));
 }
 
@@ -98,7 +68,9 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
     REALobject returned = nullptr;
     rbFreeLater dropReturned(&returned);
 
-    WrapEvent(event, wrapper);
+    // The registered NSEventQLX of the event with one more reference, or a new one that is
+    // registered; nil for a nil event and when the class cannot be instantiated.
+    if (event) wrapper = NewFixedWrapper(WrapperClass::kNSEvent, event);
     returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
     QLX_DEBUG("%s%s %p", "menu", returned);
     return MenuHeldBy(returned);
