@@ -42,6 +42,16 @@ void WriteGeometry(REALobject instance, int64_t OverlayClassData::*field, int64_
   SetWindowSize(instance);
 }
 
+// Resize and Move: two fields stored, then all four applied; nothing off the main thread.
+void StoreTwoAndApply(REALobject instance, int64_t OverlayClassData::*first, int64_t firstValue,
+                      int64_t OverlayClassData::*second, int64_t secondValue) {
+  if (!RequireMainThread()) return;
+  OverlayClassData& data = *OverlayData(instance);
+  data.*first = firstValue;
+  data.*second = secondValue;
+  SetWindowSize(instance);
+}
+
 }  // namespace
 
 int64_t GetLeft(REALobject instance, intptr_t) { return ReadGeometry(instance, &OverlayClassData::Left); }
@@ -55,17 +65,9 @@ void SetHeight(REALobject instance, intptr_t, int64_t value) { WriteGeometry(ins
 void SetWidth(REALobject instance, intptr_t, int64_t value) { WriteGeometry(instance, &OverlayClassData::Width, value); }
 
 void rbResize(REALobject instance, int64_t width, int64_t height) {
-  if (!RequireMainThread()) return;
-  OverlayClassData& data = *OverlayData(instance);
-  data.Width = width;
-  data.Height = height;
-  SetWindowSize(instance);
+  StoreTwoAndApply(instance, &OverlayClassData::Width, width, &OverlayClassData::Height, height);
 }
 
 void rbMove(REALobject instance, int64_t left, int64_t top) {
-  if (!RequireMainThread()) return;
-  OverlayClassData& data = *OverlayData(instance);
-  data.Left = left;
-  data.Top = top;
-  SetWindowSize(instance);
+  StoreTwoAndApply(instance, &OverlayClassData::Left, left, &OverlayClassData::Top, top);
 }

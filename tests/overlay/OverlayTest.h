@@ -56,6 +56,13 @@ class OverlayTest : public HostTest {
   }
 
   static OverlayClassData& record(const Value& overlay) { return *OverlayData(overlay.object()); }
+  // Whether the record's four geometry fields hold these values.
+  static ::testing::AssertionResult hasGeometry(const OverlayClassData& r, int64_t left, int64_t top, int64_t width,
+                                                int64_t height) {
+    if (r.Left == left && r.Top == top && r.Width == width && r.Height == height) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "record holds Left " << r.Left << ", Top " << r.Top << ", Width " << r.Width
+                                         << ", Height " << r.Height;
+  }
   static OverlayNSWindow* windowOf(const Value& overlay) { return record(overlay).WindowHandle; }
   static OverlayNSView* viewOf(const Value& overlay) {
     OverlayNSWindow* window = windowOf(overlay);

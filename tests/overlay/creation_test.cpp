@@ -74,10 +74,7 @@ TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
   EXPECT_FALSE(view->mouseInside());
 
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 100);
-  EXPECT_EQ(r.Top, 50);
-  EXPECT_EQ(r.Width, 300);
-  EXPECT_EQ(r.Height, 200);
+  EXPECT_TRUE(hasGeometry(r, 100, 50, 300, 200));
   EXPECT_EQ(r.Alpha, 1.0);
 }
 
@@ -139,10 +136,7 @@ TEST_F(Creation, AFailedWindowCreationRaisesAndKeepsTheGeometry) {
   EXPECT_EQ(raised[0].message, "Failed to create window.");
   const OverlayClassData& r = record(overlay);
   EXPECT_EQ(r.WindowHandle, nullptr);
-  EXPECT_EQ(r.Left, 10);
-  EXPECT_EQ(r.Top, 20);
-  EXPECT_EQ(r.Width, 30);
-  EXPECT_EQ(r.Height, 40);
+  EXPECT_TRUE(hasGeometry(r, 10, 20, 30, 40));
 }
 
 // A second Constructor replaces the window: the first is detached, taken off the screen and

@@ -14,10 +14,7 @@ TEST_F(Geometry, GettersReadTheContentRectangleInHostCoordinates) {
   const std::pair<const char*, int64_t> cases[] = {{"Left", 100}, {"Top", 49}, {"Width", 300}, {"Height", 200}};
   for (auto [property, expected] : cases) EXPECT_EQ(host().get(overlay, property).integer(), expected) << property;
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 100);
-  EXPECT_EQ(r.Top, 49);
-  EXPECT_EQ(r.Width, 300);
-  EXPECT_EQ(r.Height, 200);
+  EXPECT_TRUE(hasGeometry(r, 100, 49, 300, 200));
 }
 
 TEST_F(Geometry, WithoutAWindowAGetterResetsTheCacheAndASetterOnlyStores) {
@@ -28,10 +25,7 @@ TEST_F(Geometry, WithoutAWindowAGetterResetsTheCacheAndASetterOnlyStores) {
   host().set(overlay, "Width", Value(7));
   host().set(overlay, "Height", Value(8));
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 5);
-  EXPECT_EQ(r.Top, 6);
-  EXPECT_EQ(r.Width, 7);
-  EXPECT_EQ(r.Height, 8);
+  EXPECT_TRUE(hasGeometry(r, 5, 6, 7, 8));
   EXPECT_EQ(host().get(overlay, "Left").integer(), 0);
   EXPECT_EQ(r.Top, 900) << "the screen height, truncated";
   EXPECT_EQ(r.Width, 0);
@@ -67,10 +61,7 @@ TEST_F(Geometry, MoveAndResizePlaceTheWindowByTheStoredValues) {
   host().call(overlay, "Resize", {Value(400), Value(100)});
   EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(20, 770, 400, 100)));
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 20);
-  EXPECT_EQ(r.Top, 30);
-  EXPECT_EQ(r.Width, 400);
-  EXPECT_EQ(r.Height, 100);
+  EXPECT_TRUE(hasGeometry(r, 20, 30, 400, 100));
   EXPECT_TRUE(host().takeExceptions().empty());
 }
 
@@ -105,10 +96,7 @@ TEST_F(Geometry, MoveAndResizeOffTheMainThreadRaiseAndChangeNothing) {
     EXPECT_EQ(e.message, "This function must be called on main thread.");
   }
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 100);
-  EXPECT_EQ(r.Top, 50);
-  EXPECT_EQ(r.Width, 300);
-  EXPECT_EQ(r.Height, 200);
+  EXPECT_TRUE(hasGeometry(r, 100, 50, 300, 200));
   EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(100, 650, 300, 200)));
 }
 

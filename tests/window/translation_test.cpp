@@ -61,10 +61,7 @@ TEST_F(Translation, ACocoaExceptionWhileApplyingTheGeometryBecomesAHostException
     expectOneHostException("drawing failed at 3", c.member);
   }
   const OverlayClassData& r = record(overlay);
-  EXPECT_EQ(r.Left, 5);
-  EXPECT_EQ(r.Top, 6);
-  EXPECT_EQ(r.Width, 70);
-  EXPECT_EQ(r.Height, 80);
+  EXPECT_TRUE(hasGeometry(r, 5, 6, 70, 80));
 }
 
 TEST_F(Translation, ACocoaExceptionDuringSetFocusBecomesAHostException) {
