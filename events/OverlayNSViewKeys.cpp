@@ -39,7 +39,8 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
     int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
     int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
 
-    RBBoolean handled = CallEventHandler<RBBoolean, REALstring, int64_t, int64_t>(handler, target, key, keyCode, modifiers);
+    RBBoolean handled =
+        CallEventHandler<RBBoolean, REALstring, int64_t, int64_t>(handler, target, key, keyCode, modifiers);
     return handled != 0;
   } catch (NSException* e) {
     // dropKey has released the characters by now.

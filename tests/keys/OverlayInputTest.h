@@ -36,8 +36,9 @@ class OverlayInputTest : public HostTest {
     if (IsSkipped() || HasFatalFailure()) return;
     WindowServer::shared().reset();
     overlay_ = host().newInstance("OverlayQLX");
-    host().call(overlay_, "Constructor", {simhost::Value(100), simhost::Value(50), simhost::Value(int64_t(kViewWidth)),
-                                          simhost::Value(int64_t(kViewHeight))});
+    host().call(overlay_, "Constructor",
+                {simhost::Value(100), simhost::Value(50), simhost::Value(int64_t(kViewWidth)),
+                 simhost::Value(int64_t(kViewHeight))});
     host().call(overlay_, "Show");
     std::vector<NSWindow*> windows = WindowServer::shared().orderedWindows();
     ASSERT_EQ(windows.size(), 1u) << "the overlay's window is on screen";

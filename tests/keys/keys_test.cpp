@@ -57,9 +57,9 @@ TEST_F(Keys, TheHandlersAnswerDecidesWhetherTheKeyTravelsOn) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {"KeyDown", "keyDown:", Outcome::kTakes},   {"KeyDown", "keyDown:", Outcome::kDeclines},
-      {"KeyDown", "keyDown:", Outcome::kRaises},  {"KeyUp", "keyUp:", Outcome::kTakes},
-      {"KeyUp", "keyUp:", Outcome::kDeclines},    {"KeyUp", "keyUp:", Outcome::kRaises},
+      {"KeyDown", "keyDown:", Outcome::kTakes},  {"KeyDown", "keyDown:", Outcome::kDeclines},
+      {"KeyDown", "keyDown:", Outcome::kRaises}, {"KeyUp", "keyUp:", Outcome::kTakes},
+      {"KeyUp", "keyUp:", Outcome::kDeclines},   {"KeyUp", "keyUp:", Outcome::kRaises},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.event) + " outcome " + std::to_string(static_cast<int>(c.outcome)));
@@ -158,8 +158,9 @@ TEST_F(Keys, WithoutATargetTheKeyGoesToTheInheritedMethod) {
   NSView* kept = closeKeepingView();
   server().clearRecords();
   for (NSEventType type : {NSEventTypeKeyDown, NSEventTypeKeyUp}) {
-    NSEvent* event = NSEvent::keyEventWithType(type, NSMakePoint(10, 10), 0, 0, 0, nil, NSString::stringWithUTF8String("z"),
-                                               NSString::stringWithUTF8String("z"), NO, 6);
+    NSEvent* event =
+        NSEvent::keyEventWithType(type, NSMakePoint(10, 10), 0, 0, 0, nil, NSString::stringWithUTF8String("z"),
+                                  NSString::stringWithUTF8String("z"), NO, 6);
     if (type == NSEventTypeKeyDown) {
       kept->keyDown(event);
     } else {
@@ -198,8 +199,8 @@ TEST_F(Keys, DebugLinesNameTheMethodAndTheHandler) {
                                       "Event KeyUp"}));
   // The program implements KeyUp only: the KeyDown line shows a null handler.
   bool nullHandlerShown = false;
-  for (const std::string& line : debugLines()) nullHandlerShown |= line.rfind("QLX Debug: Event KeyDown ", 0) == 0 &&
-                                                                     line.find("0x") == std::string::npos;
+  for (const std::string& line : debugLines())
+    nullHandlerShown |= line.rfind("QLX Debug: Event KeyDown ", 0) == 0 && line.find("0x") == std::string::npos;
   EXPECT_TRUE(nullHandlerShown);
 }
 

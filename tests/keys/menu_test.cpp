@@ -21,8 +21,16 @@ QLX_HOST_CLASSES(installVariantClasses);
 
 NSMenu* newMenu(const std::vector<const char*>& titles) {
   NSMenu* menu = NSMenu::alloc()->initWithTitle(NSString::stringWithUTF8String("Context"));
-  for (const char* title : titles) menu->addItemWithTitle(NSString::stringWithUTF8String(title), nullptr, NSString::stringWithUTF8String(""));
+  for (const char* title : titles)
+    menu->addItemWithTitle(NSString::stringWithUTF8String(title), nullptr, NSString::stringWithUTF8String(""));
   return menu;
+}
+
+// Every sibling plugin but the one wrapper class.
+simhost::SiblingPlugins SiblingsWithout(const std::string& className) {
+  simhost::SiblingPlugins s = simhost::SiblingPlugins::everything();
+  std::erase(s.classes, className);
+  return s;
 }
 
 class ContextMenu : public OverlayInputTest {
@@ -37,8 +45,8 @@ class ContextMenu : public OverlayInputTest {
     own->release();
   }
 
-  // Installs a menuForEvent handler that records the wrapper it got and answers what answer
-  // gives for it.
+  // Installs a menuForEvent handler that records the wrapper it got, and its references on
+  // arrival, and answers what answer makes of it.
   void handle(std::function<Value(const Value& wrapper)> answer) {
     host().setHandler(overlay(), "menuForEvent", [this, answer](const std::vector<Value>& args) {
       order_.push_back("menuForEvent");
@@ -56,13 +64,22 @@ class ContextMenu : public OverlayInputTest {
   }
   void rightClick(double x = 30, double y = 40) { server().click(onScreen(x, y), MouseButton::Right); }
 
+  // A wrapper of the class holding a new menu with the titles; the wrapper is its only owner.
+  Value wrappedMenu(const char* className, const std::vector<const char*>& titles, NSMenu** menu = nullptr) {
+    NSMenu* made = newMenu(titles);
+    Value wrapper = wrap(className, made);
+    if (menu) *menu = made;
+    made->release();
+    return wrapper;
+  }
+
   void TearDown() override {
     received_ = Value();
     OverlayInputTest::TearDown();
   }
 
   std::vector<std::string> order_;
-  Value received_;          // the event wrapper the handler got, kept past the handler
+  Value received_;            // the event wrapper the handler got, kept past the handler
   int64_t receivedRefs_ = 0;  // its references when the handler was called
 };
 
@@ -73,8 +90,8 @@ TEST_F(ContextMenu, ARightClickRaisesMouseDownThenMenuForEventWithTheWrappedEven
   handle([&](const Value& wrapper) {
     if (wrapper.object()) {
       wrapped = static_cast<NSEvent*>(simhost::wrappedObject(wrapper.object()));
-      registeredDuringHandler =
-          CFDictionaryGetValue(simhost::siblingInstancesDictionary(), wrapped) == static_cast<const void*>(wrapper.object());
+      registeredDuringHandler = CFDictionaryGetValue(simhost::siblingInstancesDictionary(), wrapped) ==
+                                static_cast<const void*>(wrapper.object());
     }
     return Value();
   });
@@ -179,7 +196,8 @@ TEST_F(ContextMenu, WithoutAHandlerOrATargetThereIsNoMenu) {
 
   handle([](const Value&) { return Value(); });
   NSView* kept = closeKeepingView();
-  NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeRightMouseDown, NSMakePoint(30, 40), 0, 0, 0, nil, 1, 1, 1.0f);
+  NSEvent* event =
+      NSEvent::mouseEventWithType(NSEventTypeRightMouseDown, NSMakePoint(30, 40), 0, 0, 0, nil, 1, 1, 1.0f);
   EXPECT_EQ(kept->menuForEvent(event), nil);
   kept->release();
   EXPECT_EQ(order_, std::vector<std::string>{"MouseDown"}) << "no handler is called without a target";
@@ -197,9 +215,8 @@ TEST_F(ContextMenu, ACocoaExceptionInTheHandlerShowsNoMenu) {
 }
 
 TEST_F(ContextMenu, DebugLinesFollowTheSteps) {
-  NSMenu* menu = newMenu({"Copy"});
-  Value menuWrapper = wrap("NSMenuQLX", menu);
-  menu->release();
+  NSMenu* menu = nil;
+  Value menuWrapper = wrappedMenu("NSMenuQLX", {"Copy"}, &menu);
   handle([&](const Value&) { return menuWrapper; });
   setDebugging(true);
   rightClick();
@@ -215,18 +232,12 @@ TEST_F(ContextMenu, DebugLinesFollowTheSteps) {
 // Without the NSMenuQLX class nothing the program answers can be a menu.
 class ContextMenuWithoutMenuClass : public ContextMenu {
  protected:
-  simhost::SiblingPlugins siblings() const override {
-    simhost::SiblingPlugins s = simhost::SiblingPlugins::everything();
-    std::erase(s.classes, std::string("NSMenuQLX"));
-    return s;
-  }
+  simhost::SiblingPlugins siblings() const override { return SiblingsWithout("NSMenuQLX"); }
 };
 
 TEST_F(ContextMenuWithoutMenuClass, NoAnswerShowsAMenu) {
   ASSERT_EQ(simhost::ClassRegistry::shared().find("NSMenuQLX"), nullptr);
-  NSMenu* menu = newMenu({"Copy"});
-  Value inBaseWrapper = wrap("NSObjectQLX", menu);
-  menu->release();
+  Value inBaseWrapper = wrappedMenu("NSObjectQLX", {"Copy"});
   handle([&](const Value&) { return inBaseWrapper; });
   rightClick();
   EXPECT_TRUE(server().menuPopUps().empty());
@@ -235,17 +246,11 @@ TEST_F(ContextMenuWithoutMenuClass, NoAnswerShowsAMenu) {
 // Without the NSEventQLX class the handler gets nil for the event.
 class ContextMenuWithoutEventClass : public ContextMenu {
  protected:
-  simhost::SiblingPlugins siblings() const override {
-    simhost::SiblingPlugins s = simhost::SiblingPlugins::everything();
-    std::erase(s.classes, std::string("NSEventQLX"));
-    return s;
-  }
+  simhost::SiblingPlugins siblings() const override { return SiblingsWithout("NSEventQLX"); }
 };
 
 TEST_F(ContextMenuWithoutEventClass, TheHandlerGetsNil) {
-  NSMenu* menu = newMenu({"Copy"});
-  Value menuWrapper = wrap("NSMenuQLX", menu);
-  menu->release();
+  Value menuWrapper = wrappedMenu("NSMenuQLX", {"Copy"});
   handle([&](const Value&) { return menuWrapper; });
   rightClick();
   EXPECT_EQ(order_, std::vector<std::string>{"menuForEvent"});
