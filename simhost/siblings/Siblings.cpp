@@ -92,16 +92,15 @@ void releaseWrapped(REALobject wrapper, Holds holds) {
   writeWord<void*>(wrapper, kWrappedObjectOffset, nullptr);
 }
 
+void addSiblingClass(const char* name, const char* superclass, Holds holds) {
+  HostClass* cls = addBuiltinClass(name, superclass);
+  cls->kind = HostClass::Kind::Sibling;
+  cls->available = false;
+  if (holds != Holds::kInherited) cls->onDestroy = [holds](REALobject o) { releaseWrapped(o, holds); };
+}
+
 void installSiblingClasses() {
-  for (const SiblingClassRow& row : kSiblingClasses) {
-    HostClass* cls = addBuiltinClass(row.name, row.superclass);
-    cls->kind = HostClass::Kind::Sibling;
-    cls->available = false;
-    if (row.holds != Holds::kInherited) {
-      const Holds holds = row.holds;
-      cls->onDestroy = [holds](REALobject o) { releaseWrapped(o, holds); };
-    }
-  }
+  for (const SiblingClassRow& row : kSiblingClasses) addSiblingClass(row.name, row.superclass, row.holds);
 }
 
 QLX_HOST_CLASSES(installSiblingClasses);
@@ -159,6 +158,13 @@ void loadSiblings(const SiblingPlugins& siblings) {
     makeAvailable("NSExceptionQLX");
     class_addMethod(exceptionClass, "NewNSExceptionQLX:", newNSException);
   }
+}
+
+void addSiblingWrapperClass(const std::string& name, const std::string& superclass) {
+  HostClass* super = ClassRegistry::shared().findEvenIfUnavailable(superclass);
+  if (!super) throw std::logic_error("simhost: no class " + superclass + " (is the host started?)");
+  const bool inherits = super->kind == HostClass::Kind::Sibling;
+  addSiblingClass(name.c_str(), superclass.c_str(), inherits ? Holds::kInherited : Holds::kCocoaObject);
 }
 
 const std::vector<std::string>& siblingWrapperClasses() {

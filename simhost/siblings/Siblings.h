@@ -28,6 +28,11 @@ struct SiblingPlugins {
 
 void loadSiblings(const SiblingPlugins& siblings);
 
+// A further wrapper class of a Cocoa class, for tests that need one the family does not have;
+// loaded like the others. Its superclass is a sibling class (whose release it inherits) or
+// "Object" (then it releases its Cocoa object itself).
+void addSiblingWrapperClass(const std::string& name, const std::string& superclass);
+
 // Every wrapper class the siblings can register, loaded or not.
 const std::vector<std::string>& siblingWrapperClasses();
 

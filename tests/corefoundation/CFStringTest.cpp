@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct DecodeCase {
   bool external;
   std::optional<std::u16string> expected;  // nullopt: no string
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 // The machine running the tests is little-endian; "machine order" below means that.
 const DecodeCase kDecodeCases[] = {
@@ -95,6 +98,8 @@ struct EncodeCase {
   CFStringEncoding encoding;
   std::optional<std::string> expected;  // nullopt: the text cannot be encoded
 };
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 const EncodeCase kEncodeCases[] = {
     {"MacRoman", u"caf\u00E9", kCFStringEncodingMacRoman, "caf\x8E"},
@@ -208,6 +213,35 @@ TEST_F(CFStringTest, ConstantStringsAreMadeOnceAndDoNotCountAsLive) {
   CFStringRef first = CFSTR("constant \xC3\xA9");
   EXPECT_EQ(CFSTR("constant \xC3\xA9"), first);
   EXPECT_EQ(unitsOf(first), u"constant \u00E9");
+}
+
+TEST_F(CFStringTest, GetBytesConvertsWhatFitsAndWhatTheEncodingHas) {
+  const std::u16string text = u"ab\u20ACc\U0001F600";
+  CFStringRef string = CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.data()),
+                                                    static_cast<CFIndex>(text.size()));
+  const CFRange all = CFRangeMake(0, CFStringGetLength(string));
+  UInt8 buffer[32];
+  CFIndex used = -1;
+
+  EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, nullptr, 0, &used), 6);
+  EXPECT_EQ(used, 10) << "measuring: a, b, three for the euro sign, c, four for the pair";
+
+  EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingISOLatin1, 0, false, buffer, sizeof buffer, &used), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), "ab") << "stops at the euro sign";
+
+  EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingISOLatin1, '?', false, buffer, sizeof buffer, &used), 6);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), "ab?c?") << "the pair is one character";
+
+  EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, buffer, 7, &used), 4);
+  EXPECT_EQ(used, 6) << "the pair does not fit into the last byte and is not split";
+
+  EXPECT_EQ(CFStringGetBytes(string, CFRangeMake(1, 1), kCFStringEncodingUnicode, 0, true, buffer, sizeof buffer, &used), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), std::string("\xFF\xFE" "b\0", 4))
+      << "an external representation starts with a byte-order mark";
+
+  EXPECT_EQ(CFStringGetBytes(string, all, 0x1234, '?', false, buffer, sizeof buffer, &used), 0);
+  EXPECT_EQ(used, 0);
+  CFRelease(string);
 }
 
 using CFBaseDeathTest = PlatformTest;
