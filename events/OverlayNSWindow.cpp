@@ -34,7 +34,8 @@ OverlayNSWindow* OverlayNSWindow::initWithContentRect(NSRect contentRect, NSWind
   acceptsFirst_ = YES;
   QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
 
-  view_ = OverlayNSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), target);
+  view_ =
+      OverlayNSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), target);
   if (NSView* content = contentView()) content->addSubview(view_);
   QLX_DEBUG("%s%s %p", "view", static_cast<void*>(view_));
 

@@ -23,7 +23,8 @@ void CreateOverlayWindow(REALobject instance, const char* label, int64_t left, i
     data.Height = height;
     NSRect content = HostToCocoaContentRect(data, ReferenceScreenHeight());
     NSRect frame = NSWindow::frameRectForContentRect(content, NSWindowStyleMaskBorderless);
-    OverlayNSWindow* window = OverlayNSWindow::alloc()->initWithContentRect(frame, NSWindowStyleMaskBorderless, instance);
+    OverlayNSWindow* window =
+        OverlayNSWindow::alloc()->initWithContentRect(frame, NSWindowStyleMaskBorderless, instance);
     data.WindowHandle = window;
     QLX_DEBUG("%s%s %p", "handle", static_cast<void*>(window));
     if (!window) RaiseException("UnsupportedOperationException", "Failed to create window.");
@@ -33,8 +34,8 @@ void CreateOverlayWindow(REALobject instance, const char* label, int64_t left, i
 }  // namespace
 
 // The Mac and Windows attributes are accepted and have no effect.
-void rbCreateWindow1(REALobject instance, int64_t left, int64_t top, int64_t width, int64_t height, int64_t,
-                     int64_t, int64_t) {
+void rbCreateWindow1(REALobject instance, int64_t left, int64_t top, int64_t width, int64_t height, int64_t, int64_t,
+                     int64_t) {
   CreateOverlayWindow(instance, "rbCreateWindow1", left, top, width, height);
 }
 

@@ -61,8 +61,12 @@ int64_t GetWidth(REALobject instance, intptr_t) { return ReadGeometry(instance, 
 
 void SetLeft(REALobject instance, intptr_t, int64_t value) { WriteGeometry(instance, &OverlayClassData::Left, value); }
 void SetTop(REALobject instance, intptr_t, int64_t value) { WriteGeometry(instance, &OverlayClassData::Top, value); }
-void SetHeight(REALobject instance, intptr_t, int64_t value) { WriteGeometry(instance, &OverlayClassData::Height, value); }
-void SetWidth(REALobject instance, intptr_t, int64_t value) { WriteGeometry(instance, &OverlayClassData::Width, value); }
+void SetHeight(REALobject instance, intptr_t, int64_t value) {
+  WriteGeometry(instance, &OverlayClassData::Height, value);
+}
+void SetWidth(REALobject instance, intptr_t, int64_t value) {
+  WriteGeometry(instance, &OverlayClassData::Width, value);
+}
 
 void rbResize(REALobject instance, int64_t width, int64_t height) {
   StoreTwoAndApply(instance, &OverlayClassData::Width, width, &OverlayClassData::Height, height);

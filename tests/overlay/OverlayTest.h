@@ -47,7 +47,8 @@ class OverlayTest : public HostTest {
   Value newOverlay() { return host().newInstance("OverlayQLX"); }
   // Constructor(left, top, width, height, 0, 0, 0).
   void construct(const Value& overlay, int64_t left, int64_t top, int64_t width, int64_t height) {
-    host().call(overlay, "Constructor", {Value(left), Value(top), Value(width), Value(height), Value(0), Value(0), Value(0)});
+    host().call(overlay, "Constructor",
+                {Value(left), Value(top), Value(width), Value(height), Value(0), Value(0), Value(0)});
   }
   Value openOverlay(int64_t left, int64_t top, int64_t width, int64_t height) {
     Value overlay = newOverlay();
@@ -118,7 +119,8 @@ class OverlayTest : public HostTest {
     return ::testing::AssertionSuccess();
   }
   bool logContains(const std::string& text) {
-    return std::any_of(log().begin(), log().end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(log().begin(), log().end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 
   // Runs body on a thread that is not the main thread, with its own autorelease pool.
@@ -134,7 +136,8 @@ class OverlayTest : public HostTest {
   // Whether an event reached the end of the responder chain, i.e. a view passed it on.
   static bool travelledUp(const char* selector) {
     const auto& records = server().unhandledEvents();
-    return std::any_of(records.begin(), records.end(), [&](const UnhandledEventRecord& r) { return r.selector == selector; });
+    return std::any_of(records.begin(), records.end(),
+                       [&](const UnhandledEventRecord& r) { return r.selector == selector; });
   }
 
  private:

@@ -67,9 +67,11 @@ TEST_F(Closing, AfterCloseNothingReachesTheObject) {
 
   w->orderFront(nil);
   NSRect frame = w->frame();
-  server().drag(NSMakePoint(frame.origin.x + 10, frame.origin.y + 10), NSMakePoint(frame.origin.x + 60, frame.origin.y + 40));
+  server().drag(NSMakePoint(frame.origin.x + 10, frame.origin.y + 10),
+                NSMakePoint(frame.origin.x + 60, frame.origin.y + 40));
   EXPECT_TRUE(NSEqualRects(w->frame(), frame)) << "no window drag starts";
-  v->mouseDown(NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil, 0, 1, 1));
+  v->mouseDown(
+      NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil, 0, 1, 1));
   EXPECT_TRUE(v->mouseInside()) << "the view still follows the pointer";
   w->becomeKeyWindow();
   w->resignKeyWindow();

@@ -69,8 +69,9 @@ TEST_F(Focus, SetFocusRaisesGotFocusBeforeMakingTheViewFirstResponder) {
   w->setFocus();
   EXPECT_EQ(responderDuringGotFocus, viewOf(overlay));
   EXPECT_EQ(w->firstResponder(), viewOf(overlay)) << "makeFirstResponder: came after the event";
-  EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSWindow canBecomeKeyWindow]", "-[OverlayNSWindow becomeKeyWindow]",
-                                 "Event GotFocus 0x", "-[OverlayNSView acceptsFirstResponder] 1", "makeFirstResponder 1"}));
+  EXPECT_TRUE(
+      debugLinesInOrder({"-[OverlayNSWindow canBecomeKeyWindow]", "-[OverlayNSWindow becomeKeyWindow]",
+                         "Event GotFocus 0x", "-[OverlayNSView acceptsFirstResponder] 1", "makeFirstResponder 1"}));
 }
 
 TEST_F(Focus, LostFocusComesAfterTheInheritedResignKeyWindow) {
@@ -118,8 +119,8 @@ TEST_F(Focus, WindowAndViewGiveTheirFixedAnswers) {
   Value overlay = shownOverlay();
   OverlayNSWindow* w = windowOf(overlay);
   OverlayNSView* v = viewOf(overlay);
-  NSEvent* click = NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil,
-                                               0, 1, 1);
+  NSEvent* click =
+      NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, w->windowNumber(), nil, 0, 1, 1);
   EXPECT_TRUE(w->acceptsMouseMovedEvents());
   EXPECT_TRUE(w->worksWhenModal());
   EXPECT_FALSE(w->isOpaque());
@@ -173,18 +174,13 @@ TEST_F(Focus, DebugLinesOfTheAnswersOnlyWhileDebuggingIsOn) {
   EXPECT_TRUE(debugLines().empty());
   setDebugging(true);
   ask();
-  EXPECT_EQ(debugLabels(), (std::vector<std::string>{"QLX debug logging enabled.",
-                                                     "-[OverlayNSWindow canBecomeKeyWindow]",
-                                                     "-[OverlayNSWindow acceptsFirstResponder] 1",
-                                                     "-[OverlayNSWindow becomeFirstResponder]",
-                                                     "-[OverlayNSWindow resignFirstResponder]",
-                                                     "-[OverlayNSWindow isReleasedWhenClosed]",
-                                                     "-[OverlayNSWindow copyWithZone:]",
-                                                     "-[OverlayNSView mouseDownCanMoveWindow]",
-                                                     "-[OverlayNSView acceptsFirstMouse:] 1",
-                                                     "-[OverlayNSView canBecomeKeyView]",
-                                                     "-[OverlayNSView acceptsFirstResponder] 1",
-                                                     "-[OverlayNSView copyWithZone:]"}));
+  EXPECT_EQ(debugLabels(), (std::vector<std::string>{
+                               "QLX debug logging enabled.", "-[OverlayNSWindow canBecomeKeyWindow]",
+                               "-[OverlayNSWindow acceptsFirstResponder] 1", "-[OverlayNSWindow becomeFirstResponder]",
+                               "-[OverlayNSWindow resignFirstResponder]", "-[OverlayNSWindow isReleasedWhenClosed]",
+                               "-[OverlayNSWindow copyWithZone:]", "-[OverlayNSView mouseDownCanMoveWindow]",
+                               "-[OverlayNSView acceptsFirstMouse:] 1", "-[OverlayNSView canBecomeKeyView]",
+                               "-[OverlayNSView acceptsFirstResponder] 1", "-[OverlayNSView copyWithZone:]"}));
 }
 
 }  // namespace

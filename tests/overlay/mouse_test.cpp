@@ -8,8 +8,8 @@ namespace {
 
 using simhost::Value;
 
-const std::vector<std::string> kMouseEvents = {"MouseDown", "MouseUp", "MouseMoved", "MouseDragged", "MouseEnter",
-                                               "MouseExit"};
+const std::vector<std::string> kMouseEvents = {"MouseDown",    "MouseUp",    "MouseMoved",
+                                               "MouseDragged", "MouseEnter", "MouseExit"};
 
 class Mouse : public OverlayTest {
  protected:
@@ -22,7 +22,8 @@ class Mouse : public OverlayTest {
     return overlay;
   }
   NSEvent* mouseEvent(NSEventType type, const Value& overlay, double x, double y, NSEventModifierFlags flags = 0) {
-    return NSEvent::mouseEventWithType(type, NSMakePoint(x, y), flags, 0, windowOf(overlay)->windowNumber(), nil, 0, 1, 1);
+    return NSEvent::mouseEventWithType(type, NSMakePoint(x, y), flags, 0, windowOf(overlay)->windowNumber(), nil, 0, 1,
+                                       1);
   }
   NSEvent* enterExitEvent(NSEventType type, const Value& overlay, double x, double y) {
     return NSEvent::enterExitEventWithType(type, NSMakePoint(x, y), 0, 0, windowOf(overlay)->windowNumber(), nil, 0, 0,
@@ -105,7 +106,8 @@ TEST_F(Mouse, WithMovableByWindowBackgroundALeftDragMovesTheWindowByThePointersT
   record(overlay).MovableByWindowBackground = true;
   server().drag(onScreen(overlay, 20, 20), onScreen(overlay, -30, 40), 4);
   EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(50, 770, 300, 100)));
-  EXPECT_EQ(receivedNames(), std::vector<std::string>{"MouseDown"}) << "the drag's moves and release are the window server's";
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"MouseDown"})
+      << "the drag's moves and release are the window server's";
   EXPECT_FALSE(server().isDraggingWindow());
 }
 
@@ -146,9 +148,18 @@ TEST_F(Mouse, EnterAndExitFollowMouseInside) {
       received().clear();
       bool inside = false;
       switch (step.call) {
-        case 'e': view->mouseEntered(enterExitEvent(NSEventTypeMouseEntered, overlay, 5, 5)); inside = true; break;
-        case 'x': view->mouseExited(enterExitEvent(NSEventTypeMouseExited, overlay, 5, 5)); inside = false; break;
-        case 'd': view->mouseDown(mouseEvent(NSEventTypeLeftMouseDown, overlay, 5, 5)); inside = true; break;
+        case 'e':
+          view->mouseEntered(enterExitEvent(NSEventTypeMouseEntered, overlay, 5, 5));
+          inside = true;
+          break;
+        case 'x':
+          view->mouseExited(enterExitEvent(NSEventTypeMouseExited, overlay, 5, 5));
+          inside = false;
+          break;
+        case 'd':
+          view->mouseDown(mouseEvent(NSEventTypeLeftMouseDown, overlay, 5, 5));
+          inside = true;
+          break;
       }
       std::vector<std::string> expected;
       if (step.raised) expected.push_back(step.raised);
@@ -175,7 +186,8 @@ TEST_F(Mouse, ATrackingAreaExistsOnlyWhenEnterOrExitIsImplementedAtCreation) {
     std::vector<std::string> handlers;
     bool tracking;
   };
-  const Case cases[] = {{{}, false}, {{"MouseDown", "MouseMoved"}, false}, {{"MouseEnter"}, true}, {{"MouseExit"}, true}};
+  const Case cases[] = {
+      {{}, false}, {{"MouseDown", "MouseMoved"}, false}, {{"MouseEnter"}, true}, {{"MouseExit"}, true}};
   for (const Case& c : cases) {
     Value overlay = newOverlay();
     recordEvents(overlay, c.handlers);
@@ -254,22 +266,23 @@ TEST_F(Mouse, DebugLinesOfTheMouseMethodsOnlyWhileDebuggingIsOn) {
     void (OverlayNSView::*method)(NSEvent*);
     NSEventType type;
   } calls[] = {
-      {&OverlayNSView::mouseDown, NSEventTypeLeftMouseDown},         {&OverlayNSView::mouseUp, NSEventTypeLeftMouseUp},
-      {&OverlayNSView::mouseMoved, NSEventTypeMouseMoved},           {&OverlayNSView::mouseDragged, NSEventTypeLeftMouseDragged},
-      {&OverlayNSView::otherMouseDown, NSEventTypeOtherMouseDown},   {&OverlayNSView::rightMouseUp, NSEventTypeRightMouseUp},
-      {&OverlayNSView::otherMouseUp, NSEventTypeOtherMouseUp},       {&OverlayNSView::rightMouseDragged, NSEventTypeRightMouseDragged},
+      {&OverlayNSView::mouseDown, NSEventTypeLeftMouseDown},
+      {&OverlayNSView::mouseUp, NSEventTypeLeftMouseUp},
+      {&OverlayNSView::mouseMoved, NSEventTypeMouseMoved},
+      {&OverlayNSView::mouseDragged, NSEventTypeLeftMouseDragged},
+      {&OverlayNSView::otherMouseDown, NSEventTypeOtherMouseDown},
+      {&OverlayNSView::rightMouseUp, NSEventTypeRightMouseUp},
+      {&OverlayNSView::otherMouseUp, NSEventTypeOtherMouseUp},
+      {&OverlayNSView::rightMouseDragged, NSEventTypeRightMouseDragged},
       {&OverlayNSView::otherMouseDragged, NSEventTypeOtherMouseDragged},
   };
   for (const auto& c : calls) (view->*c.method)(mouseEvent(c.type, overlay, 5, 5));
-  EXPECT_EQ(debugLabels(), (std::vector<std::string>{"QLX debug logging enabled.",
-                                                     "-[OverlayNSView mouseExited:]",
-                                                     "-[OverlayNSView mouseEntered:]",
-                                                     "-[OverlayNSView mouseDown:]",
-                                                     "-[OverlayNSView otherMouseDown:]",
-                                                     "-[OverlayNSView rightMouseUp:]",
-                                                     "-[OverlayNSView otherMouseUp:]",
-                                                     "-[OverlayNSView rightMouseDragged:]",
-                                                     "-[OverlayNSView otherMouseDragged:]"}));
+  EXPECT_EQ(debugLabels(),
+            (std::vector<std::string>{"QLX debug logging enabled.", "-[OverlayNSView mouseExited:]",
+                                      "-[OverlayNSView mouseEntered:]", "-[OverlayNSView mouseDown:]",
+                                      "-[OverlayNSView otherMouseDown:]", "-[OverlayNSView rightMouseUp:]",
+                                      "-[OverlayNSView otherMouseUp:]", "-[OverlayNSView rightMouseDragged:]",
+                                      "-[OverlayNSView otherMouseDragged:]"}));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(Geometry, AfterAUserDragTheStoredValuesWinUnlessAGetterRan) {
     }
     host().call(overlay, "Resize", {Value(200), Value(100)});
     NSRect expected = readFirst ? NSMakeRect(150, 720, 200, 100) : NSMakeRect(100, 750, 200, 100);
-    EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), expected)) << (readFirst ? "after a getter" : "without a getter");
+    EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), expected))
+        << (readFirst ? "after a getter" : "without a getter");
   }
 }
 

@@ -34,7 +34,11 @@ TEST_F(Identity, TitleRoundTripsFromEveryEncodingToUtf8) {
   };
   const std::u16string omega = u"Ω-x";
   const Case cases[] = {
-      {"\xC3\x9C" "berlay \xE2\x9C\x93", 0x08000100, "\xC3\x9C" "berlay \xE2\x9C\x93"},
+      {"\xC3\x9C"
+       "berlay \xE2\x9C\x93",
+       0x08000100,
+       "\xC3\x9C"
+       "berlay \xE2\x9C\x93"},
       {"caf\x8E", 0, "caf\xC3\xA9"},
       {"caf\xE9", 0x201, "caf\xC3\xA9"},
       {"\x80 5", 0x500, "\xE2\x82\xAC 5"},

@@ -49,8 +49,12 @@ TEST_F(Translation, ACocoaExceptionWhileApplyingTheGeometryBecomesAHostException
     std::vector<Value> arguments;
     bool isProperty;
   } cases[] = {
-      {"Left", {Value(1)}, true},  {"Top", {Value(2)}, true},     {"Width", {Value(30)}, true},
-      {"Height", {Value(40)}, true}, {"Move", {Value(5), Value(6)}, false}, {"Resize", {Value(70), Value(80)}, false},
+      {"Left", {Value(1)}, true},
+      {"Top", {Value(2)}, true},
+      {"Width", {Value(30)}, true},
+      {"Height", {Value(40)}, true},
+      {"Move", {Value(5), Value(6)}, false},
+      {"Resize", {Value(70), Value(80)}, false},
   };
   for (const auto& c : cases) {
     if (c.isProperty) {
@@ -103,7 +107,8 @@ TEST_F(Translation, MembersWriteTheirLabelsOnlyWhileDebuggingIsOn) {
       {[&] { host().call(overlay, "Show"); }, {"rbShowWindow", "Event WindowShown " + nullHandler}},
       {[&] { host().call(handled, "Show"); }, {"rbShowWindow", "Event WindowShown 0x"}},
       {[&] { host().call(overlay, "Hide"); }, {"rbHideWindow", "Event WindowHidden " + nullHandler}},
-      {[&] { host().set(handled, "Visible", Value::Bool(false)); }, {"SetVisible", "rbHideWindow", "Event WindowHidden 0x"}},
+      {[&] { host().set(handled, "Visible", Value::Bool(false)); },
+       {"SetVisible", "rbHideWindow", "Event WindowHidden 0x"}},
       {[&] { host().call(overlay, "InvalidateShadow"); }, {}},
   };
   for (const Case& c : cases) c.run();

@@ -11,10 +11,18 @@ class Visibility : public OverlayTest {
   enum class Way { Show, Hide, VisibleTrue, VisibleFalse };
   void change(const Value& overlay, Way way) {
     switch (way) {
-      case Way::Show: host().call(overlay, "Show"); break;
-      case Way::Hide: host().call(overlay, "Hide"); break;
-      case Way::VisibleTrue: host().set(overlay, "Visible", Value::Bool(true)); break;
-      case Way::VisibleFalse: host().set(overlay, "Visible", Value::Bool(false)); break;
+      case Way::Show:
+        host().call(overlay, "Show");
+        break;
+      case Way::Hide:
+        host().call(overlay, "Hide");
+        break;
+      case Way::VisibleTrue:
+        host().set(overlay, "Visible", Value::Bool(true));
+        break;
+      case Way::VisibleFalse:
+        host().set(overlay, "Visible", Value::Bool(false));
+        break;
     }
   }
 };
@@ -26,10 +34,10 @@ TEST_F(Visibility, EveryChangeOrdersTheWindowAndRaisesItsEventEveryTime) {
     const char* event;
   };
   const Case cases[] = {
-      {Way::Show, true, "WindowShown"},         {Way::Show, true, "WindowShown"},
-      {Way::VisibleTrue, true, "WindowShown"},  {Way::Hide, false, "WindowHidden"},
-      {Way::Hide, false, "WindowHidden"},       {Way::VisibleFalse, false, "WindowHidden"},
-      {Way::VisibleTrue, true, "WindowShown"},  {Way::VisibleFalse, false, "WindowHidden"},
+      {Way::Show, true, "WindowShown"},        {Way::Show, true, "WindowShown"},
+      {Way::VisibleTrue, true, "WindowShown"}, {Way::Hide, false, "WindowHidden"},
+      {Way::Hide, false, "WindowHidden"},      {Way::VisibleFalse, false, "WindowHidden"},
+      {Way::VisibleTrue, true, "WindowShown"}, {Way::VisibleFalse, false, "WindowHidden"},
   };
   Value overlay = newOverlay();
   recordEvents(overlay, {"WindowShown", "WindowHidden"});
