@@ -32,12 +32,11 @@ static bool isEnterExitType(NSEventType type) {
   return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited;
 }
 
-NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
-                                     NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger clickCount,
-                                     float pressure) {
-  if (!isMouseType(type)) {
-    NSException::raise("NSInternalInconsistencyException",
-                       "+[NSEvent mouseEventWithType:...]: type %lu is not a mouse event type", type);
+NSEvent* NSEvent::make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
+                       NSEventModifierFlags flags, double timestamp, NSInteger windowNumber) {
+  if (!kindMatches) {
+    NSException::raise("NSInternalInconsistencyException", "+[NSEvent %s]: type %lu does not belong here",
+                       constructor, type);
   }
   NSEvent* e = NSEvent::alloc();
   e->type_ = type;
@@ -45,49 +44,39 @@ NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSEvent
   e->modifierFlags_ = flags;
   e->timestamp_ = timestamp;
   e->windowNumber_ = windowNumber;
+  return objc_autorelease(e);
+}
+
+NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                                     NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger clickCount,
+                                     float pressure) {
+  NSEvent* e = make(type, isMouseType(type), "mouseEventWithType:...", location, flags, timestamp, windowNumber);
   e->eventNumber_ = eventNumber;
   e->clickCount_ = clickCount;
   e->pressure_ = pressure;
-  return objc_autorelease(e);
+  return e;
 }
 
 NSEvent* NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
                                    NSInteger windowNumber, NSObject*, NSString* characters,
                                    NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode) {
-  if (!isKeyType(type)) {
-    NSException::raise("NSInternalInconsistencyException",
-                       "+[NSEvent keyEventWithType:...]: type %lu is not a key event type", type);
-  }
-  NSEvent* e = NSEvent::alloc();
-  e->type_ = type;
-  e->location_ = location;
-  e->modifierFlags_ = flags;
-  e->timestamp_ = timestamp;
-  e->windowNumber_ = windowNumber;
+  NSEvent* e = make(type, isKeyType(type), "keyEventWithType:...", location, flags, timestamp, windowNumber);
   e->characters_ = objc_retain(characters);
   e->charactersIgnoringModifiers_ = objc_retain(charactersIgnoringModifiers);
   e->isARepeat_ = isARepeat;
   e->keyCode_ = keyCode;
-  return objc_autorelease(e);
+  return e;
 }
 
 NSEvent* NSEvent::enterExitEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags,
                                          double timestamp, NSInteger windowNumber, NSObject*, NSInteger eventNumber,
                                          NSInteger trackingNumber, void* userData) {
-  if (!isEnterExitType(type)) {
-    NSException::raise("NSInternalInconsistencyException",
-                       "+[NSEvent enterExitEventWithType:...]: type %lu is not an enter or exit type", type);
-  }
-  NSEvent* e = NSEvent::alloc();
-  e->type_ = type;
-  e->location_ = location;
-  e->modifierFlags_ = flags;
-  e->timestamp_ = timestamp;
-  e->windowNumber_ = windowNumber;
+  NSEvent* e =
+      make(type, isEnterExitType(type), "enterExitEventWithType:...", location, flags, timestamp, windowNumber);
   e->eventNumber_ = eventNumber;
   e->trackingNumber_ = trackingNumber;
   e->userData_ = userData;
-  return objc_autorelease(e);
+  return e;
 }
 
 NSEvent* NSEvent::enterExitEventWithTrackingArea(NSEventType type, NSPoint location, NSEventModifierFlags flags,
@@ -103,15 +92,11 @@ NSEvent* NSEvent::enterExitEventWithTrackingArea(NSEventType type, NSPoint locat
 
 NSEvent* NSEvent::scrollWheelEventWithLocation(NSPoint location, NSEventModifierFlags flags, double timestamp,
                                                NSInteger windowNumber, double deltaX, double deltaY) {
-  NSEvent* e = NSEvent::alloc();
-  e->type_ = NSEventTypeScrollWheel;
-  e->location_ = location;
-  e->modifierFlags_ = flags;
-  e->timestamp_ = timestamp;
-  e->windowNumber_ = windowNumber;
+  NSEvent* e =
+      make(NSEventTypeScrollWheel, true, "scrollWheelEventWithLocation:...", location, flags, timestamp, windowNumber);
   e->deltaX_ = deltaX;
   e->deltaY_ = deltaY;
-  return objc_autorelease(e);
+  return e;
 }
 
 NSWindow* NSEvent::window() const {

@@ -106,6 +106,10 @@ class NSEvent : public NSObject {
 
  private:
   NSEvent() = default;
+  // A new autoreleased event with the fields every kind has; raises when the type does not
+  // belong to the constructor.
+  static NSEvent* make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
+                       NSEventModifierFlags flags, double timestamp, NSInteger windowNumber);
   void requireKind(bool ok, const char* selector) const;
 
   NSEventType type_ = 0;

@@ -193,6 +193,12 @@ class WindowServer {
   void deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount);
   void deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags);
   void deliverDragged(MouseButton button, NSEventModifierFlags flags);
+  // A mouse event at the screen point, in the window's coordinates.
+  NSEvent* makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint, NSEventModifierFlags flags,
+                          NSInteger clickCount, float pressure);
+  // Sends the event to the view (or to the window when there is none), both kept alive for
+  // the call.
+  static void sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event, void (NSResponder::*method)(NSEvent*));
   void deliverMoved(NSEventModifierFlags flags);
   void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);
   void makeKey(NSWindow* window);

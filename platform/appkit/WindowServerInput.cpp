@@ -52,6 +52,20 @@ void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventMo
   runDisplayCycle();
 }
 
+NSEvent* WindowServer::makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint,
+                                      NSEventModifierFlags flags, NSInteger clickCount, float pressure) {
+  return NSEvent::mouseEventWithType(type, window->convertPointFromScreen(screenPoint), flags, nextTimestamp(),
+                                     window->windowNumber(), nil, nextEventNumber(), clickCount, pressure);
+}
+
+void WindowServer::sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event,
+                                  void (NSResponder::*method)(NSEvent*)) {
+  RetainScope<NSWindow> keepWindow(window);
+  RetainScope<NSView> keepView(view);
+  NSResponder* responder = view ? static_cast<NSResponder*>(view) : window;
+  (responder->*method)(event);
+}
+
 void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
                                      NSInteger clickCount) {
   ButtonState& state = buttons_[static_cast<int>(button)];
@@ -68,35 +82,19 @@ void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NS
   RetainScope<NSWindow> window(target);
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
   NSPoint location = target->convertPointFromScreen(screenPoint);
-  bool deliver = true;
-  NSView* view = nil;
-  if (button == MouseButton::Left) {
-    bool wasKey = target->isKeyWindow();
-    if (!wasKey && target->canBecomeKeyWindow()) target->makeKeyAndOrderFront(nil);
-    NSEvent* event = NSEvent::mouseEventWithType(kind.down, location, flags, nextTimestamp(),
-                                                 target->windowNumber(), nil, nextEventNumber(), clickCount, 1.0f);
-    view = viewAtPoint(target, location);
-    // The click that activates a window reaches the view only if the view accepts the first mouse.
-    if (!wasKey && target->isKeyWindow() && view && !view->acceptsFirstMouse(event)) deliver = false;
-    if (deliver && view && view != target->firstResponder() && view->acceptsFirstResponder()) {
-      target->makeFirstResponder(view);
-    }
-    if (!deliver) return;
-    state.view = view;
-    state.windowNumber = target->windowNumber();
-    RetainScope<NSView> keep(view);
-    NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
-    (responder->*kind.downMethod)(event);
-    return;
+  bool wasKey = target->isKeyWindow();
+  if (button == MouseButton::Left && !wasKey && target->canBecomeKeyWindow()) target->makeKeyAndOrderFront(nil);
+  NSView* view = viewAtPoint(target, location);
+  NSEvent* event = makeMouseEvent(target, kind.down, screenPoint, flags, clickCount, 1.0f);
+  if (button == MouseButton::Left && view) {
+    // The click that activates a window reaches the view only if the view accepts the first
+    // mouse; a view that accepts first responder status becomes first responder.
+    if (!wasKey && target->isKeyWindow() && !view->acceptsFirstMouse(event)) return;
+    if (view != target->firstResponder() && view->acceptsFirstResponder()) target->makeFirstResponder(view);
   }
-  NSEvent* event = NSEvent::mouseEventWithType(kind.down, location, flags, nextTimestamp(), target->windowNumber(),
-                                               nil, nextEventNumber(), clickCount, 1.0f);
-  view = viewAtPoint(target, location);
   state.view = view;
   state.windowNumber = target->windowNumber();
-  RetainScope<NSView> keep(view);
-  NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
-  (responder->*kind.downMethod)(event);
+  sendMouseEvent(target, view, event, kind.downMethod);
 }
 
 void WindowServer::releaseMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags) {
@@ -128,14 +126,9 @@ void WindowServer::deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEv
   }
   NSWindow* target = windowWithNumber(pressed.windowNumber);
   if (!target) return;
-  RetainScope<NSWindow> window(target);
-  RetainScope<NSView> view(const_cast<NSView*>(pressed.view));
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
-  NSEvent* event = NSEvent::mouseEventWithType(kind.up, target->convertPointFromScreen(screenPoint), flags,
-                                               nextTimestamp(), target->windowNumber(), nil, nextEventNumber(),
-                                               pressed.clickCount, 0.0f);
-  NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
-  (responder->*kind.upMethod)(event);
+  sendMouseEvent(target, const_cast<NSView*>(pressed.view),
+                 makeMouseEvent(target, kind.up, screenPoint, flags, pressed.clickCount, 0.0f), kind.upMethod);
 }
 
 void WindowServer::click(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount) {
@@ -184,14 +177,10 @@ void WindowServer::deliverDragged(MouseButton button, NSEventModifierFlags flags
   const ButtonState& state = buttons_[static_cast<int>(button)];
   NSWindow* target = windowWithNumber(state.windowNumber);
   if (!target) return;
-  RetainScope<NSWindow> window(target);
-  RetainScope<NSView> view(const_cast<NSView*>(state.view));
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
-  NSEvent* event = NSEvent::mouseEventWithType(kind.dragged, target->convertPointFromScreen(mouseLocation_), flags,
-                                               nextTimestamp(), target->windowNumber(), nil, nextEventNumber(),
-                                               state.clickCount, 1.0f);
-  NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
-  (responder->*kind.draggedMethod)(event);
+  sendMouseEvent(target, const_cast<NSView*>(state.view),
+                 makeMouseEvent(target, kind.dragged, mouseLocation_, flags, state.clickCount, 1.0f),
+                 kind.draggedMethod);
 }
 
 void WindowServer::deliverMoved(NSEventModifierFlags flags) {
@@ -200,10 +189,7 @@ void WindowServer::deliverMoved(NSEventModifierFlags flags) {
   if (!key || !key->acceptsMouseMovedEvents()) return;
   RetainScope<NSWindow> window(key);
   RetainScope<NSResponder> responder(key->firstResponder());
-  NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeMouseMoved, key->convertPointFromScreen(mouseLocation_),
-                                               flags, nextTimestamp(), key->windowNumber(), nil, nextEventNumber(), 0,
-                                               0.0f);
-  responder.get()->mouseMoved(event);
+  responder.get()->mouseMoved(makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
 }
 
 void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags) {
@@ -255,15 +241,13 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
     for (const Delivery& d : *list) {
       NSResponder* owner = d.area->owner();
       if (!owner) continue;
-      NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
       RetainScope<NSResponder> keepOwner(owner);
       if (d.type == NSEventTypeMouseMoved) {
-        NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeMouseMoved, location, flags, nextTimestamp(),
-                                                     d.window->windowNumber(), nil, nextEventNumber(), 0, 0.0f);
-        owner->mouseMoved(event);
+        owner->mouseMoved(makeMouseEvent(d.window, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
         continue;
       }
       d.area->inside_ = d.type == NSEventTypeMouseEntered;
+      NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
       NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
                                                                d.window->windowNumber(), d.area);
       if (d.type == NSEventTypeMouseEntered) {
