@@ -60,11 +60,8 @@ bool makeNativeForm(PictureState& s, const PictureSpec& spec) {
   const size_t w = static_cast<size_t>(spec.width), h = static_cast<size_t>(spec.height);
   switch (s.form) {
     case NativeForm::CGContext: {
-      CGBitmapInfo info = spec.bitmapInfo;
-      if (info == 0) {
-        info = (spec.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst) |
-               kCGBitmapByteOrder32Little;
-      }
+      const CGBitmapInfo info = spec.bitmapInfo.value_or(spec.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst
+                                                                              : kCGImageAlphaNoneSkipFirst);
       const bool alphaOnly = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly;
       CGColorSpaceRef space = alphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
       s.context = CGBitmapContextCreate(nullptr, w, h, spec.bitsPerComponent, spec.bytesPerRow, space, info);

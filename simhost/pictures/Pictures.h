@@ -35,9 +35,9 @@ struct PictureSpec {
   bool hasAlphaChannel = false;
   int32_t type = kMutableBitmap;
   NativeForm form = NativeForm::ByApplication;  // desktop: CGContext; console and web: GDTrueColor
-  // Desktop layout. 0: the host's own (premultiplied first with an alpha channel, none skip
-  // first without; both 32-bit little-endian words).
-  CGBitmapInfo bitmapInfo = 0;
+  // Desktop layout. None: the host's own (premultiplied first with an alpha channel, none skip
+  // first without; both in the default byte order: alpha or padding, red, green, blue).
+  std::optional<CGBitmapInfo> bitmapInfo;
   size_t bitsPerComponent = 8;
   size_t bytesPerRow = 0;  // 0: the context chooses
   int64_t horizontalResolution = 72;

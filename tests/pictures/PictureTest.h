@@ -1,0 +1,82 @@
+// Fixture for the picture tests: the plugin's objects linked into the test and started in the
+// simulated host with the host version and application kind a suite asks for (one process per
+// test, since both are read once per process), plus small helpers for pictures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/PluginMain.h"
+#include "picture/PictureHelpers.h"
+#include "simhost/pictures/Pictures.h"
+#include "tests/support/HostTest.h"
+
+class PictureTest : public HostTest {
+ protected:
+  virtual double hostVersion() const { return 2021.0; }
+  virtual simhost::ApplicationKind kind() const { return simhost::ApplicationKind::Desktop; }
+  virtual std::vector<std::string> missingEntries() const { return {}; }
+
+  REALPluginMainProc linkedPlugin() const override { return REALPluginMain; }
+  simhost::HostConfig hostConfig() const override {
+    simhost::HostConfig config;
+    config.version = hostVersion();
+    config.missingEntries = missingEntries();
+    const simhost::ApplicationKind k = kind();
+    config.beforeLoad = [k] { simhost::setApplicationKind(k); };
+    return config;
+  }
+  void SetUp() override {
+    HostTest::SetUp();
+    simhost::pictureCalls().clear();
+  }
+
+  static simhost::Value picture(int64_t width, int64_t height, bool alpha = false,
+                                simhost::NativeForm form = simhost::NativeForm::ByApplication) {
+    simhost::PictureSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.hasAlphaChannel = alpha;
+    spec.form = form;
+    return simhost::newPicture(spec);
+  }
+  static REALpicture handle(const simhost::Value& v) { return simhost::pictureHandle(v); }
+  static simhost::PictureState& state(const simhost::Value& v) { return simhost::pictureState(v); }
+
+  // Debug logging on, and the line that says so forgotten.
+  void debugOn() {
+    setDebugging(true);
+    log().clear();
+  }
+  // Debug lines without the prefix.
+  std::vector<std::string> debugText() const {
+    std::vector<std::string> out;
+    for (const std::string& line : debugLines()) out.push_back(line.substr(std::string("QLX Debug: ").size()));
+    return out;
+  }
+  bool logged(const std::string& text) const {
+    for (const std::string& line : log_()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // How often a description of that kind was asked for.
+  static int locksAsked(uint32_t kind) {
+    int n = 0;
+    for (const simhost::PictureCall& c : simhost::pictureCalls()) n += c.what == "lock" && c.numbers[0] == double(kind);
+    return n;
+  }
+  // The names of the picture calls, in order, filtered to those given.
+  static std::vector<std::string> callNames(const std::vector<std::string>& only) {
+    std::vector<std::string> out;
+    for (const simhost::PictureCall& c : simhost::pictureCalls()) {
+      for (const std::string& name : only) {
+        if (c.what == name) out.push_back(c.what);
+      }
+    }
+    return out;
+  }
+
+ private:
+  const std::vector<std::string>& log_() const { return const_cast<PictureTest*>(this)->log(); }
+};

@@ -1,0 +1,367 @@
+// The picture reader through the simulated host: which native forms open directly and with
+// which format, when a copy is made and how, the row cursor and its warnings, and closing.
+#include <cstring>
+
+#include <gd.h>
+
+#include <algorithm>
+
+#include "picture/PictureEditor.h"
+#include "picture/PictureHostInterface.h"
+#include "tests/pictures/PictureTest.h"
+
+namespace {
+
+using simhost::ApplicationKind;
+using simhost::NativeForm;
+using simhost::PictureSpec;
+using simhost::RGBA;
+using simhost::Value;
+
+// The colour bytes at the positions the reader's format gives.
+RGBA colourAt(const PictureReader& r, int64_t x) {
+  const uint8_t* p = r.Row + 4 * x;
+  switch (r.Format) {
+    case 1: case 3: case 5: return RGBA{p[0], p[1], p[2], 0};
+    case 2: case 4: case 6: return RGBA{p[1], p[2], p[3], 0};
+    case 8: return RGBA{p[2], p[1], p[0], 0};
+    default: return RGBA{};
+  }
+}
+
+// Every pixel of the open picture, read the way the image conversion reads it.
+std::vector<RGBA> readAll(PictureReader& r) {
+  std::vector<RGBA> out;
+  for (int64_t y = 0; y < r.Height; ++y) {
+    for (int64_t x = 0; x < r.Width; ++x) out.push_back(colourAt(r, x));
+    r.AddPixelRow();
+  }
+  return out;
+}
+
+// A picture with a distinct opaque colour in every pixel.
+void paint(REALpicture p, int64_t w, int64_t h) {
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x)
+      simhost::setPixel(p, x, y, RGBA{uint8_t(40 * x + 1), uint8_t(30 * y + 2), uint8_t(7 * (x + y) + 3), 255});
+}
+std::vector<RGBA> painted(int64_t w, int64_t h) {
+  std::vector<RGBA> out;
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) out.push_back(RGBA{uint8_t(40 * x + 1), uint8_t(30 * y + 2), uint8_t(7 * (x + y) + 3), 0});
+  return out;
+}
+
+Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, size_t bytesPerRow = 0, int64_t w = 3,
+                     int64_t h = 2) {
+  PictureSpec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.form = NativeForm::CGContext;
+  spec.bitmapInfo = info;
+  spec.bitsPerComponent = bitsPerComponent;
+  spec.bytesPerRow = bytesPerRow;
+  return simhost::newPicture(spec);
+}
+
+class DesktopReader : public PictureTest {};
+
+TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixOpensInPlaceWithItsFormat) {
+  for (CGImageAlphaInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
+    SCOPED_TRACE(alpha);
+    Value p = desktopPicture(alpha, 8, 3 * 4 + 20);
+    paint(handle(p), 3, 2);
+    PictureReader r;
+    ASSERT_TRUE(r.GetPictureReader(handle(p)));
+    EXPECT_EQ(r.Format, alpha);
+    EXPECT_EQ(r.AlphaInfo, alpha);
+    EXPECT_EQ(r.BytesPerRow, 32u) << "the context's own row length";
+    EXPECT_EQ(r.Pixelbase, CGBitmapContextGetData(state(p).context)) << "opened in place";
+    EXPECT_EQ(r.Picture, handle(p));
+    EXPECT_EQ(r.Width, 3);
+    EXPECT_EQ(r.Height, 2);
+    EXPECT_EQ(r.BytesPerPixel, 4);
+    EXPECT_EQ(state(p).locks, 1) << "locked while open";
+    EXPECT_EQ(readAll(r), painted(3, 2));
+    r.clear();
+    EXPECT_EQ(state(p).locks, 0);
+    EXPECT_EQ(r.Picture, nullptr);
+  }
+  EXPECT_EQ(simhost::countCalls("newPicture"), 0) << "no copy";
+  EXPECT_EQ(simhost::countCalls("Constructor"), 0);
+  EXPECT_TRUE(IsDesktop);
+  EXPECT_FALSE(IsConsole);
+}
+
+TEST_F(DesktopReader, SixteenBitContextIsOpenedThroughAThirtyTwoBitCopy) {
+  Value p = desktopPicture(kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 5);
+  simhost::fillPicture(handle(p), RGBA{255, 0, 0, 255});
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(logged("BitsPerPixel is not 32."));
+  // The refused desktop lock set IsDesktop, so the gd form was never asked for.
+  EXPECT_EQ(locksAsked(pictureGDImagePtr), 0) << "tried as a gd image";
+  ASSERT_EQ(simhost::countCalls("newPicture"), 1);
+  EXPECT_NE(r.Picture, handle(p));
+  const simhost::PictureState& copy = simhost::pictureState(r.Picture);
+  EXPECT_EQ(r.Format, CGBitmapContextGetAlphaInfo(copy.context)) << "the copy's own format";
+  EXPECT_EQ(CGBitmapContextGetBitsPerPixel(copy.context), 32u);
+  EXPECT_EQ(colourAt(r, 0), (RGBA{255, 0, 0, 0}));
+  EXPECT_EQ(state(p).locks, 0);
+}
+
+TEST_F(DesktopReader, NoAlphaAndAlphaOnlyAreRefusedWithoutAMessage) {
+  for (CGBitmapInfo info : {kCGImageAlphaNone, kCGImageAlphaOnly}) {
+    Value p = desktopPicture(info);
+    debugOn();
+    PictureReader r;
+    ASSERT_TRUE(r.GetPictureReader(handle(p))) << "opened through a copy";
+    EXPECT_NE(r.Picture, handle(p));
+    const std::vector<std::string> lines = debugText();
+    // Between the accepted lock and the next attempt nothing says why.
+    auto ok = std::find(lines.begin(), lines.end(), "REALLockPictureDescription with pictureCGBitmapContext ok.");
+    auto next = std::find(ok, lines.end(), "GetPictureEditorGDImagePtr");
+    ASSERT_NE(ok, lines.end());
+    EXPECT_EQ(std::find(ok, next, "BitsPerPixel is not 32."), next);
+    EXPECT_EQ(std::find(ok, next, "kCGImageAlphaNone"), next);
+  }
+}
+
+TEST_F(DesktopReader, MaskedPictureIsCopiedWithoutItsMaskWhichIsPutBack) {
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.type = simhost::kImmutableBitmap;  // refuses the description lock: only a copy opens
+  Value p = simhost::newPicture(spec);
+  paint(handle(p), 2, 2);
+  Value mask = picture(2, 2);
+  simhost::fillPicture(handle(mask), RGBA{255, 255, 255, 255});  // all transparent
+  simhost::setMask(handle(p), mask);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_EQ(callNames({"Mask set", "DrawPicture Double"}),
+            (std::vector<std::string>{"Mask set", "DrawPicture Double", "Mask set"}));
+  EXPECT_EQ(state(p).mask, handle(mask)) << "the same mask object is back";
+  EXPECT_EQ(simhost::pictureState(r.Picture).mask, nullptr) << "the copy has no mask";
+  EXPECT_EQ(readAll(r), painted(2, 2)) << "the colours, unmasked";
+}
+
+TEST_F(DesktopReader, ZeroWidthMakesNoCopyAndFails) {
+  PictureSpec spec;
+  spec.form = NativeForm::None;  // no native form: both locks fail
+  Value p = simhost::newPicture(spec);
+  state(p).width = 0;
+  debugOn();
+  PictureReader r;
+  EXPECT_FALSE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(logged("GetPictureEditor failed"));
+  EXPECT_EQ(simhost::countCalls("newPicture") + simhost::countCalls("Constructor"), 0);
+  EXPECT_EQ(r.Picture, nullptr);
+}
+
+TEST_F(DesktopReader, RowsPastTheEndFallBackToRowZeroWithNineWarningsAtMost) {
+  Value p = desktopPicture(kCGImageAlphaNoneSkipLast);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  r.AddPixelRow();
+  EXPECT_EQ(r.Row, r.Pixelbase + r.BytesPerRow);
+  r.AddPixelRow();  // row 2 of 2
+  EXPECT_EQ(r.Row, r.Pixelbase);
+  EXPECT_EQ(r.Y, 2);
+  EXPECT_TRUE(logged("y too big: 2 of 2 in GetRow")) << "64-bit values printed as such";
+  log().clear();
+  for (int i = 0; i < 9; ++i) r.AddPixelRow();
+  EXPECT_EQ(r.WarningCount, 10);
+  int lines = 0;
+  for (const std::string& line : log()) lines += line.rfind("y too big: ", 0) == 0;
+  EXPECT_EQ(lines, 8) << "nine lines in all for ten warnings";
+  // A row before the first counts as well, and clear starts the count again.
+  r.clear();
+  EXPECT_EQ(r.WarningCount, 0);
+}
+
+TEST_F(DesktopReader, RowBeforeTheFirstIsAWarningToo) {
+  Value p = desktopPicture(kCGImageAlphaNoneSkipLast);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  r.Y = -3;
+  r.AddPixelRow();
+  EXPECT_EQ(r.Row, r.Pixelbase);
+  EXPECT_TRUE(logged("y is too small -2"));
+  EXPECT_EQ(r.WarningCount, 1);
+}
+
+TEST_F(DesktopReader, OpeningTwiceReleasesTheFirstPictureAndLock) {
+  Value first = picture(2, 2), second = picture(3, 3);
+  const int64_t refs = simhost::objectRefCount(reinterpret_cast<REALobject>(handle(first)));
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(first)));
+  EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(first))), refs + 1);
+  ASSERT_TRUE(r.GetPictureReader(handle(second)));
+  EXPECT_EQ(state(first).locks, 0);
+  EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(first))), refs);
+  EXPECT_EQ(state(second).locks, 1);
+  EXPECT_EQ(r.Width, 3);
+}
+
+TEST_F(DesktopReader, ApplicationKindIsDetectedOncePerProcess) {
+  Value p = picture(1, 1);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(CheckedApplication);
+  EXPECT_TRUE(IsDesktop);
+  simhost::setApplicationKind(ApplicationKind::Console);
+  PictureReader again;
+  ASSERT_TRUE(again.GetPictureReader(handle(p)));
+  EXPECT_FALSE(IsConsole) << "a later change in the host's classes has no effect";
+  simhost::setApplicationKind(ApplicationKind::Desktop);
+}
+
+TEST_F(DesktopReader, ImageSetOpensThroughItsBestRepresentationAtScaleFour) {
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 3;
+  spec.type = simhost::kImageSet;
+  Value p = simhost::newPicture(spec);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  ASSERT_EQ(simhost::countCalls("BestRepresentation"), 1);
+  for (const simhost::PictureCall& c : simhost::pictureCalls()) {
+    if (c.what == "BestRepresentation") {
+      EXPECT_EQ(c.numbers, (std::vector<double>{2, 3, 4.0}));
+    }
+  }
+  EXPECT_EQ(r.Width, 8);
+  EXPECT_EQ(r.Height, 12);
+  r.clear();
+}
+
+TEST_F(DesktopReader, WithoutBestRepresentationTheImageSetItselfOpens) {
+  simhost::setPictureMethodAvailable(kBestRepresentationSignature, false);
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 3;
+  spec.type = simhost::kImageSet;
+  Value p = simhost::newPicture(spec);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(logged("BestRepresentation missing"));
+  EXPECT_EQ(r.Picture, handle(p));
+  r.clear();
+  simhost::setPictureMethodAvailable(kBestRepresentationSignature, true);
+}
+
+class OlderHostReader : public PictureTest {
+  double hostVersion() const override { return 2015.04; }
+};
+
+TEST_F(OlderHostReader, ImageSetOpensDirectly) {
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 3;
+  spec.type = simhost::kImageSet;
+  Value p = simhost::newPicture(spec);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
+  EXPECT_EQ(r.Picture, handle(p));
+  EXPECT_EQ(r.Width, 2);
+}
+
+class NoPictureTypeEntry : public PictureTest {
+  std::vector<std::string> missingEntries() const override { return {"PluginPictureGetType"}; }
+};
+
+TEST_F(NoPictureTypeEntry, PicturesCountAsMutable) {
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 3;
+  spec.type = simhost::kImageSet;
+  Value p = simhost::newPicture(spec);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(logged("Mutable Image, ok"));
+  EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
+  EXPECT_EQ(r.Picture, handle(p));
+}
+
+class ConsoleReader : public PictureTest {
+  ApplicationKind kind() const override { return ApplicationKind::Console; }
+};
+
+TEST_F(ConsoleReader, TrueColourGDOpensInPlaceThroughItsRowTable) {
+  Value p = picture(3, 2);
+  paint(handle(p), 3, 2);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_EQ(r.Format, 8u);
+  EXPECT_EQ(r.AlphaInfo, 6u);
+  EXPECT_EQ(r.BytesPerRow, 12u);
+  EXPECT_EQ(reinterpret_cast<void*>(r.RowTable), reinterpret_cast<void*>(state(p).gd->tpixels));
+  EXPECT_EQ(readAll(r), painted(3, 2));
+  EXPECT_TRUE(IsConsole);
+  EXPECT_EQ(locksAsked(pictureCGBitmapContext), 0) << "kind 8 tried";
+}
+
+TEST_F(ConsoleReader, PaletteImageCannotBeOpenedAndIsNeverCopied) {
+  Value p = picture(3, 2, false, NativeForm::GDPalette);
+  debugOn();
+  PictureReader r;
+  EXPECT_FALSE(r.GetPictureReader(handle(p)));
+  EXPECT_TRUE(logged("GetPictureEditor failed"));
+  EXPECT_EQ(simhost::countCalls("newPicture") + simhost::countCalls("Constructor"), 0);
+  EXPECT_EQ(state(p).locks, 0);
+}
+
+TEST_F(ConsoleReader, PictureWithoutNativeFormIsNotCopied) {
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.type = simhost::kImmutableBitmap;
+  Value p = simhost::newPicture(spec);
+  PictureReader r;
+  EXPECT_FALSE(r.GetPictureReader(handle(p)));
+  EXPECT_EQ(simhost::countCalls("newPicture") + simhost::countCalls("Constructor"), 0);
+}
+
+TEST_F(ConsoleReader, MissingRowIsNilWithAWarning) {
+  Value p = picture(2, 3);
+  simhost::removeGDRow(handle(p), 1);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  r.AddPixelRow();
+  EXPECT_EQ(r.Row, nullptr);
+  EXPECT_TRUE(logged("r is nil!"));
+  r.AddPixelRow();
+  EXPECT_EQ(r.Row, reinterpret_cast<uint8_t*>(state(p).gd->tpixels[2]));
+}
+
+// A description that claims more than the record holds would lead the cursor past the row
+// table or past the end of its rows: such a picture is not opened.
+TEST_F(ConsoleReader, DescriptionLargerThanTheRecordIsRefused) {
+  Value p = picture(2, 3);
+  const struct {
+    int64_t width, height;
+  } claims[] = {{3, 3}, {2, 4}};
+  for (const auto& claim : claims) {
+    state(p).width = claim.width;
+    state(p).height = claim.height;
+    PictureReader r;
+    EXPECT_FALSE(r.GetPictureReader(handle(p))) << claim.width << " x " << claim.height;
+    EXPECT_EQ(state(p).locks, 0);
+  }
+  state(p).width = 2;
+  state(p).height = 2;  // smaller than the record is fine
+  PictureReader r;
+  EXPECT_TRUE(r.GetPictureReader(handle(p)));
+  EXPECT_EQ(r.Height, 2);
+  state(p).height = 3;
+}
+
+}  // namespace
