@@ -1,6 +1,9 @@
 // "Close" and the class definition's destructor: one function for both.
 #include "overlay/Closing.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "events/OverlayNSWindow.h"
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
@@ -23,7 +26,22 @@ void ReleaseOverlayWindow(OverlayClassData& data) {
 
 namespace {
 
+// Objects whose "WindowClosed" handler is running. A "Close" from inside that handler tears the
+// window down without raising the event again, which would otherwise recurse without end.
+std::vector<REALobject> objectsInWindowClosed;
+
+class WindowClosedScope {
+ public:
+  explicit WindowClosedScope(REALobject instance) { objectsInWindowClosed.push_back(instance); }
+  ~WindowClosedScope() { objectsInWindowClosed.pop_back(); }
+  static bool running(REALobject instance) {
+    return std::find(objectsInWindowClosed.begin(), objectsInWindowClosed.end(), instance) != objectsInWindowClosed.end();
+  }
+};
+
 void RaiseWindowClosed(REALobject instance) {
+  if (WindowClosedScope::running(instance)) return;
+  WindowClosedScope scope(instance);
   try {
     void* handler = FindEventHandler(instance, kEventWindowClosed);
     QLX_DEBUG("%s%s %p", "Event WindowClosed", handler);

@@ -130,6 +130,23 @@ TEST_F(Closing, AWindowClosedHandlerThatThrowsDoesNotStopTheTeardown) {
   EXPECT_TRUE(host().takeExceptions().empty());
 }
 
+TEST_F(Closing, CloseFromInsideTheWindowClosedHandlerTearsDownOnce) {
+  Value overlay = shownOverlay();
+  fillReferences(overlay);
+  int calls = 0;
+  host().setHandler(overlay, "WindowClosed", [&](const std::vector<Value>&) {
+    if (++calls < 5) host().call(overlay, "Close");
+    return Value();
+  });
+  host().call(overlay, "Close");
+  EXPECT_EQ(calls, 1) << "the nested Close does not raise WindowClosed again";
+  EXPECT_EQ(record(overlay).WindowHandle, nullptr);
+  EXPECT_EQ(record(overlay).Pict, nullptr);
+  EXPECT_TRUE(server().orderedWindows().empty());
+  host().call(overlay, "Close");
+  EXPECT_EQ(calls, 2) << "a later Close raises it as usual";
+}
+
 TEST_F(Closing, CloseOffTheMainThreadTearsDownThenRaises) {
   Value overlay = shownOverlay();
   fillReferences(overlay);
