@@ -52,6 +52,7 @@ void NSWindow::layoutContentView() {
 }
 
 void NSWindow::setFrame(NSRect frame, BOOL display) {
+  WindowServer::shared().raiseIfFailing("setFrame:display:");
   NSSize oldSize = frame_.size;
   frame_ = frame;
   if (!NSEqualSizes(oldSize, frame.size)) {
@@ -60,6 +61,57 @@ void NSWindow::setFrame(NSRect frame, BOOL display) {
     viewsNeedDisplay_ = YES;
   }
   if (display) this->display();
+}
+
+// Messages that a test can make fail (WindowServer::failNextMessages) check first.
+NSRect NSWindow::frame() const {
+  WindowServer::shared().raiseIfFailing("frame");
+  return frame_;
+}
+
+void NSWindow::setAlphaValue(double alpha) {
+  WindowServer::shared().raiseIfFailing("setAlphaValue:");
+  alphaValue_ = alpha;
+}
+
+BOOL NSWindow::hasShadow() const {
+  WindowServer::shared().raiseIfFailing("hasShadow");
+  return hasShadow_;
+}
+
+void NSWindow::setHasShadow(BOOL flag) {
+  WindowServer::shared().raiseIfFailing("setHasShadow:");
+  hasShadow_ = flag;
+}
+
+void NSWindow::invalidateShadow() {
+  WindowServer::shared().raiseIfFailing("invalidateShadow");
+  ++invalidateShadowCount_;
+}
+
+NSString* NSWindow::title() const {
+  WindowServer::shared().raiseIfFailing("title");
+  return title_;
+}
+
+NSInteger NSWindow::windowNumber() const {
+  WindowServer::shared().raiseIfFailing("windowNumber");
+  return windowNumber_;
+}
+
+BOOL NSWindow::ignoresMouseEvents() const {
+  WindowServer::shared().raiseIfFailing("ignoresMouseEvents");
+  return ignoresMouseEvents_;
+}
+
+void NSWindow::setIgnoresMouseEvents(BOOL flag) {
+  WindowServer::shared().raiseIfFailing("setIgnoresMouseEvents:");
+  ignoresMouseEvents_ = flag;
+}
+
+void NSWindow::setMovableByWindowBackground(BOOL flag) {
+  WindowServer::shared().raiseIfFailing("setMovableByWindowBackground:");
+  movableByWindowBackground_ = flag;
 }
 
 void NSWindow::setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}, NO); }
@@ -77,6 +129,7 @@ void NSWindow::setBackgroundColor(NSColor* color) {
 }
 
 void NSWindow::setTitle(NSString* title) {
+  WindowServer::shared().raiseIfFailing("setTitle:");
   NSString* next = title ? objc_retain(title) : NSString::alloc()->initWithUTF8String("");
   objc_release(title_);
   title_ = next;
@@ -84,11 +137,15 @@ void NSWindow::setTitle(NSString* title) {
 
 void NSWindow::orderFront(NSObject*) {
   WindowServer& server = WindowServer::shared();
+  server.raiseIfFailing("orderFront:");
   if (windowNumber_ <= 0) windowNumber_ = server.nextWindowNumber();
   server.orderWindowFront(this);
 }
 
-void NSWindow::orderOut(NSObject*) { WindowServer::shared().orderWindowOut(this); }
+void NSWindow::orderOut(NSObject*) {
+  WindowServer::shared().raiseIfFailing("orderOut:");
+  WindowServer::shared().orderWindowOut(this);
+}
 
 void NSWindow::makeKeyAndOrderFront(NSObject* sender) {
   orderFront(sender);
@@ -97,7 +154,10 @@ void NSWindow::makeKeyAndOrderFront(NSObject* sender) {
 
 void NSWindow::makeKeyWindow() { WindowServer::shared().makeWindowKey(this); }
 
-BOOL NSWindow::isVisible() const { return WindowServer::shared().isWindowVisible(this) ? YES : NO; }
+BOOL NSWindow::isVisible() const {
+  WindowServer::shared().raiseIfFailing("isVisible");
+  return WindowServer::shared().isWindowVisible(this) ? YES : NO;
+}
 
 BOOL NSWindow::isKeyWindow() const { return WindowServer::shared().keyWindow() == this ? YES : NO; }
 

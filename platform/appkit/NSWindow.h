@@ -67,7 +67,7 @@ class NSWindow : public NSResponder {
   NSRect contentRectForFrameRect(NSRect frameRect) const { return contentRectForFrameRect(frameRect, styleMask_); }
   static constexpr double kTitleBarHeight = 22;
 
-  NSRect frame() const { return frame_; }
+  NSRect frame() const;
   // Moves and resizes the window; the content view follows the new content size (and resizes
   // its subviews). With display YES the window is drawn at once.
   virtual void setFrame(NSRect frame, BOOL display);
@@ -77,12 +77,12 @@ class NSWindow : public NSResponder {
   NSWindowLevel level() const { return level_; }
   void setLevel(NSWindowLevel level);
   double alphaValue() const { return alphaValue_; }
-  void setAlphaValue(double alpha) { alphaValue_ = alpha; }
+  void setAlphaValue(double alpha);
   virtual BOOL isOpaque() { return opaque_; }
   void setOpaque(BOOL flag) { opaque_ = flag; }
-  BOOL hasShadow() const { return hasShadow_; }
-  void setHasShadow(BOOL flag) { hasShadow_ = flag; }
-  void invalidateShadow() { ++invalidateShadowCount_; }
+  BOOL hasShadow() const;
+  void setHasShadow(BOOL flag);
+  void invalidateShadow();
   // How many times invalidateShadow was sent (the window server would recompute the shadow).
   NSUInteger invalidateShadowCount() const { return invalidateShadowCount_; }
   NSColor* backgroundColor() const { return backgroundColor_; }
@@ -90,18 +90,18 @@ class NSWindow : public NSResponder {
   NSWindowCollectionBehavior collectionBehavior() const { return collectionBehavior_; }
   void setCollectionBehavior(NSWindowCollectionBehavior behavior) { collectionBehavior_ = behavior; }
   // Never nil; setting nil gives the empty title.
-  NSString* title() const { return title_; }
+  NSString* title() const;
   void setTitle(NSString* title);
   // Unique in the process; a deferred window gets its number when it is first ordered in and
   // answers -1 until then.
-  NSInteger windowNumber() const { return windowNumber_; }
+  NSInteger windowNumber() const;
 
-  BOOL ignoresMouseEvents() const { return ignoresMouseEvents_; }
-  void setIgnoresMouseEvents(BOOL flag) { ignoresMouseEvents_ = flag; }
+  BOOL ignoresMouseEvents() const;
+  void setIgnoresMouseEvents(BOOL flag);
   virtual BOOL acceptsMouseMovedEvents() { return acceptsMouseMovedEvents_; }
   void setAcceptsMouseMovedEvents(BOOL flag) { acceptsMouseMovedEvents_ = flag; }
   BOOL isMovableByWindowBackground() const { return movableByWindowBackground_; }
-  void setMovableByWindowBackground(BOOL flag) { movableByWindowBackground_ = flag; }
+  void setMovableByWindowBackground(BOOL flag);
 
   // Ordering: in front of the other windows of its level / off screen.
   void orderFront(NSObject* sender);

@@ -9,6 +9,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/foundation/NSException.h"
 
 namespace {
 constexpr double kMenuBarHeight = 24;
@@ -24,11 +25,19 @@ WindowServer& WindowServer::shared() {
 
 WindowServer::WindowServer() { setScreenFrames({kDefaultScreen}, 0); }
 
+void WindowServer::raiseIfFailing(const char* selector) {
+  auto armed = failingMessages_.find(selector);
+  if (armed == failingMessages_.end() || armed->second <= 0) return;
+  if (--armed->second == 0) failingMessages_.erase(armed);
+  NSException::raise("NSInternalInconsistencyException", "-[NSWindow %s] failed", selector);
+}
+
 void WindowServer::reset() {
   setScreenFrames({kDefaultScreen}, 0);
   order_.clear();
   keyWindow_ = nullptr;
   failWindowCreations_ = 0;
+  failingMessages_.clear();
   mouseLocation_ = NSZeroPoint;
   modifierFlags_ = 0;
   for (ButtonState& button : buttons_) button = ButtonState();

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,10 @@ class WindowServer {
   // --- Test hooks ---
   // The next count window creations fail (initWithContentRect: answers nil).
   void failNextWindowCreations(int count) { failWindowCreations_ = count; }
+  // The next count sends of the NSWindow message (by selector, e.g. "orderFront:") raise
+  // NSInternalInconsistencyException, as a failing window would.
+  void failNextMessages(const std::string& selector, int count = 1) { failingMessages_[selector] = count; }
+  void raiseIfFailing(const char* selector);
 
   // --- Display and compositing ---
   // One display cycle: every visible window whose views need display draws them.
@@ -213,6 +218,7 @@ class WindowServer {
   NSWindow* keyWindow_ = nullptr;
   NSInteger nextWindowNumber_ = 1;
   int failWindowCreations_ = 0;
+  std::map<std::string, int> failingMessages_;
 
   NSPoint mouseLocation_{};
   NSEventModifierFlags modifierFlags_ = 0;

@@ -130,3 +130,87 @@ TEST_F(Translation, MembersWriteTheirLabelsOnlyWhileDebuggingIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using simhost::Value;
+
+// Each member that translates: the window message made to fail, and what the member answers.
+class FailingWindowMessage : public OverlayTest {
+ protected:
+  void SetUp() override {
+    OverlayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    overlay_ = openOverlay(100, 50, 300, 200);
+    recordEvents(overlay_, {"WindowShown", "WindowHidden", "GotFocus"});
+    host().call(overlay_, "Show");
+    host().set(overlay_, "IgnoreMouseClicks", Value::Bool(true));
+    received().clear();
+  }
+  void TearDown() override {
+    overlay_ = Value();
+    OverlayTest::TearDown();
+  }
+  // Arms the failure, runs the member and expects exactly one host exception naming the message.
+  Value failing(const char* selector, const std::function<Value()>& member) {
+    server().failNextMessages(selector);
+    Value answer = member();
+    auto raised = host().takeExceptions();
+    EXPECT_EQ(raised.size(), 1u) << selector;
+    if (!raised.empty()) {
+      EXPECT_NE(raised[0].message.find(std::string("-[NSWindow ") + selector + "] failed"), std::string::npos)
+          << raised[0].message;
+      EXPECT_NE(raised[0].message.find("NSInternalInconsistencyException"), std::string::npos);
+    }
+    return answer;
+  }
+  Value get(const char* property) { return host().get(overlay_, property); }
+  Value overlay_;
+};
+
+TEST_F(FailingWindowMessage, ReadsAnswerTheirEmptyValueOrTheStoredField) {
+  EXPECT_EQ(failing("windowNumber", [&] { return get("WindowID"); }).integer(), 0);
+  for (const char* geometry : {"Left", "Top", "Width", "Height"}) {
+    EXPECT_EQ(failing("frame", [&] { return get(geometry); }).integer(), get(geometry).integer()) << geometry;
+  }
+  EXPECT_EQ(failing("frame", [&] { return get("Top"); }).integer(), 50) << "the stored field";
+  EXPECT_FALSE(failing("isVisible", [&] { return get("Visible"); }).boolean());
+  EXPECT_TRUE(failing("ignoresMouseEvents", [&] { return get("IgnoreMouseClicks"); }).boolean()) << "the stored field";
+  setDebugging(true);
+  log().clear();
+  EXPECT_FALSE(failing("hasShadow", [&] { return get("hasShadow"); }).boolean());
+  EXPECT_TRUE(debugLinesInOrder({"result 0"})) << "the result line comes after a translated exception too";
+  setDebugging(false);
+  EXPECT_TRUE(failing("title", [&] { return get("Title"); }).isNil());
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(FailingWindowMessage, WritesAndMethodsRaiseNoEventAfterAFailure) {
+  failing("setAlphaValue:", [&] {
+    host().set(overlay_, "Alpha", Value(0.5));
+    return Value();
+  });
+  EXPECT_EQ(record(overlay_).Alpha, 0.5) << "stored before the window was asked";
+  failing("setIgnoresMouseEvents:", [&] {
+    host().set(overlay_, "IgnoreMouseClicks", Value::Bool(false));
+    return Value();
+  });
+  failing("setHasShadow:", [&] {
+    host().set(overlay_, "hasShadow", Value::Bool(false));
+    return Value();
+  });
+  failing("setTitle:", [&] {
+    host().set(overlay_, "Title", Value::string("never shown"));
+    return Value();
+  });
+  EXPECT_EQ(windowOf(overlay_)->title()->utf8(), "");
+  failing("invalidateShadow", [&] { return host().call(overlay_, "InvalidateShadow"); });
+  EXPECT_EQ(windowOf(overlay_)->invalidateShadowCount(), 0u);
+  failing("orderFront:", [&] { return host().call(overlay_, "Show"); });
+  failing("orderOut:", [&] { return host().call(overlay_, "Hide"); });
+  failing("orderFront:", [&] { return host().call(overlay_, "SetFocus"); });
+  EXPECT_TRUE(received().empty()) << "no WindowShown, WindowHidden or GotFocus after a failed ordering";
+  EXPECT_TRUE(windowOf(overlay_)->isVisible());
+}
+
+}  // namespace
