@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/EntryPoints.h"
 #include "host/PluginMain.h"
 #include "picture/PictureHelpers.h"
 #include "simhost/pictures/Pictures.h"
