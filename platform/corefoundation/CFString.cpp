@@ -71,19 +71,22 @@ UConverter* openStrictConverter(const char* name) {
   return converter;
 }
 
-bool convertToUnits(const char* name, const UInt8* bytes, size_t count, std::u16string& out) {
+// Runs an ICU conversion (ucnv_toUnicode or ucnv_fromUnicode) over the whole source, growing
+// the output until everything fits.
+template <class Out, class Source, class Convert>
+bool convertStrictly(const char* name, const Source* source, size_t count, size_t sizeGuess, Out& out,
+                     Convert convert) {
   out.clear();
   if (count == 0) return true;
   UConverter* converter = openStrictConverter(name);
   if (!converter) return false;
-  const char* source = reinterpret_cast<const char*>(bytes);
-  const char* sourceEnd = source + count;
+  const Source* sourceEnd = source + count;
   size_t used = 0;
-  out.resize(count + 1);
+  out.resize(sizeGuess);
   UErrorCode status = U_ZERO_ERROR;
   for (;;) {
-    char16_t* target = out.data() + used;
-    ucnv_toUnicode(converter, &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
+    auto* target = out.data() + used;
+    convert(converter, &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
     used = static_cast<size_t>(target - out.data());
     if (status != U_BUFFER_OVERFLOW_ERROR) break;
     status = U_ZERO_ERROR;
@@ -95,28 +98,12 @@ bool convertToUnits(const char* name, const UInt8* bytes, size_t count, std::u16
   return true;
 }
 
+bool convertToUnits(const char* name, const UInt8* bytes, size_t count, std::u16string& out) {
+  return convertStrictly(name, reinterpret_cast<const char*>(bytes), count, count + 1, out, ucnv_toUnicode);
+}
+
 bool convertToBytes(const char* name, const std::u16string& units, std::string& out) {
-  out.clear();
-  if (units.empty()) return true;
-  UConverter* converter = openStrictConverter(name);
-  if (!converter) return false;
-  const char16_t* source = units.data();
-  const char16_t* sourceEnd = source + units.size();
-  size_t used = 0;
-  out.resize(units.size() * 4 + 4);
-  UErrorCode status = U_ZERO_ERROR;
-  for (;;) {
-    char* target = out.data() + used;
-    ucnv_fromUnicode(converter, &target, out.data() + out.size(), &source, sourceEnd, nullptr, true, &status);
-    used = static_cast<size_t>(target - out.data());
-    if (status != U_BUFFER_OVERFLOW_ERROR) break;
-    status = U_ZERO_ERROR;
-    out.resize(out.size() * 2);
-  }
-  ucnv_close(converter);
-  if (U_FAILURE(status)) return false;
-  out.resize(used);
-  return true;
+  return convertStrictly(name, units.data(), units.size(), units.size() * 4 + 4, out, ucnv_fromUnicode);
 }
 
 // Whether the bytes start with a byte-order mark of the unit size in the given order.

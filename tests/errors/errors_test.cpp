@@ -25,14 +25,7 @@ std::string pointerText(const void* p) {
   return text;
 }
 
-class RaiseExceptionTest : public FrameTest {
- protected:
-  RaisedException raisedOnce() {
-    std::vector<RaisedException> raised = host().takeExceptions();
-    EXPECT_EQ(raised.size(), 1u);
-    return raised.empty() ? RaisedException() : raised.front();
-  }
-};
+using RaiseExceptionTest = FrameTest;
 
 TEST_F(RaiseExceptionTest, CarriesClassMessageAndErrorNumberZero) {
   RaiseException("NilObjectException", "image is nil");
@@ -120,7 +113,7 @@ const StandardCase kStandardCases[] = {
     {"OtherWithoutText", [] { raiseWith<std::logic_error>(""); }, "RuntimeException", "C++ Exception."},
 };
 
-class StandardExceptions : public RaiseExceptionTest, public ::testing::WithParamInterface<StandardCase> {};
+class StandardExceptions : public FrameTest, public ::testing::WithParamInterface<StandardCase> {};
 
 TEST_P(StandardExceptions, MapToTheirHostClassAndText) {
   GetParam().raise();
@@ -143,7 +136,7 @@ NSException* rangeException() {
 const char* const kPluginWording = "A Cocoa NSRangeException was not handled: index 5 beyond bounds [0 .. 2]";
 const char* const kSystemLogLine = "A NSRangeException: index 5 beyond bounds [0 .. 2], Info: (null)";
 
-class CocoaExceptionWithoutSiblings : public RaiseExceptionTest {};
+using CocoaExceptionWithoutSiblings = FrameTest;
 
 TEST_F(CocoaExceptionWithoutSiblings, BecomesARuntimeExceptionWithTheSystemLogLine) {
   startDebugLog();
@@ -173,7 +166,7 @@ TEST_F(CocoaExceptionWithoutSiblings, WithoutAnyExceptionClassOnlyTheLogLineRema
   EXPECT_EQ(log(), std::vector<std::string>{kSystemLogLine});
 }
 
-class CocoaExceptionWithTheClassOnly : public RaiseExceptionTest {
+class CocoaExceptionWithTheClassOnly : public FrameTest {
  protected:
   simhost::HostConfig hostConfig() const override {
     simhost::HostConfig config;
@@ -194,14 +187,7 @@ TEST_F(CocoaExceptionWithTheClassOnly, BecomesAnNSExceptionQLXInThePluginsWords)
   EXPECT_EQ(simhost::newNSExceptionCalls(), 0);
 }
 
-class CocoaExceptionWithSiblings : public RaiseExceptionTest {
- protected:
-  simhost::HostConfig hostConfig() const override {
-    simhost::HostConfig config;
-    config.beforeLoad = [] { simhost::loadSiblings(SiblingPlugins::everything()); };
-    return config;
-  }
-};
+using CocoaExceptionWithSiblings = SiblingsLoadedFrameTest;
 
 TEST_F(CocoaExceptionWithSiblings, BecomesTheSiblingsObject) {
   NSException* e = rangeException();
@@ -217,7 +203,7 @@ TEST_F(CocoaExceptionWithSiblings, BecomesTheSiblingsObject) {
 
 // --- The catch-and-translate guard --------------------------------------------------------
 
-using TranslateTest = RaiseExceptionTest;
+using TranslateTest = FrameTest;
 
 TEST_F(TranslateTest, CocoaExceptionsBecomeHostExceptionsAndOthersPass) {
   EXPECT_EQ(TranslateCocoaExceptions(int64_t(-1), [] { return int64_t(7); }), 7);

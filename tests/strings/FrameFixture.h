@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/PluginMain.h"
 #include "simhost/HostString.h"
+#include "simhost/siblings/Siblings.h"
 #include "tests/support/HostTest.h"
 
 class FrameTest : public HostTest {
@@ -19,6 +21,14 @@ class FrameTest : public HostTest {
   }
   static std::string bytesOf(REALstring s) { return simhost::stringBytes(s); }
   static uint32_t encodingOf(REALstring s) { return simhost::stringEncoding(s); }
+
+  // The one host exception raised since the last take (an empty one, and a failure, if there
+  // was not exactly one).
+  simhost::RaisedException raisedOnce() {
+    std::vector<simhost::RaisedException> raised = host().takeExceptions();
+    EXPECT_EQ(raised.size(), 1u) << "host exceptions raised";
+    return raised.size() == 1 ? raised.front() : simhost::RaisedException();
+  }
 
   // Turns the debug log on and forgets the line that announces it.
   void startDebugLog() {
@@ -33,6 +43,17 @@ class OlderHostFrameTest : public FrameTest {
   simhost::HostConfig hostConfig() const override {
     simhost::HostConfig config;
     config.version = 2011.04;
+    return config;
+  }
+};
+
+// Every sibling plugin loaded before the plugin starts, as a host that loads all its plugins at
+// launch.
+class SiblingsLoadedFrameTest : public FrameTest {
+ protected:
+  simhost::HostConfig hostConfig() const override {
+    simhost::HostConfig config;
+    config.beforeLoad = [] { simhost::loadSiblings(simhost::SiblingPlugins::everything()); };
     return config;
   }
 };

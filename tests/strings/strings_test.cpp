@@ -419,20 +419,18 @@ struct FailingBuild {
 TEST_F(BuildUnicodeStringTest, AStandardExceptionBecomesTheMatchingHostException) {
   FailingBuild::install(entries(), 0, 1);
   EXPECT_EQ(REALBuildUnicodeString("abc", 3, kUTF8), nullptr);
-  auto raised = host().takeExceptions();
-  ASSERT_EQ(raised.size(), 1u);
-  EXPECT_EQ(raised[0].className, "OutOfBoundsException");
-  EXPECT_EQ(raised[0].message, "C++ reports range error: vector");
+  simhost::RaisedException raised = raisedOnce();
+  EXPECT_EQ(raised.className, "OutOfBoundsException");
+  EXPECT_EQ(raised.message, "C++ reports range error: vector");
 }
 
 TEST_F(BuildUnicodeStringTest, AnyOtherExceptionBecomesARuntimeException) {
   FailingBuild::install(entries(), 1, 1);
   startDebugLog();
   EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kHostEncodingUTF16), nullptr);
-  auto raised = host().takeExceptions();
-  ASSERT_EQ(raised.size(), 1u);
-  EXPECT_EQ(raised[0].className, "RuntimeException");
-  EXPECT_EQ(raised[0].message, "Sorry, but there was an unnamed C++ Exception.");
+  simhost::RaisedException raised = raisedOnce();
+  EXPECT_EQ(raised.className, "RuntimeException");
+  EXPECT_EQ(raised.message, "Sorry, but there was an unnamed C++ Exception.");
   EXPECT_EQ(debugLines(), std::vector<std::string>{"QLX Debug: Unnamed C++ Exception."});
 }
 
@@ -441,10 +439,9 @@ TEST_F(BuildUnicodeStringTest, AnyOtherExceptionBecomesARuntimeException) {
 TEST_F(BuildUnicodeStringTest, AHostThatKeepsFailingGetsOneExceptionWithoutMessage) {
   FailingBuild::install(entries(), 2, 1000);
   EXPECT_EQ(REALBuildUnicodeString("abc", 3, kUTF8), nullptr);
-  auto raised = host().takeExceptions();
-  ASSERT_EQ(raised.size(), 1u);
-  EXPECT_EQ(raised[0].className, "OutOfMemoryException");
-  EXPECT_FALSE(raised[0].hasMessage);
+  simhost::RaisedException raised = raisedOnce();
+  EXPECT_EQ(raised.className, "OutOfMemoryException");
+  EXPECT_FALSE(raised.hasMessage);
   EXPECT_EQ(FailingBuild::throws, 998);
   FailingBuild::throws = 0;
   Value s = adopt(REALBuildUnicodeString("abc", 3, kUTF8));

@@ -52,16 +52,10 @@ SiblingPlugins withClasses(std::vector<std::string> classes, bool dictionary = t
 
 std::string hostClassOf(REALobject o) { return o ? simhost::classOf(o)->name : "(nil)"; }
 
-// Loads the siblings before the plugin starts, as a host that loads all its plugins at launch.
-class WithAllSiblings : public FrameTest {
+class WithAllSiblings : public SiblingsLoadedFrameTest {
  protected:
-  simhost::HostConfig hostConfig() const override {
-    simhost::HostConfig config;
-    config.beforeLoad = [] { simhost::loadSiblings(SiblingPlugins::everything()); };
-    return config;
-  }
   void SetUp() override {
-    FrameTest::SetUp();
+    SiblingsLoadedFrameTest::SetUp();
     if (IsSkipped()) return;
     CocoaInit();
     ASSERT_NE(instances, nullptr);
