@@ -5,6 +5,7 @@
 #include <gd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,22 @@ CGContextRef contextOverRGBA(std::vector<uint8_t>& bytes, size_t w, size_t h) {
   return c;
 }
 
+// The rectangle (x, y, w, h) of an image (measured from the top) as an image of its own.
+CGImageRef cropped(CGImageRef image, double x, double y, double w, double h, double imageHeight) {
+  const size_t pw = static_cast<size_t>(std::ceil(w)), ph = static_cast<size_t>(std::ceil(h));
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef part = CGBitmapContextCreate(nullptr, pw, ph, 8, 0, space, kCGImageAlphaPremultipliedLast);
+  CGColorSpaceRelease(space);
+  if (!part) return nullptr;
+  CGContextSetBlendMode(part, kCGBlendModeCopy);
+  CGContextSetInterpolationQuality(part, kCGInterpolationNone);
+  const double fullW = static_cast<double>(CGImageGetWidth(image));
+  CGContextDrawImage(part, CGRectMake(-x, y + h - imageHeight, fullW, imageHeight), image);
+  CGImageRef out = CGBitmapContextCreateImage(part);
+  CGContextRelease(part);
+  return out;
+}
+
 RGBA unpremultiply(CGPixelRGBA p) {
   if (p.a == 0) return RGBA{0, 0, 0, 0};
   auto back = [&](uint8_t c) { return static_cast<uint8_t>(std::min(255, (c * 255 + p.a / 2) / p.a)); };
@@ -139,20 +156,20 @@ void drawPicture(REALpicture dest, REALpicture source, double x, double y, doubl
     gdBytes = gdToRGBA(d.gd);
     target = contextOverRGBA(gdBytes, static_cast<size_t>(d.width), static_cast<size_t>(d.height));
   }
-  if (target) {
+  // Only the source rectangle is drawn: cut out first, so that scaling does not blend in the
+  // pixels around it.
+  if (sx != 0 || sy != 0 || sw != double(s.width) || sh != double(s.height)) {
+    CGImageRef part = cropped(image, sx, sy, sw, sh, static_cast<double>(s.height));
+    CGImageRelease(image);
+    image = part;
+  }
+  if (target && image) {
     // Host rectangles are measured from the top; the context's user space from the bottom.
-    const double height = static_cast<double>(d.height);
-    const double kx = w / sw, ky = h / sh;
-    const double fullW = static_cast<double>(s.width) * kx, fullH = static_cast<double>(s.height) * ky;
-    const double left = x - sx * kx, top = y - sy * ky;
-    CGContextSaveGState(target);
-    CGContextClipToRect(target, CGRectMake(x, height - y - h, w, h));
-    CGContextDrawImage(target, CGRectMake(left, height - top - fullH, fullW, fullH), image);
-    CGContextRestoreGState(target);
-    CGContextRelease(target);
+    CGContextDrawImage(target, CGRectMake(x, static_cast<double>(d.height) - y - h, w, h), image);
     if (!gdBytes.empty()) rgbaToGD(gdBytes.data(), d.gd);
     dropDerived(d);
   }
+  CGContextRelease(target);
   CGImageRelease(image);
 }
 
