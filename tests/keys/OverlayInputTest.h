@@ -34,7 +34,6 @@ class OverlayInputTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    WindowServer::shared().reset();
     overlay_ = host().newInstance("OverlayQLX");
     host().call(overlay_, "Constructor",
                 {simhost::Value(100), simhost::Value(50), simhost::Value(int64_t(kViewWidth)),
