@@ -1,0 +1,146 @@
+// Picture readers opened on pictures of random sizes, layouts, row lengths and gd records (true
+// colour and palette, rows missing, descriptions that claim more or less than the record), in
+// both application kinds; every row of an open picture is read, and a few past the end. The
+// sanitizers catch any read outside the pixel memory; the harness checks that a palette image
+// never opens, that an open picture's rows lie where its form says, and that the ledger
+// balances after every input.
+//
+// The application kind is process-wide in the plugin and detected once; the harness sets the
+// plugin's flags to the kind each input asks for, as a process of that kind would have them.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <gd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/DebugLog.h"
+#include "host/PluginMain.h"
+#include "picture/PictureEditor.h"
+#include "platform/Foundation.h"
+#include "simhost/Host.h"
+#include "simhost/Ledger.h"
+#include "simhost/pictures/Pictures.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_pictures: %s\n", what);
+  std::abort();
+}
+
+volatile uint32_t sink;
+
+// Touches every byte of a row as the image conversion reads it.
+void readRow(const uint8_t* row, int64_t width) {
+  uint32_t sum = 0;
+  for (int64_t i = 0; i < width * 4; ++i) sum += row[i];
+  sink = sink + sum;
+}
+
+simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
+  static const CGBitmapInfo kOrders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big,
+                                         kCGBitmapByteOrder32Little, kCGBitmapByteOrder16Little};
+  simhost::PictureSpec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.form = simhost::NativeForm::CGContext;
+  spec.hasAlphaChannel = in.ConsumeBool();
+  spec.type = in.ConsumeIntegralInRange<int32_t>(0, 3);
+  spec.representationScales = {in.ConsumeIntegralInRange<int>(1, 3) * 0.5};
+  const bool sixteen = in.ConsumeIntegralInRange<int>(0, 7) == 0;
+  spec.bitsPerComponent = sixteen ? 5 : 8;
+  spec.bitmapInfo = sixteen ? (kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little)
+                            : (in.ConsumeIntegralInRange<uint32_t>(0, 7) | in.PickValueInArray(kOrders));
+  const size_t minimum = static_cast<size_t>(w) * (sixteen ? 2 : 4);
+  spec.bytesPerRow = in.ConsumeBool() ? 0 : (minimum + 3) / 4 * 4 + 4 * in.ConsumeIntegralInRange<size_t>(0, 16);
+  spec.hostHasNativeImage = in.ConsumeBool();
+  return simhost::newPicture(spec);
+}
+
+simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
+  simhost::PictureSpec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.form = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? simhost::NativeForm::GDPalette
+                                                         : simhost::NativeForm::GDTrueColor;
+  spec.type = in.ConsumeBool() ? simhost::kMutableBitmap : in.ConsumeIntegralInRange<int32_t>(0, 3);
+  spec.hasAlphaChannel = in.ConsumeBool();
+  simhost::Value p = simhost::newPicture(spec);
+  REALpicture picture = simhost::pictureHandle(p);
+  if (!picture) return p;
+  simhost::PictureState& s = simhost::pictureState(picture);
+  // Rows taken out of the record.
+  const int missing = in.ConsumeIntegralInRange<int>(0, 3);
+  for (int i = 0; i < missing; ++i) simhost::removeGDRow(picture, in.ConsumeIntegralInRange<int>(0, int(h) - 1));
+  // A description that claims another size than the record has.
+  if (in.ConsumeBool()) {
+    s.width = in.ConsumeIntegralInRange<int64_t>(-2, w + 3);
+    s.height = in.ConsumeIntegralInRange<int64_t>(-2, h + 3);
+  }
+  if (in.ConsumeIntegralInRange<int>(0, 7) == 0) s.lock.nilHandle = true;
+  if (in.ConsumeIntegralInRange<int>(0, 7) == 0) s.lock.reportedType = in.ConsumeIntegral<uint8_t>();
+  return p;
+}
+
+void checkOpen(const PictureReader& r, const simhost::PictureState& s) {
+  if (r.Format == kPictureFormatGDTrueColor) {
+    if (!s.gd || !s.gd->trueColor) fail("a gd picture opened without true colour");
+    if (r.Width > s.gd->sx || r.Height > s.gd->sy) fail("the reader's size exceeds the gd record");
+  } else if (r.Format < 1 || r.Format > 6) {
+    fail("an open picture has an unknown format");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  NSLogSetCapture([](const std::string&) {});
+  simhost::HostConfig config;
+  config.version = 2021.0;
+  config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::None); };
+  simhost::Host::shared().attach(REALPluginMain, config);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+  const simhost::LedgerCounts before = simhost::Ledger::now();
+  const bool console = in.ConsumeBool();
+  CheckedApplication = true;
+  IsConsole = console;
+  IsDesktop = !console;
+  DebuggingEnabled = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? 1 : 0;
+  const int64_t w = in.ConsumeIntegralInRange<int64_t>(1, 48);
+  const int64_t h = in.ConsumeIntegralInRange<int64_t>(1, 48);
+  {
+    simhost::Value p = console ? gdPicture(in, w, h) : desktopPicture(in, w, h);
+    if (REALpicture picture = simhost::pictureHandle(p)) {
+      const bool palette = simhost::pictureState(picture).form == simhost::NativeForm::GDPalette;
+      PictureReader r;
+      if (r.GetPictureReader(picture)) {
+        if (palette && r.Picture == picture) fail("a palette image opened");
+        checkOpen(r, simhost::pictureState(r.Picture));
+        const int64_t extra = in.ConsumeIntegralInRange<int64_t>(0, 12);
+        for (int64_t y = 0; y < r.Height + extra; ++y) {
+          if (r.Row) readRow(r.Row, r.Width);
+          r.AddPixelRow();
+        }
+      }
+      r.clear();
+    }
+  }
+  DebuggingEnabled = 0;
+  simhost::Host::shared().takeExceptions();
+  simhost::pictureCalls().clear();
+  pool->release();
+  simhost::LedgerCounts after = simhost::Ledger::now();
+  after.platformObjects += 1;  // the pool was alive at the start
+  if (!(before == after)) {
+    std::fprintf(stderr, "%s\n", simhost::Ledger::difference(before, after).c_str());
+    fail("the ledger does not balance");
+  }
+  return 0;
+}
