@@ -1,6 +1,7 @@
 // Core Graphics images of host pictures: the handle methods and their fallbacks, the host entry
 // on older hosts, and the copy made when the host has no image of the picture itself.
 #include "picture/PictureCGImage.h"
+#include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
 #include "platform/appkit/NSImage.h"
 #include "tests/pictures/PictureTest.h"
@@ -172,5 +173,39 @@ TEST_F(NoCGImageEntry, AnswersNothing) {
   Value p = paintedPicture(2, 2);
   EXPECT_EQ(MyREALCopyPictureCGImage(handle(p)), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+class NativeHandleByVersion : public PictureTest, public ::testing::WithParamInterface<double> {
+  double hostVersion() const override { return GetParam(); }
+};
+
+// From 2016.0 on, image sets open through their best representation and Core Graphics images
+// are asked for as handle type 0 first; before, neither is tried.
+TEST_P(NativeHandleByVersion, BestRepresentationAndHandleFrom2016On) {
+  const bool newer = GetParam() >= 2016.0;
+  PictureSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.type = simhost::kImageSet;
+  Value p = simhost::newPicture(spec);
+  {
+    PictureReader r;
+    ASSERT_TRUE(r.GetPictureReader(handle(p)));
+    EXPECT_EQ(r.Width, newer ? 8 : 2);
+  }
+  EXPECT_EQ(simhost::countCalls("BestRepresentation"), newer ? 1 : 0);
+  Image image(MyREALCopyPictureCGImage(handle(p)));
+  EXPECT_TRUE(image);
+  EXPECT_EQ(simhost::countCalls("CopyOSHandle sized"), newer ? 1 : 0);
+  if (newer) {
+    EXPECT_EQ(lastCall("CopyOSHandle sized")->numbers.back(), 0) << "handle type 0";
+  }
+  EXPECT_EQ(simhost::countCalls("REALCopyPictureCGImage"), newer ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, NativeHandleByVersion, ::testing::Values(2016.0, 2015.99));
 
 }  // namespace
