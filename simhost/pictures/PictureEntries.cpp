@@ -251,18 +251,21 @@ void installPictureMethods() {
 
 namespace {
 
+// Moves the entry of that key from one map to the other, if it is there.
+template <class Map>
+void moveEntry(Map& from, Map& to, const std::string& key) {
+  auto found = from.find(key);
+  if (found == from.end()) return;
+  to[key] = found->second;
+  from.erase(found);
+}
+
 void setAvailable(HostClass* cls, std::map<std::string, void*>& removed, const std::string& signature,
                   bool available) {
   if (available) {
-    auto found = removed.find(signature);
-    if (found == removed.end()) return;
-    cls->methodsBySignature[signature] = found->second;
-    removed.erase(found);
+    moveEntry(removed, cls->methodsBySignature, signature);
   } else {
-    auto found = cls->methodsBySignature.find(signature);
-    if (found == cls->methodsBySignature.end()) return;
-    removed[signature] = found->second;
-    cls->methodsBySignature.erase(found);
+    moveEntry(cls->methodsBySignature, removed, signature);
   }
 }
 
@@ -303,15 +306,9 @@ void setGraphicsMethodAvailable(const std::string& signature, bool available) {
 void setPicturePropertyAvailable(const std::string& name, bool available) {
   HostClass* cls = pictureClass();
   if (available) {
-    auto found = removedProperties.find(name);
-    if (found == removedProperties.end()) return;
-    cls->properties[name] = found->second;
-    removedProperties.erase(found);
+    moveEntry(removedProperties, cls->properties, name);
   } else {
-    auto found = cls->properties.find(name);
-    if (found == cls->properties.end()) return;
-    removedProperties[name] = found->second;
-    cls->properties.erase(found);
+    moveEntry(cls->properties, removedProperties, name);
   }
 }
 

@@ -12,6 +12,16 @@
 #include "simhost/pictures/Pictures.h"
 #include "tests/support/HostTest.h"
 
+// A distinct opaque colour for every pixel, and a picture painted with them.
+inline simhost::RGBA distinctColour(int64_t x, int64_t y) {
+  return simhost::RGBA{uint8_t(40 * x + 10), uint8_t(30 * y + 5), uint8_t(7 * (x + y) + 3), 255};
+}
+inline void paintDistinct(REALpicture p) {
+  const simhost::PictureState& s = simhost::pictureState(p);
+  for (int64_t y = 0; y < s.height; ++y)
+    for (int64_t x = 0; x < s.width; ++x) simhost::setPixel(p, x, y, distinctColour(x, y));
+}
+
 class PictureTest : public HostTest {
  protected:
   virtual double hostVersion() const { return 2021.0; }
@@ -39,6 +49,14 @@ class PictureTest : public HostTest {
     spec.height = height;
     spec.hasAlphaChannel = alpha;
     spec.form = form;
+    return simhost::newPicture(spec);
+  }
+  // An image set (or another type) of that size, with representations at scales 1, 2 and 4.
+  static simhost::Value typedPicture(int64_t width, int64_t height, int32_t type) {
+    simhost::PictureSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.type = type;
     return simhost::newPicture(spec);
   }
   static REALpicture handle(const simhost::Value& v) { return simhost::pictureHandle(v); }

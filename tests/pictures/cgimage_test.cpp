@@ -24,13 +24,14 @@ Value paintedPicture(int64_t w, int64_t h, bool alpha = false, bool hostHasImage
   spec.hasAlphaChannel = alpha;
   spec.hostHasNativeImage = hostHasImage;
   Value p = simhost::newPicture(spec);
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x)
-      simhost::setPixel(simhost::pictureHandle(p), x, y, RGBA{uint8_t(60 * x + 10), uint8_t(70 * y + 5), 99, 255});
+  paintDistinct(simhost::pictureHandle(p));
   return p;
 }
 
-CGPixelRGBA expectedPixel(int64_t x, int64_t y) { return CGPixelRGBA{uint8_t(60 * x + 10), uint8_t(70 * y + 5), 99, 255}; }
+CGPixelRGBA expectedPixel(int64_t x, int64_t y) {
+  const RGBA c = distinctColour(x, y);
+  return CGPixelRGBA{c.r, c.g, c.b, c.a};
+}
 
 bool operator==(const CGPixelRGBA& a, const CGPixelRGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
@@ -124,7 +125,7 @@ TEST_F(CGImages, MaskedPictureWithoutImageIsCopiedWithACopyOfItsMask) {
   EXPECT_TRUE(CGImageGetPixel(image.get(), 1, 0) == expectedPixel(1, 0));
   EXPECT_EQ(state(p).mask, handle(mask)) << "the picture keeps the same mask object";
   EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(mask))), maskReferences);
-  EXPECT_TRUE(simhost::pixelAt(handle(p), 0, 0) == (RGBA{10, 5, 99, 255})) << "the picture's pixels as they were";
+  EXPECT_TRUE(simhost::pixelAt(handle(p), 0, 0) == distinctColour(0, 0)) << "the picture's pixels as they were";
 }
 
 TEST_F(CGImages, AlphaPictureIsCopiedWithAlphaAndItsMaskNeverLookedAt) {
@@ -186,11 +187,7 @@ class NativeHandleByVersion : public PictureTest, public ::testing::WithParamInt
 // are asked for as handle type 0 first; before, neither is tried.
 TEST_P(NativeHandleByVersion, BestRepresentationAndHandleFrom2016On) {
   const bool newer = GetParam() >= 2016.0;
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.type = simhost::kImageSet;
-  Value p = simhost::newPicture(spec);
+  Value p = typedPicture(2, 2, simhost::kImageSet);
   {
     PictureReader r;
     ASSERT_TRUE(r.GetPictureReader(handle(p)));

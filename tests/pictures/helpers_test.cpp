@@ -14,12 +14,6 @@ using simhost::PictureSpec;
 using simhost::RGBA;
 using simhost::Value;
 
-void paint(REALpicture p) {
-  const simhost::PictureState& s = simhost::pictureState(p);
-  for (int64_t y = 0; y < s.height; ++y)
-    for (int64_t x = 0; x < s.width; ++x) simhost::setPixel(p, x, y, RGBA{uint8_t(50 * x), uint8_t(60 * y), 77, 255});
-}
-
 bool samePixels(REALpicture a, REALpicture b) {
   const simhost::PictureState& s = simhost::pictureState(a);
   for (int64_t y = 0; y < s.height; ++y)
@@ -47,7 +41,7 @@ class DrawPictureByVersion : public PictureTest, public ::testing::WithParamInte
 
 TEST_P(DrawPictureByVersion, TriesExactlyOneSignatureAndReallyDraws) {
   Value source = picture(3, 2), dest = picture(3, 2);
-  paint(handle(source));
+  paintDistinct(handle(source));
   drawWhole(handle(dest), handle(source), 3, 2);
   EXPECT_EQ(simhost::countCalls(GetParam().expected), 1);
   EXPECT_EQ(simhost::countCalls(GetParam().other), 0);
@@ -240,7 +234,7 @@ class DirectCopy : public PictureTest {
 
 TEST_F(DirectCopy, EqualTrueColourPicturesCopyEveryRowAndClearTheCacheOnce) {
   Value source = picture(4, 3), dest = picture(4, 3);
-  paint(handle(source));
+  paintDistinct(handle(source));
   debugOn();
   drawWhole(handle(dest), handle(source), 4, 3);
   EXPECT_TRUE(samePixels(handle(dest), handle(source)));

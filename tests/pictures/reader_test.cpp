@@ -39,16 +39,16 @@ std::vector<RGBA> readAll(PictureReader& r) {
   return out;
 }
 
-// A picture with a distinct opaque colour in every pixel.
-void paint(REALpicture p, int64_t w, int64_t h) {
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x)
-      simhost::setPixel(p, x, y, RGBA{uint8_t(40 * x + 1), uint8_t(30 * y + 2), uint8_t(7 * (x + y) + 3), 255});
-}
+// The colours of paintDistinct as the reader reads them (its alpha not read).
 std::vector<RGBA> painted(int64_t w, int64_t h) {
   std::vector<RGBA> out;
-  for (int64_t y = 0; y < h; ++y)
-    for (int64_t x = 0; x < w; ++x) out.push_back(RGBA{uint8_t(40 * x + 1), uint8_t(30 * y + 2), uint8_t(7 * (x + y) + 3), 0});
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) {
+      RGBA c = distinctColour(x, y);
+      c.a = 0;
+      out.push_back(c);
+    }
+  }
   return out;
 }
 
@@ -70,7 +70,7 @@ TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixOpensInPlaceWithItsFormat) {
   for (CGImageAlphaInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
     SCOPED_TRACE(alpha);
     Value p = desktopPicture(alpha, 8, 3 * 4 + 20);
-    paint(handle(p), 3, 2);
+    paintDistinct(handle(p));
     PictureReader r;
     ASSERT_TRUE(r.GetPictureReader(handle(p)));
     EXPECT_EQ(r.Format, alpha);
@@ -134,7 +134,7 @@ TEST_F(DesktopReader, MaskedPictureIsCopiedWithoutItsMaskWhichIsPutBack) {
   spec.height = 2;
   spec.type = simhost::kImmutableBitmap;  // refuses the description lock: only a copy opens
   Value p = simhost::newPicture(spec);
-  paint(handle(p), 2, 2);
+  paintDistinct(handle(p));
   Value mask = picture(2, 2);
   simhost::fillPicture(handle(mask), RGBA{255, 255, 255, 255});  // all transparent
   simhost::setMask(handle(p), mask);
@@ -221,11 +221,7 @@ TEST_F(DesktopReader, ApplicationKindIsDetectedOncePerProcess) {
 }
 
 TEST_F(DesktopReader, ImageSetOpensThroughItsBestRepresentationAtScaleFour) {
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 3;
-  spec.type = simhost::kImageSet;
-  Value p = simhost::newPicture(spec);
+  Value p = typedPicture(2, 3, simhost::kImageSet);
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   ASSERT_EQ(simhost::countCalls("BestRepresentation"), 1);
@@ -241,11 +237,7 @@ TEST_F(DesktopReader, ImageSetOpensThroughItsBestRepresentationAtScaleFour) {
 
 TEST_F(DesktopReader, WithoutBestRepresentationTheImageSetItselfOpens) {
   simhost::setPictureMethodAvailable(kBestRepresentationSignature, false);
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 3;
-  spec.type = simhost::kImageSet;
-  Value p = simhost::newPicture(spec);
+  Value p = typedPicture(2, 3, simhost::kImageSet);
   debugOn();
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
@@ -260,11 +252,7 @@ class OlderHostReader : public PictureTest {
 };
 
 TEST_F(OlderHostReader, ImageSetOpensDirectly) {
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 3;
-  spec.type = simhost::kImageSet;
-  Value p = simhost::newPicture(spec);
+  Value p = typedPicture(2, 3, simhost::kImageSet);
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
@@ -277,11 +265,7 @@ class NoPictureTypeEntry : public PictureTest {
 };
 
 TEST_F(NoPictureTypeEntry, PicturesCountAsMutable) {
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 3;
-  spec.type = simhost::kImageSet;
-  Value p = simhost::newPicture(spec);
+  Value p = typedPicture(2, 3, simhost::kImageSet);
   debugOn();
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
@@ -296,7 +280,7 @@ class ConsoleReader : public PictureTest {
 
 TEST_F(ConsoleReader, TrueColourGDOpensInPlaceThroughItsRowTable) {
   Value p = picture(3, 2);
-  paint(handle(p), 3, 2);
+  paintDistinct(handle(p));
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_EQ(r.Format, 8u);
