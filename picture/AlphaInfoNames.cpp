@@ -3,9 +3,8 @@
 namespace {
 
 const char* const kAlphaInfoNames[] = {
-    "kCGImageAlphaNone",        "kCGImageAlphaPremultipliedLast", "kCGImageAlphaPremultipliedFirst",
-    "kCGImageAlphaLast",        "kCGImageAlphaFirst",             "kCGImageAlphaNoneSkipLast",
-    "kCGImageAlphaNoneSkipFirst", "kCGImageAlphaOnly",
+    "kCGImageAlphaNone",  "kCGImageAlphaPremultipliedLast", "kCGImageAlphaPremultipliedFirst", "kCGImageAlphaLast",
+    "kCGImageAlphaFirst", "kCGImageAlphaNoneSkipLast",      "kCGImageAlphaNoneSkipFirst",      "kCGImageAlphaOnly",
 };
 
 }  // namespace

@@ -32,8 +32,8 @@ void logImage(CGImageRef image) {
 }  // namespace
 
 void* CopyPictureOSHandle(REALpicture picture, int64_t type) {
-  if (auto sized =
-          reinterpret_cast<CopyOSHandleSized>(REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSizedSignature))) {
+  if (auto sized = reinterpret_cast<CopyOSHandleSized>(
+          REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSizedSignature))) {
     const int64_t w = integerProperty(picture, "Width");
     const int64_t h = integerProperty(picture, "Height");
     if (void* handle = sized(picture, w, h, kRepresentationScale, type)) return handle;

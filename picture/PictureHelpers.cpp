@@ -140,8 +140,8 @@ void ApplyResolution(REALpicture source, REALpicture dest) {
   }
 }
 
-void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h,
-                         int64_t sx, int64_t sy, int64_t sw, int64_t sh) {
+void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sx,
+                         int64_t sy, int64_t sw, int64_t sh) {
   QLX_DEBUG("%s%s %p, %p", "GraphicsDrawPicture", static_cast<void*>(dest), static_cast<void*>(source));
   REALobject graphics = REALGetPictureGraphics(dest);
   if (!graphics) {
@@ -150,8 +150,8 @@ void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_
   }
   QLX_DEBUG("%s%s %lld, %lld, %lld, %lld", "dest rectangle", static_cast<long long>(x), static_cast<long long>(y),
             static_cast<long long>(w), static_cast<long long>(h));
-  QLX_DEBUG("%s%s %lld, %lld, %lld, %lld", "source rectangle", static_cast<long long>(sx),
-            static_cast<long long>(sy), static_cast<long long>(sw), static_cast<long long>(sh));
+  QLX_DEBUG("%s%s %lld, %lld, %lld, %lld", "source rectangle", static_cast<long long>(sx), static_cast<long long>(sy),
+            static_cast<long long>(sw), static_cast<long long>(sh));
   QLX_DEBUG("%s%s %p", "dest", static_cast<void*>(graphics));
   QLX_DEBUG("%s%s %p", "destpic", static_cast<void*>(dest));
   QLX_DEBUG("%s%s %p", "pic", static_cast<void*>(source));
@@ -160,7 +160,8 @@ void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_
     QLX_DEBUG("%s%s %f", "RealbasicVersion", rbversion);
     // Exactly one of the two signatures is tried for a given host.
     if (rbversion >= kDoubleDrawPictureVersion) {
-      if (auto draw = reinterpret_cast<DrawPictureDouble>(REALLoadObjectMethod(graphics, kDrawPictureDoubleSignature))) {
+      if (auto draw =
+              reinterpret_cast<DrawPictureDouble>(REALLoadObjectMethod(graphics, kDrawPictureDoubleSignature))) {
         draw(graphics, source, double(x), double(y), double(w), double(h), double(sx), double(sy), double(sw),
              double(sh));
         drawn = true;

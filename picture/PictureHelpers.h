@@ -36,5 +36,5 @@ REALpicture NewPictureWithAlphaChannel(int64_t width, int64_t height);
 bool PictureHasAlphaChannel(REALpicture picture);
 void ApplyResolution(REALpicture source, REALpicture dest);
 // Draws the rectangle (sx, sy, sw, sh) of source into (x, y, w, h) of dest.
-void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h,
-                         int64_t sx, int64_t sy, int64_t sw, int64_t sh);
+void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sx,
+                         int64_t sy, int64_t sw, int64_t sh);

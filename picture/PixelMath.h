@@ -32,7 +32,8 @@ constexpr uint32_t PixelPremultiplyRGBReference(uint8_t r, uint8_t g, uint8_t b,
 
 // The same pixel through the shift-and-add division.
 constexpr uint32_t PixelPremultiplyRGBShiftAdd(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-  return static_cast<uint32_t>(PixelDiv255(uint32_t{r} * a)) | static_cast<uint32_t>(PixelDiv255(uint32_t{g} * a)) << 8 |
+  return static_cast<uint32_t>(PixelDiv255(uint32_t{r} * a)) |
+         static_cast<uint32_t>(PixelDiv255(uint32_t{g} * a)) << 8 |
          static_cast<uint32_t>(PixelDiv255(uint32_t{b} * a)) << 16 | static_cast<uint32_t>(a) << 24;
 }
 

@@ -40,8 +40,8 @@ void readRow(const uint8_t* row, int64_t width) {
 }
 
 simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
-  static const CGBitmapInfo kOrders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big,
-                                         kCGBitmapByteOrder32Little, kCGBitmapByteOrder16Little};
+  static const CGBitmapInfo kOrders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big, kCGBitmapByteOrder32Little,
+                                         kCGBitmapByteOrder16Little};
   simhost::PictureSpec spec;
   spec.width = w;
   spec.height = h;
@@ -63,8 +63,8 @@ simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
   simhost::PictureSpec spec;
   spec.width = w;
   spec.height = h;
-  spec.form = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? simhost::NativeForm::GDPalette
-                                                         : simhost::NativeForm::GDTrueColor;
+  spec.form =
+      in.ConsumeIntegralInRange<int>(0, 3) == 0 ? simhost::NativeForm::GDPalette : simhost::NativeForm::GDTrueColor;
   spec.type = in.ConsumeBool() ? simhost::kMutableBitmap : in.ConsumeIntegralInRange<int32_t>(0, 3);
   spec.hasAlphaChannel = in.ConsumeBool();
   simhost::Value p = simhost::newPicture(spec);

@@ -67,8 +67,8 @@ void CGContext::dealloc() {
   NSObject::dealloc();
 }
 
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
-                                   size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo) {
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                                   CGColorSpaceRef space, uint32_t bitmapInfo) {
   return CGContext::alloc()->initBitmap(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
 }
 
@@ -89,9 +89,9 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
   const CGContextPrivate* s = c->state();
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(s->data, s->bytesPerRow * s->height);
   if (!provider) return nullptr;
-  CGImageRef image = CGImageCreate(s->width, s->height, s->layout.bitsPerComponent, s->layout.bitsPerPixel,
-                                   s->bytesPerRow, s->space, s->bitmapInfo, provider, nullptr, true,
-                                   kCGRenderingIntentDefault);
+  CGImageRef image =
+      CGImageCreate(s->width, s->height, s->layout.bitsPerComponent, s->layout.bitsPerPixel, s->bytesPerRow, s->space,
+                    s->bitmapInfo, provider, nullptr, true, kCGRenderingIntentDefault);
   CGDataProviderRelease(provider);
   return image;
 }

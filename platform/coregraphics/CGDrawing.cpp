@@ -45,8 +45,7 @@ namespace {
 
 // User space to pixman's device space (rows from the top of the memory).
 CGAffineTransform deviceTransform(const CGContextPrivate* c) {
-  return CGAffineTransformConcat(c->gstate.ctm,
-                                 CGAffineTransform{1, 0, 0, -1, 0, static_cast<CGFloat>(c->height)});
+  return CGAffineTransformConcat(c->gstate.ctm, CGAffineTransform{1, 0, 0, -1, 0, static_cast<CGFloat>(c->height)});
 }
 
 int32_t roundEdge(CGFloat v) {
@@ -188,8 +187,8 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   const CGFloat iw = static_cast<CGFloat>(image->state()->width), ih = static_cast<CGFloat>(image->state()->height);
   // Image pixels (rows from the top) to user space, then to device space; pixman wants the way
   // back, from destination pixels to image pixels.
-  const CGAffineTransform imageToUser = {rect.size.width / iw, 0, 0, -rect.size.height / ih, rect.origin.x,
-                                         rect.origin.y + rect.size.height};
+  const CGAffineTransform imageToUser = {
+      rect.size.width / iw, 0, 0, -rect.size.height / ih, rect.origin.x, rect.origin.y + rect.size.height};
   const CGAffineTransform back = CGAffineTransformInvert(CGAffineTransformConcat(imageToUser, deviceTransform(s)));
   pixman_f_transform_t f;
   pixman_f_transform_init_identity(&f);
@@ -204,10 +203,9 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   pixman_image_set_transform(source.get(), &t);
   // Edge pixels repeat outward instead of fading into nothing; the box keeps drawing inside.
   pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_PAD);
-  pixman_image_set_filter(source.get(),
-                          s->gstate.interpolation == kCGInterpolationNone ? PIXMAN_FILTER_NEAREST
-                                                                          : PIXMAN_FILTER_BILINEAR,
-                          nullptr, 0);
+  pixman_image_set_filter(
+      source.get(), s->gstate.interpolation == kCGInterpolationNone ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+      nullptr, 0);
   PixmanImage alpha;
   if (s->gstate.alpha < 1) alpha = solid(0, 0, 0, s->gstate.alpha);
   composite(s, blendOperator(s->gstate.blendMode), source.get(), alpha.get(), deviceBox(s, rect));

@@ -120,12 +120,8 @@ CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransfor
 CGAffineTransform CGAffineTransformInvert(CGAffineTransform t) {
   const CGFloat det = t.a * t.d - t.b * t.c;
   if (det == 0) return t;  // not invertible: answered unchanged, as the real function does
-  return CGAffineTransform{t.d / det,
-                           -t.b / det,
-                           -t.c / det,
-                           t.a / det,
-                           (t.c * t.ty - t.d * t.tx) / det,
-                           (t.b * t.tx - t.a * t.ty) / det};
+  return CGAffineTransform{
+      t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det, (t.b * t.tx - t.a * t.ty) / det};
 }
 
 CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t) {

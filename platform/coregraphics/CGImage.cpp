@@ -65,10 +65,9 @@ void CGImage::dealloc() {
   NSObject::dealloc();
 }
 
-CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                         CGDataProviderRef provider, const CGFloat* decode, bool shouldInterpolate,
-                         CGColorRenderingIntent intent) {
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel, size_t bytesPerRow,
+                         CGColorSpaceRef space, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
+                         const CGFloat* decode, bool shouldInterpolate, CGColorRenderingIntent intent) {
   if (decode) return nullptr;  // decode arrays are not supported
   return CGImage::alloc()->initWithProvider(width, height, bitsPerComponent, bitsPerPixel, bytesPerRow, space,
                                             bitmapInfo, provider);
@@ -97,8 +96,7 @@ namespace {
 
 // A pixman image over the memory when pixman can address it in place (4-byte aligned rows and
 // start), otherwise over an aligned copy that the image owns.
-PixmanImage rawImage(pixman_format_code_t format, const void* data, size_t width, size_t height,
-                     size_t bytesPerRow) {
+PixmanImage rawImage(pixman_format_code_t format, const void* data, size_t width, size_t height, size_t bytesPerRow) {
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   if (bytesPerRow % 4 == 0 && reinterpret_cast<uintptr_t>(data) % 4 == 0 && bytesPerRow <= INT32_MAX) {
     return PixmanImage(pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(const_cast<void*>(data)),
@@ -123,14 +121,13 @@ PixmanImage CGMakePixmanSource(const CGPixelLayout& layout, const void* data, si
   if (!raw || !layout.straightAlpha) return raw;
   // Straight alpha: the colour (alpha ignored) through the alpha (as the mask) gives the
   // premultiplied pixels.
-  PixmanImage colour(pixman_image_create_bits(layout.opaqueFormat, static_cast<int>(width),
-                                              static_cast<int>(height), pixman_image_get_data(raw.get()),
-                                              pixman_image_get_stride(raw.get())));
-  PixmanImage out(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(width), static_cast<int>(height),
-                                           nullptr, 0));
+  PixmanImage colour(pixman_image_create_bits(layout.opaqueFormat, static_cast<int>(width), static_cast<int>(height),
+                                              pixman_image_get_data(raw.get()), pixman_image_get_stride(raw.get())));
+  PixmanImage out(
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(width), static_cast<int>(height), nullptr, 0));
   if (!colour || !out) return nullptr;
-  pixman_image_composite32(PIXMAN_OP_SRC, colour.get(), raw.get(), out.get(), 0, 0, 0, 0, 0, 0,
-                           static_cast<int>(width), static_cast<int>(height));
+  pixman_image_composite32(PIXMAN_OP_SRC, colour.get(), raw.get(), out.get(), 0, 0, 0, 0, 0, 0, static_cast<int>(width),
+                           static_cast<int>(height));
   return out;
 }
 
@@ -145,9 +142,9 @@ PixmanImage CGImageMakePixmanSource(CGImageRef image) {
   // The mask's red, as stored (its alpha not used), becomes the alpha of a normalised copy
   // read as RGBA words; the inverse of that alpha is the coverage.
   const CGImagePrivate* m = s->mask->state();
-  PixmanImage maskBase = m->maskedImage ? CGImageMakePixmanSource(s->mask)
-                                        : rawImage(m->layout.opaqueFormat, m->provider->bytes(), m->width,
-                                                   m->height, m->bytesPerRow);
+  PixmanImage maskBase =
+      m->maskedImage ? CGImageMakePixmanSource(s->mask)
+                     : rawImage(m->layout.opaqueFormat, m->provider->bytes(), m->width, m->height, m->bytesPerRow);
   PixmanImage normalised(pixman_image_create_bits(PIXMAN_a8b8g8r8, w, h, nullptr, 0));
   PixmanImage coverage(pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0));
   PixmanImage out(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0));
@@ -159,8 +156,7 @@ PixmanImage CGImageMakePixmanSource(CGImageRef image) {
   const pixman_color_t opaque = {0, 0, 0, 0xFFFF};
   const pixman_box32_t all = {0, 0, w, h};
   pixman_image_fill_boxes(PIXMAN_OP_SRC, coverage.get(), &opaque, 1, &all);
-  pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, redAsAlpha.get(), nullptr, coverage.get(), 0, 0, 0, 0, 0, 0, w,
-                           h);
+  pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, redAsAlpha.get(), nullptr, coverage.get(), 0, 0, 0, 0, 0, 0, w, h);
   pixman_image_composite32(PIXMAN_OP_SRC, colour.get(), coverage.get(), out.get(), 0, 0, 0, 0, 0, 0, w, h);
   return out;
 }
@@ -171,8 +167,8 @@ CGPixelRGBA readPixel(pixman_image_t* source, size_t x, size_t row) {
   uint32_t word = 0;  // a8b8g8r8: bytes R, G, B, A in memory
   PixmanImage one(pixman_image_create_bits(PIXMAN_a8b8g8r8, 1, 1, &word, 4));
   if (!source || !one) return CGPixelRGBA{0, 0, 0, 0};
-  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, one.get(), static_cast<int>(x), static_cast<int>(row), 0,
-                           0, 0, 0, 1, 1);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, one.get(), static_cast<int>(x), static_cast<int>(row), 0, 0,
+                           0, 0, 1, 1);
   CGPixelRGBA p;
   std::memcpy(&p, &word, 4);
   return p;

@@ -229,8 +229,8 @@ class CGImage : public NSObject {
 // data NULL: the context allocates (and owns) zero-filled memory. bytesPerRow 0: the context
 // chooses (width times bytes per pixel, rounded up to a multiple of 4). A new context (+1) or
 // NULL when the layout is not supported or bytesPerRow is too small for width.
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
-                                   size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo);
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                                   CGColorSpaceRef space, uint32_t bitmapInfo);
 void* CGBitmapContextGetData(CGContextRef context);
 size_t CGBitmapContextGetWidth(CGContextRef context);
 size_t CGBitmapContextGetHeight(CGContextRef context);
@@ -249,10 +249,9 @@ void CGContextRelease(CGContextRef context);
 // ---- Images --------------------------------------------------------------------------------
 
 // The image reads its pixels from the provider, which it retains. decode must be NULL.
-CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                         CGDataProviderRef provider, const CGFloat* decode, bool shouldInterpolate,
-                         CGColorRenderingIntent intent);
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel, size_t bytesPerRow,
+                         CGColorSpaceRef space, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
+                         const CGFloat* decode, bool shouldInterpolate, CGColorRenderingIntent intent);
 // The image drawn through a mask image of the same size: the mask's sample (its first colour
 // component, red) acts as an inverse alpha, so white hides the image and black shows it. The
 // mask's own alpha is not used. NULL when either is NULL, the mask has no colour (alpha only)

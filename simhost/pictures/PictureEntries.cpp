@@ -215,8 +215,8 @@ void drawPictureDouble(REALobject graphics, REALpicture source, double x, double
   if (live(dest) && live(source)) drawPicture(dest, source, x, y, w, h, sx, sy, sw, sh);
 }
 
-void drawPictureInteger(REALobject graphics, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h,
-                        int64_t sx, int64_t sy, int64_t sw, int64_t sh) {
+void drawPictureInteger(REALobject graphics, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sx,
+                        int64_t sy, int64_t sw, int64_t sh) {
   REALpicture dest = graphicsPicture(graphics);
   noteCall("DrawPicture Integer", dest, source,
            {double(x), double(y), double(w), double(h), double(sx), double(sy), double(sw), double(sh)});
@@ -260,8 +260,7 @@ void moveEntry(Map& from, Map& to, const std::string& key) {
   from.erase(found);
 }
 
-void setAvailable(HostClass* cls, std::map<std::string, void*>& removed, const std::string& signature,
-                  bool available) {
+void setAvailable(HostClass* cls, std::map<std::string, void*>& removed, const std::string& signature, bool available) {
   if (available) {
     moveEntry(removed, cls->methodsBySignature, signature);
   } else {

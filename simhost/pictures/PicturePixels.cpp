@@ -20,7 +20,9 @@ constexpr CGBitmapInfo kStraightRGBA = kCGImageAlphaLast | kCGBitmapByteOrder32B
 
 int alphaToGD(uint8_t alpha) { return 127 - (alpha * 127 + 127) / 255; }
 
-bool isGD(const PictureState& s) { return s.gd && (s.form == NativeForm::GDTrueColor || s.form == NativeForm::GDPalette); }
+bool isGD(const PictureState& s) {
+  return s.gd && (s.form == NativeForm::GDTrueColor || s.form == NativeForm::GDPalette);
+}
 
 RGBA gdPixel(gdImagePtr im, int x, int y) {
   if (im->trueColor && !im->tpixels[y]) return RGBA{};  // a row taken out of the record
@@ -64,8 +66,8 @@ void rgbaToGD(const uint8_t* bytes, gdImagePtr im) {
 CGImageRef imageOfRGBA(const std::vector<uint8_t>& bytes, size_t w, size_t h) {
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
-  CGImageRef image = CGImageCreate(w, h, 8, 32, w * 4, space, kStraightRGBA, provider, nullptr, true,
-                                   kCGRenderingIntentDefault);
+  CGImageRef image =
+      CGImageCreate(w, h, 8, 32, w * 4, space, kStraightRGBA, provider, nullptr, true, kCGRenderingIntentDefault);
   CGDataProviderRelease(provider);
   CGColorSpaceRelease(space);
   return image;
@@ -176,7 +178,8 @@ void drawPicture(REALpicture dest, REALpicture source, double x, double y, doubl
 RGBA pixelAt(REALpicture picture, int64_t x, int64_t y) {
   const PictureState& s = pictureState(picture);
   if (x < 0 || y < 0 || x >= s.width || y >= s.height) return RGBA{};
-  if (s.context) return unpremultiply(CGBitmapContextGetPixel(s.context, static_cast<size_t>(x), static_cast<size_t>(y)));
+  if (s.context)
+    return unpremultiply(CGBitmapContextGetPixel(s.context, static_cast<size_t>(x), static_cast<size_t>(y)));
   if (isGD(s)) return gdPixel(s.gd, static_cast<int>(x), static_cast<int>(y));
   return RGBA{};
 }

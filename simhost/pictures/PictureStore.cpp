@@ -52,7 +52,7 @@ void endPicture(REALobject o) {
 NativeForm formFor(NativeForm asked) {
   if (asked != NativeForm::ByApplication) return asked;
   return currentKind == ApplicationKind::Console || currentKind == ApplicationKind::Web ? NativeForm::GDTrueColor
-                                                                                       : NativeForm::CGContext;
+                                                                                        : NativeForm::CGContext;
 }
 
 bool makeNativeForm(PictureState& s, const PictureSpec& spec) {
@@ -60,8 +60,8 @@ bool makeNativeForm(PictureState& s, const PictureSpec& spec) {
   const size_t w = static_cast<size_t>(spec.width), h = static_cast<size_t>(spec.height);
   switch (s.form) {
     case NativeForm::CGContext: {
-      const CGBitmapInfo info = spec.bitmapInfo.value_or(spec.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst
-                                                                              : kCGImageAlphaNoneSkipFirst);
+      const CGBitmapInfo info =
+          spec.bitmapInfo.value_or(spec.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst);
       const bool alphaOnly = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly;
       CGColorSpaceRef space = alphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
       s.context = CGBitmapContextCreate(nullptr, w, h, spec.bitsPerComponent, spec.bytesPerRow, space, info);
@@ -103,9 +103,9 @@ void installPictureClasses() {
   picture->properties["Height"] = integer(&PictureState::height, false);
   picture->properties["HorizontalResolution"] = integer(&PictureState::horizontalResolution, true);
   picture->properties["VerticalResolution"] = integer(&PictureState::verticalResolution, true);
-  picture->properties["HasAlphaChannel"] = BuiltinProperty{
-      TypeName::Boolean, [](REALobject o) { return Value::Bool(stateOf(o)->hasAlphaChannel); },
-      [](REALobject, const Value&) { return false; }};
+  picture->properties["HasAlphaChannel"] =
+      BuiltinProperty{TypeName::Boolean, [](REALobject o) { return Value::Bool(stateOf(o)->hasAlphaChannel); },
+                      [](REALobject, const Value&) { return false; }};
 
   HostClass* graphics = addBuiltinClass("Graphics", "Object");
   theGraphicsClass = graphics;

@@ -50,9 +50,9 @@ struct PictureSpec {
 
 // How the picture-description lock answers, for fault injection.
 struct LockBehaviour {
-  bool refuse = false;                       // the lock fails (immutable bitmaps always refuse)
-  std::optional<uint32_t> reportedType;      // succeeds but reports this pictureType
-  bool nilHandle = false;                    // succeeds with a nil handle
+  bool refuse = false;                   // the lock fails (immutable bitmaps always refuse)
+  std::optional<uint32_t> reportedType;  // succeeds but reports this pictureType
+  bool nilHandle = false;                // succeeds with a nil handle
 };
 
 // A picture as the host keeps it. Owned by the picture object; valid while it lives.
@@ -62,17 +62,17 @@ struct PictureState {
   int32_t type = kMutableBitmap;
   bool hasAlphaChannel = false;
   NativeForm form = NativeForm::None;
-  CGContextRef context = nullptr;      // CGContext form
-  gdImageStruct* gd = nullptr;         // GD forms
-  REALpicture mask = nullptr;          // one reference
+  CGContextRef context = nullptr;                               // CGContext form
+  gdImageStruct* gd = nullptr;                                  // GD forms
+  REALpicture mask = nullptr;                                   // one reference
   std::vector<std::pair<double, REALpicture>> representations;  // one reference each
   int64_t horizontalResolution = 72;
   int64_t verticalResolution = 72;
   bool hostHasNativeImage = true;
   LockBehaviour lock;
-  int locks = 0;                       // description locks held now
+  int locks = 0;  // description locks held now
   int clearCacheCalls = 0;
-  NSImage* nativeImage = nullptr;      // handle type 5, kept until the cache is cleared
+  NSImage* nativeImage = nullptr;                 // handle type 5, kept until the cache is cleared
   std::vector<std::pair<int, int*>> removedRows;  // gd rows taken out of the record, put back at the end
 };
 

@@ -16,9 +16,10 @@ using CGOwned = std::unique_ptr<T, CGReleaser>;
 using Context = CGOwned<CGContext>;
 using Image = CGOwned<CGImage>;
 
-inline Context makeContext(size_t width, size_t height, CGBitmapInfo info, size_t bytesPerRow = 0,
-                           void* data = nullptr, size_t bitsPerComponent = 8) {
-  CGColorSpaceRef space = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
+inline Context makeContext(size_t width, size_t height, CGBitmapInfo info, size_t bytesPerRow = 0, void* data = nullptr,
+                           size_t bitsPerComponent = 8) {
+  CGColorSpaceRef space =
+      (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
   Context c(CGBitmapContextCreate(data, width, height, bitsPerComponent, bytesPerRow, space, info));
   CGColorSpaceRelease(space);
   return c;

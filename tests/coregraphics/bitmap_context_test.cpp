@@ -149,8 +149,7 @@ TEST_F(BitmapContext, UnsupportedArgumentsAreRefused) {
       {"colour without colour space", 4, 2, 8, 0, kCGImageAlphaPremultipliedLast, false, 0},
       {"16 bits big endian", 4, 2, 5, 0, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Big, true, 0},
       {"16 bits with alpha", 4, 2, 5, 0, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true, 0},
-      {"16-bit order for 32 bits", 4, 2, 8, 0, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true,
-       0},
+      {"16-bit order for 32 bits", 4, 2, 8, 0, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true, 0},
       {"alpha info out of range", 4, 2, 8, 0, 9, true, 0},
   };
   std::vector<uint8_t> memory(64 + 4);

@@ -31,8 +31,9 @@ TEST(Geometry, TransformsConcatenateInOrderAndInvert) {
   const CGPoint back = CGPointApplyAffineTransform(p, CGAffineTransformInvert(t));
   EXPECT_DOUBLE_EQ(back.x, 1);
   EXPECT_DOUBLE_EQ(back.y, 1);
-  EXPECT_TRUE(CGRectEqualToRect(CGRectApplyAffineTransform(CGRectMake(0, 0, 1, 1), CGAffineTransformMake(0, 1, -1, 0, 0, 0)),
-                                CGRectMake(-1, 0, 1, 1)));
+  EXPECT_TRUE(
+      CGRectEqualToRect(CGRectApplyAffineTransform(CGRectMake(0, 0, 1, 1), CGAffineTransformMake(0, 1, -1, 0, 0, 0)),
+                        CGRectMake(-1, 0, 1, 1)));
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ TEST_F(Images, ProviderHandsItsBytesBackWhenTheImageGoes) {
     const void* data = nullptr;
   } seen;
   static uint32_t pixels[2] = {0xFF0000FFu, 0xFF00FF00u};
-  CGDataProviderRef provider = CGDataProviderCreateWithData(
-      &seen, pixels, sizeof pixels, [](void* info, const void* data, size_t) {
+  CGDataProviderRef provider =
+      CGDataProviderCreateWithData(&seen, pixels, sizeof pixels, [](void* info, const void* data, size_t) {
         auto* s = static_cast<Seen*>(info);
         ++s->calls;
         s->data = data;
@@ -128,8 +128,9 @@ struct MaskCase {
 // decides, as 255 minus it.
 TEST_F(Images, MaskRedIsAnInverseAlphaInEveryLayout) {
   const MaskCase values[] = {{0, 255}, {127, 128}, {255, 0}, {64, 191}};
-  const CGBitmapInfo maskLayouts[] = {kCGImageAlphaNoneSkipLast, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little,
-                                      kCGImageAlphaFirst, kCGImageAlphaPremultipliedLast};
+  const CGBitmapInfo maskLayouts[] = {kCGImageAlphaNoneSkipLast,
+                                      kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, kCGImageAlphaFirst,
+                                      kCGImageAlphaPremultipliedLast};
   Context picture = makeContext(4, 1, kCGImageAlphaPremultipliedLast);
   fill(picture.get(), CGRectMake(0, 0, 4, 1), 200.0 / 255, 1, 0, 1);
   Image colour(CGBitmapContextCreateImage(picture.get()));
@@ -149,8 +150,8 @@ TEST_F(Images, MaskRedIsAnInverseAlphaInEveryLayout) {
     for (size_t i = 0; i < 4; ++i) {
       const uint8_t a = values[i].alpha;
       const CGPixelRGBA expected{static_cast<uint8_t>(std::lround(200.0 * a / 255)), a, 0, a};
-      EXPECT_EQ(CGBitmapContextGetPixel(out.get(), i, 0), expected) << "layout " << layout << " value "
-                                                                     << int(values[i].maskValue);
+      EXPECT_EQ(CGBitmapContextGetPixel(out.get(), i, 0), expected)
+          << "layout " << layout << " value " << int(values[i].maskValue);
     }
   }
 }

@@ -33,7 +33,9 @@ CGPixelRGBA expectedPixel(int64_t x, int64_t y) {
   return CGPixelRGBA{c.r, c.g, c.b, c.a};
 }
 
-bool operator==(const CGPixelRGBA& a, const CGPixelRGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool operator==(const CGPixelRGBA& a, const CGPixelRGBA& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 const simhost::PictureCall* lastCall(const std::string& what) {
   const simhost::PictureCall* found = nullptr;

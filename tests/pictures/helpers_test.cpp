@@ -242,14 +242,14 @@ TEST_F(DirectCopy, EqualTrueColourPicturesCopyEveryRowAndClearTheCacheOnce) {
   EXPECT_EQ(state(dest).clearCacheCalls, 1);
   EXPECT_EQ(state(source).clearCacheCalls, 0);
   // Destination description, cache of the destination, source description, Graphics object.
-  EXPECT_EQ(releaseOrder(), (std::vector<std::string>{"lock", "lock", "unlock", "clear cache", "unlock",
-                                                      "Graphics gone"}));
+  EXPECT_EQ(releaseOrder(),
+            (std::vector<std::string>{"lock", "lock", "unlock", "clear cache", "unlock", "Graphics gone"}));
   const auto& calls = simhost::pictureCalls();
   std::vector<REALpicture> order;
   for (const auto& c : calls)
     if (c.what == "lock" || c.what == "unlock" || c.what == "clear cache") order.push_back(c.picture);
-  EXPECT_EQ(order, (std::vector<REALpicture>{handle(source), handle(dest), handle(dest), handle(dest),
-                                             handle(source)}));
+  EXPECT_EQ(order,
+            (std::vector<REALpicture>{handle(source), handle(dest), handle(dest), handle(dest), handle(source)}));
 }
 
 TEST_F(DirectCopy, WhatIsNotCopied) {

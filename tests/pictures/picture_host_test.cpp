@@ -1,9 +1,9 @@
 // The simulated host's pictures themselves: drawing through masks and with scaling in both
 // native forms, description locks on the ledger, PNG loading and the application classes.
 #include <gd.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "simhost/Entries.h"
 #include "simhost/Ledger.h"
@@ -89,8 +89,8 @@ TEST_P(HostPictures, DescriptionLocksAreOnTheLedger) {
   EXPECT_EQ(d.width, 2);
   EXPECT_EQ(d.height, 2);
   EXPECT_EQ(d.depth, 32);
-  EXPECT_EQ(d.handle, kind == pictureCGBitmapContext ? static_cast<void*>(state(p).context)
-                                                     : static_cast<void*>(state(p).gd));
+  EXPECT_EQ(d.handle,
+            kind == pictureCGBitmapContext ? static_cast<void*>(state(p).context) : static_cast<void*>(state(p).gd));
   EXPECT_EQ(simhost::Ledger::now().pictureLocks, before + 1);
   unlock(handle(p));
   EXPECT_EQ(simhost::Ledger::now().pictureLocks, before);
@@ -135,9 +135,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HostPictures,
                          ::testing::Values(ApplicationKind::Desktop, ApplicationKind::Web, ApplicationKind::Console),
                          [](const auto& info) {
                            switch (info.param) {
-                             case ApplicationKind::Desktop: return std::string("Desktop");
-                             case ApplicationKind::Web: return std::string("Web");
-                             default: return std::string("Console");
+                             case ApplicationKind::Desktop:
+                               return std::string("Desktop");
+                             case ApplicationKind::Web:
+                               return std::string("Web");
+                             default:
+                               return std::string("Console");
                            }
                          });
 

@@ -1,10 +1,9 @@
 // The picture reader through the simulated host: which native forms open directly and with
 // which format, when a copy is made and how, the row cursor and its warnings, and closing.
-#include <cstring>
-
 #include <gd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
@@ -22,10 +21,18 @@ using simhost::Value;
 RGBA colourAt(const PictureReader& r, int64_t x) {
   const uint8_t* p = r.Row + 4 * x;
   switch (r.Format) {
-    case 1: case 3: case 5: return RGBA{p[0], p[1], p[2], 0};
-    case 2: case 4: case 6: return RGBA{p[1], p[2], p[3], 0};
-    case 8: return RGBA{p[2], p[1], p[0], 0};
-    default: return RGBA{};
+    case 1:
+    case 3:
+    case 5:
+      return RGBA{p[0], p[1], p[2], 0};
+    case 2:
+    case 4:
+    case 6:
+      return RGBA{p[1], p[2], p[3], 0};
+    case 8:
+      return RGBA{p[2], p[1], p[0], 0};
+    default:
+      return RGBA{};
   }
 }
 
@@ -330,9 +337,7 @@ TEST_F(ConsoleReader, MissingRowIsNilWithAWarning) {
 // table or past the end of its rows: such a picture is not opened.
 TEST_F(ConsoleReader, DescriptionLargerThanTheRecordIsRefused) {
   Value p = picture(2, 3);
-  const struct {
-    int64_t width, height;
-  } claims[] = {{3, 3}, {2, 4}};
+  const struct { int64_t width, height; } claims[] = {{3, 3}, {2, 4}};
   for (const auto& claim : claims) {
     state(p).width = claim.width;
     state(p).height = claim.height;
