@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,6 +122,13 @@ class Host {
   void noteRaised(REALobject exception);
   size_t pendingExceptionCount() const { return raised_.size(); }
 
+  // How often "REALLoadObjectMethod" was asked for a signature.
+  void noteMethodLookup(const std::string& signature) { ++methodLookups_[signature]; }
+  int methodLookups(const std::string& signature) const {
+    auto found = methodLookups_.find(signature);
+    return found == methodLookups_.end() ? 0 : found->second;
+  }
+
   // Fault injection: "PluginNewInstance" answers null for the class while this is set.
   void setInstanceCreationFails(const std::string& className, bool fails);
   bool instanceCreationFails(const std::string& className) const { return failingInstances_.count(className) != 0; }
@@ -142,6 +150,7 @@ class Host {
   std::vector<std::unique_ptr<REALeventRecord>> eventRecords_;
   std::vector<REALobject> raised_;
   std::set<std::string> failingInstances_;
+  std::map<std::string, int> methodLookups_;
 };
 
 }  // namespace simhost

@@ -79,6 +79,7 @@ RBBoolean getPropValueInteger(REALobject object, const char* name, int64_t* out)
 
 void* loadObjectMethod(REALobject object, const char* signature) {
   if (!object || !signature) return nullptr;
+  Host::shared().noteMethodLookup(signature);
   return classOf(object)->findMethod(signature);
 }
 

@@ -53,6 +53,7 @@ TEST_F(CGImages, SizedHandleMethodAnswersAndTheOtherIsNeverAsked) {
   ASSERT_TRUE(image);
   EXPECT_EQ(simhost::countCalls("CopyOSHandle sized"), 1);
   EXPECT_EQ(simhost::countCalls("CopyOSHandle"), 0);
+  EXPECT_EQ(host().methodLookups("CopyOSHandle(type As Picture.HandleType) As Ptr"), 0) << "never looked up";
   EXPECT_EQ(simhost::countCalls("REALCopyPictureCGImage"), 0);
   EXPECT_EQ(lastCall("CopyOSHandle sized")->numbers, (std::vector<double>{3, 2, 4.0, 0}));
   EXPECT_EQ(CGImageGetWidth(image.get()), 3u);

@@ -45,6 +45,9 @@ TEST_P(DrawPictureByVersion, TriesExactlyOneSignatureAndReallyDraws) {
   drawWhole(handle(dest), handle(source), 3, 2);
   EXPECT_EQ(simhost::countCalls(GetParam().expected), 1);
   EXPECT_EQ(simhost::countCalls(GetParam().other), 0);
+  const bool doubleForm = GetParam().version >= 2018.02;
+  EXPECT_EQ(host().methodLookups(doubleForm ? kDrawPictureIntegerSignature : kDrawPictureDoubleSignature), 0)
+      << "the other signature is never looked up";
   EXPECT_TRUE(samePixels(handle(dest), handle(source)));
   EXPECT_EQ(simhost::countCalls("Graphics gone"), 1);
 }
