@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
+
+#include "simhost/strings/HostStrings.h"
 
 struct REALstringStruct {
   uint64_t magic;
@@ -59,7 +62,11 @@ void setStringEncoding(REALstring s, uint32_t encoding) {
   if (checked(s)) s->encoding = encoding;
 }
 
-std::string stringToUtf8(REALstring s) { return checked(s) ? s->bytes : std::string(); }
+std::string stringToUtf8(REALstring s) {
+  if (!checked(s)) return std::string();
+  std::optional<std::string> text = hostStringUtf8(s);
+  return text ? *text : s->bytes;
+}
 
 int64_t liveStringCount() { return liveStrings.load(); }
 

@@ -16,7 +16,8 @@ int64_t stringRefCount(REALstring s);
 const std::string& stringBytes(REALstring s);
 uint32_t stringEncoding(REALstring s);
 void setStringEncoding(REALstring s, uint32_t encoding);
-// The text in UTF-8, converted from the string's encoding (bytes unchanged when they cannot be).
+// The text in UTF-8, converted from the string's encoding (the bytes unchanged when they are
+// not valid in it).
 std::string stringToUtf8(REALstring s);
 int64_t liveStringCount();
 
