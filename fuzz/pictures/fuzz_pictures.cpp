@@ -42,32 +42,32 @@ void readRow(const uint8_t* row, int64_t width) {
 simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
   static const CGBitmapInfo kOrders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big, kCGBitmapByteOrder32Little,
                                          kCGBitmapByteOrder16Little};
-  simhost::PictureSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.form = simhost::NativeForm::CGContext;
-  spec.hasAlphaChannel = in.ConsumeBool();
-  spec.type = in.ConsumeIntegralInRange<int32_t>(0, 3);
-  spec.representationScales = {in.ConsumeIntegralInRange<int>(1, 3) * 0.5};
+  simhost::PictureOptions options;
+  options.width = w;
+  options.height = h;
+  options.form = simhost::NativeForm::CGContext;
+  options.hasAlphaChannel = in.ConsumeBool();
+  options.type = in.ConsumeIntegralInRange<int32_t>(0, 3);
+  options.representationScales = {in.ConsumeIntegralInRange<int>(1, 3) * 0.5};
   const bool sixteen = in.ConsumeIntegralInRange<int>(0, 7) == 0;
-  spec.bitsPerComponent = sixteen ? 5 : 8;
-  spec.bitmapInfo = sixteen ? (kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little)
+  options.bitsPerComponent = sixteen ? 5 : 8;
+  options.bitmapInfo = sixteen ? (kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little)
                             : (in.ConsumeIntegralInRange<uint32_t>(0, 7) | in.PickValueInArray(kOrders));
   const size_t minimum = static_cast<size_t>(w) * (sixteen ? 2 : 4);
-  spec.bytesPerRow = in.ConsumeBool() ? 0 : (minimum + 3) / 4 * 4 + 4 * in.ConsumeIntegralInRange<size_t>(0, 16);
-  spec.hostHasNativeImage = in.ConsumeBool();
-  return simhost::newPicture(spec);
+  options.bytesPerRow = in.ConsumeBool() ? 0 : (minimum + 3) / 4 * 4 + 4 * in.ConsumeIntegralInRange<size_t>(0, 16);
+  options.hostHasNativeImage = in.ConsumeBool();
+  return simhost::newPicture(options);
 }
 
 simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
-  simhost::PictureSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.form =
+  simhost::PictureOptions options;
+  options.width = w;
+  options.height = h;
+  options.form =
       in.ConsumeIntegralInRange<int>(0, 3) == 0 ? simhost::NativeForm::GDPalette : simhost::NativeForm::GDTrueColor;
-  spec.type = in.ConsumeBool() ? simhost::kMutableBitmap : in.ConsumeIntegralInRange<int32_t>(0, 3);
-  spec.hasAlphaChannel = in.ConsumeBool();
-  simhost::Value p = simhost::newPicture(spec);
+  options.type = in.ConsumeBool() ? simhost::kMutableBitmap : in.ConsumeIntegralInRange<int32_t>(0, 3);
+  options.hasAlphaChannel = in.ConsumeBool();
+  simhost::Value p = simhost::newPicture(options);
   REALpicture picture = simhost::pictureHandle(p);
   if (!picture) return p;
   simhost::PictureState& s = simhost::pictureState(picture);

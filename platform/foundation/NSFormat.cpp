@@ -8,36 +8,36 @@
 namespace {
 
 template <class T>
-void appendFormatted(std::string& out, const std::string& spec, T value) {
-  int needed = std::snprintf(nullptr, 0, spec.c_str(), value);
+void appendFormatted(std::string& out, const std::string& conversionText, T value) {
+  int needed = std::snprintf(nullptr, 0, conversionText.c_str(), value);
   if (needed <= 0) return;
   std::string piece(static_cast<size_t>(needed) + 1, '\0');
-  std::snprintf(piece.data(), piece.size(), spec.c_str(), value);
+  std::snprintf(piece.data(), piece.size(), conversionText.c_str(), value);
   out.append(piece.data(), static_cast<size_t>(needed));
 }
 
 // Formats one conversion with the C library, pulling the argument of the type that the length
 // modifier and the conversion name.
-void appendConversion(std::string& out, const std::string& spec, char conversion, const std::string& length,
+void appendConversion(std::string& out, const std::string& conversionText, char conversion, const std::string& length,
                       va_list& args) {
   bool wide = length == "ll" || length == "j" || length == "q";
   bool word = length == "l" || length == "z" || length == "t";
   switch (conversion) {
     case 'd':
     case 'i':
-      if (wide) appendFormatted(out, spec, va_arg(args, long long));
-      else if (word) appendFormatted(out, spec, va_arg(args, long));
-      else appendFormatted(out, spec, va_arg(args, int));
+      if (wide) appendFormatted(out, conversionText, va_arg(args, long long));
+      else if (word) appendFormatted(out, conversionText, va_arg(args, long));
+      else appendFormatted(out, conversionText, va_arg(args, int));
       return;
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-      if (wide) appendFormatted(out, spec, va_arg(args, unsigned long long));
-      else if (word) appendFormatted(out, spec, va_arg(args, unsigned long));
-      else appendFormatted(out, spec, va_arg(args, unsigned));
+      if (wide) appendFormatted(out, conversionText, va_arg(args, unsigned long long));
+      else if (word) appendFormatted(out, conversionText, va_arg(args, unsigned long));
+      else appendFormatted(out, conversionText, va_arg(args, unsigned));
       return;
-    case 'c': appendFormatted(out, spec, va_arg(args, int)); return;
+    case 'c': appendFormatted(out, conversionText, va_arg(args, int)); return;
     case 'f':
     case 'F':
     case 'e':
@@ -46,12 +46,12 @@ void appendConversion(std::string& out, const std::string& spec, char conversion
     case 'G':
     case 'a':
     case 'A':
-      if (length == "L") appendFormatted(out, spec, va_arg(args, long double));
-      else appendFormatted(out, spec, va_arg(args, double));
+      if (length == "L") appendFormatted(out, conversionText, va_arg(args, long double));
+      else appendFormatted(out, conversionText, va_arg(args, double));
       return;
-    case 's': appendFormatted(out, spec, va_arg(args, const char*)); return;
-    case 'p': appendFormatted(out, spec, va_arg(args, void*)); return;
-    default: out += spec; return;
+    case 's': appendFormatted(out, conversionText, va_arg(args, const char*)); return;
+    case 'p': appendFormatted(out, conversionText, va_arg(args, void*)); return;
+    default: out += conversionText; return;
   }
 }
 
@@ -83,19 +83,19 @@ std::string qlx_formatWithObjects(const char* format, va_list arguments) {
       ++p;
       continue;
     }
-    std::string spec(1, '%');
-    while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+    std::string conversionText(1, '%');
+    while (*p && std::strchr("-+ #0", *p)) conversionText += *p++;
     auto number = [&]() {
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        conversionText += std::to_string(va_arg(args, int));
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec += *p++;
+        while (*p >= '0' && *p <= '9') conversionText += *p++;
       }
     };
     number();
     if (*p == '.') {
-      spec += *p++;
+      conversionText += *p++;
       number();
     }
     std::string length;
@@ -105,9 +105,9 @@ std::string qlx_formatWithObjects(const char* format, va_list arguments) {
       break;
     }
     char conversion = *p++;
-    spec += length;
-    spec += conversion;
-    appendConversion(out, spec, conversion, length, args);
+    conversionText += length;
+    conversionText += conversion;
+    appendConversion(out, conversionText, conversion, length, args);
   }
   va_end(args);
   return out;

@@ -86,10 +86,10 @@ REALobject graphicsOf(REALpicture picture) {
 
 REALpicture newPictureEntry(int64_t width, int64_t height, int32_t depth) {
   noteCall("newPicture", nullptr, nullptr, {double(width), double(height), double(depth)});
-  PictureSpec spec;
-  spec.width = width;
-  spec.height = height;
-  return makePicture(spec);
+  PictureOptions options;
+  options.width = width;
+  options.height = height;
+  return makePicture(options);
 }
 
 REALpicture maskOf(REALpicture picture, RBBoolean create) {
@@ -195,11 +195,11 @@ void* copyOSHandle(REALpicture picture, int64_t type) {
 
 void pictureConstructor(REALobject instance, int64_t width, int64_t height) {
   noteCall("Constructor", asPicture(instance), nullptr, {double(width), double(height)});
-  PictureSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.hasAlphaChannel = true;
-  if (isPicture(instance)) setUpPicture(asPicture(instance), spec);
+  PictureOptions options;
+  options.width = width;
+  options.height = height;
+  options.hasAlphaChannel = true;
+  if (isPicture(instance)) setUpPicture(asPicture(instance), options);
 }
 
 // ---- methods of Graphics -------------------------------------------------------------------

@@ -55,16 +55,16 @@ NativeForm formFor(NativeForm asked) {
                                                                                         : NativeForm::CGContext;
 }
 
-bool makeNativeForm(PictureState& s, const PictureSpec& spec) {
-  s.form = formFor(spec.form);
-  const size_t w = static_cast<size_t>(spec.width), h = static_cast<size_t>(spec.height);
+bool makeNativeForm(PictureState& s, const PictureOptions& options) {
+  s.form = formFor(options.form);
+  const size_t w = static_cast<size_t>(options.width), h = static_cast<size_t>(options.height);
   switch (s.form) {
     case NativeForm::CGContext: {
       const CGBitmapInfo info =
-          spec.bitmapInfo.value_or(spec.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst);
+          options.bitmapInfo.value_or(options.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst);
       const bool alphaOnly = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly;
       CGColorSpaceRef space = alphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
-      s.context = CGBitmapContextCreate(nullptr, w, h, spec.bitsPerComponent, spec.bytesPerRow, space, info);
+      s.context = CGBitmapContextCreate(nullptr, w, h, options.bitsPerComponent, options.bytesPerRow, space, info);
       CGColorSpaceRelease(space);
       return s.context != nullptr;
     }
@@ -144,25 +144,25 @@ PictureState& pictureState(REALpicture picture) {
 
 REALpicture pictureHandle(const Value& picture) { return asPicture(picture.object()); }
 
-bool setUpPicture(REALpicture picture, const PictureSpec& spec) {
-  if (spec.width <= 0 || spec.height <= 0 || spec.width > 1 << 20 || spec.height > 1 << 20) return false;
+bool setUpPicture(REALpicture picture, const PictureOptions& options) {
+  if (options.width <= 0 || options.height <= 0 || options.width > 1 << 20 || options.height > 1 << 20) return false;
   PictureState& s = pictureState(picture);
   endPicture(asObject(picture));
-  s.width = spec.width;
-  s.height = spec.height;
-  s.type = spec.type;
-  s.hasAlphaChannel = spec.hasAlphaChannel;
-  s.horizontalResolution = spec.horizontalResolution;
-  s.verticalResolution = spec.verticalResolution;
-  s.hostHasNativeImage = spec.hostHasNativeImage;
-  if (!makeNativeForm(s, spec)) return false;
-  fillPicture(picture, spec.hasAlphaChannel ? RGBA{0, 0, 0, 0} : RGBA{255, 255, 255, 255});
-  if (spec.type == kImageSet || spec.type == kVector) {
-    for (double scale : spec.representationScales) {
-      PictureSpec rep = spec;
+  s.width = options.width;
+  s.height = options.height;
+  s.type = options.type;
+  s.hasAlphaChannel = options.hasAlphaChannel;
+  s.horizontalResolution = options.horizontalResolution;
+  s.verticalResolution = options.verticalResolution;
+  s.hostHasNativeImage = options.hostHasNativeImage;
+  if (!makeNativeForm(s, options)) return false;
+  fillPicture(picture, options.hasAlphaChannel ? RGBA{0, 0, 0, 0} : RGBA{255, 255, 255, 255});
+  if (options.type == kImageSet || options.type == kVector) {
+    for (double scale : options.representationScales) {
+      PictureOptions rep = options;
       rep.type = kMutableBitmap;
-      rep.width = static_cast<int64_t>(static_cast<double>(spec.width) * scale);
-      rep.height = static_cast<int64_t>(static_cast<double>(spec.height) * scale);
+      rep.width = static_cast<int64_t>(static_cast<double>(options.width) * scale);
+      rep.height = static_cast<int64_t>(static_cast<double>(options.height) * scale);
       rep.representationScales.clear();
       if (REALpicture r = makePicture(rep)) s.representations.emplace_back(scale, r);
     }
@@ -170,24 +170,24 @@ bool setUpPicture(REALpicture picture, const PictureSpec& spec) {
   return true;
 }
 
-REALpicture makePicture(const PictureSpec& spec) {
+REALpicture makePicture(const PictureOptions& options) {
   REALpicture picture = asPicture(newObject(pictureClass()));
-  if (!setUpPicture(picture, spec)) {
+  if (!setUpPicture(picture, options)) {
     unlockObject(asObject(picture));
     return nullptr;
   }
   return picture;
 }
 
-Value newPicture(const PictureSpec& spec) { return Value::adoptObject(asObject(makePicture(spec))); }
+Value newPicture(const PictureOptions& options) { return Value::adoptObject(asObject(makePicture(options))); }
 
 REALpicture makeMaskFor(REALpicture picture) {
   const PictureState& s = pictureState(picture);
-  PictureSpec spec;
-  spec.width = s.width;
-  spec.height = s.height;
-  spec.form = s.form == NativeForm::GDPalette ? NativeForm::GDTrueColor : s.form;
-  REALpicture mask = makePicture(spec);
+  PictureOptions options;
+  options.width = s.width;
+  options.height = s.height;
+  options.form = s.form == NativeForm::GDPalette ? NativeForm::GDTrueColor : s.form;
+  REALpicture mask = makePicture(options);
   if (mask) fillPicture(mask, RGBA{0, 0, 0, 255});
   return mask;
 }
@@ -215,20 +215,20 @@ Value loadPNGPicture(const std::string& path, NativeForm form) {
   std::fclose(file);
   if (!png) return Value();
   if (!png->trueColor) gdImagePaletteToTrueColor(png);
-  PictureSpec spec;
-  spec.width = gdImageSX(png);
-  spec.height = gdImageSY(png);
-  spec.form = form;
-  for (int y = 0; y < spec.height && !spec.hasAlphaChannel; ++y)
-    for (int x = 0; x < spec.width && !spec.hasAlphaChannel; ++x)
-      spec.hasAlphaChannel = gdTrueColorGetAlpha(png->tpixels[y][x]) != 0;
-  Value picture = newPicture(spec);
+  PictureOptions options;
+  options.width = gdImageSX(png);
+  options.height = gdImageSY(png);
+  options.form = form;
+  for (int y = 0; y < options.height && !options.hasAlphaChannel; ++y)
+    for (int x = 0; x < options.width && !options.hasAlphaChannel; ++x)
+      options.hasAlphaChannel = gdTrueColorGetAlpha(png->tpixels[y][x]) != 0;
+  Value picture = newPicture(options);
   if (REALpicture p = pictureHandle(picture)) {
-    std::vector<uint8_t> rows(static_cast<size_t>(spec.width) * spec.height * 4);
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
+    std::vector<uint8_t> rows(static_cast<size_t>(options.width) * options.height * 4);
+    for (int y = 0; y < options.height; ++y) {
+      for (int x = 0; x < options.width; ++x) {
         const int c = png->tpixels[y][x];
-        uint8_t* out = &rows[(static_cast<size_t>(y) * spec.width + x) * 4];
+        uint8_t* out = &rows[(static_cast<size_t>(y) * options.width + x) * 4];
         out[0] = static_cast<uint8_t>(gdTrueColorGetRed(c));
         out[1] = static_cast<uint8_t>(gdTrueColorGetGreen(c));
         out[2] = static_cast<uint8_t>(gdTrueColorGetBlue(c));

@@ -29,7 +29,7 @@ enum PictureType : int32_t { kImageSet = 0, kImmutableBitmap = 1, kMutableBitmap
 
 enum class NativeForm { ByApplication, CGContext, GDTrueColor, GDPalette, None };
 
-struct PictureSpec {
+struct PictureOptions {
   int64_t width = 1;
   int64_t height = 1;
   bool hasAlphaChannel = false;
@@ -78,7 +78,7 @@ struct PictureState {
 
 // Creates a picture: one reference, owned by the Value. New pictures are white (opaque) without
 // an alpha channel and transparent with one.
-Value newPicture(const PictureSpec& spec);
+Value newPicture(const PictureOptions& options);
 REALpicture pictureHandle(const Value& picture);
 PictureState& pictureState(REALpicture picture);
 inline PictureState& pictureState(const Value& picture) { return pictureState(pictureHandle(picture)); }

@@ -15,11 +15,11 @@ void installPictureMethods();
 inline REALobject asObject(REALpicture picture) { return reinterpret_cast<REALobject>(picture); }
 inline REALpicture asPicture(REALobject object) { return reinterpret_cast<REALpicture>(object); }
 
-// A new picture object (one reference for the caller) with the spec's size and native form;
+// A new picture object (one reference for the caller) with the size and native form;
 // nil when the size is not positive or the native form cannot be made.
-REALpicture makePicture(const PictureSpec& spec);
+REALpicture makePicture(const PictureOptions& options);
 // Gives an existing, empty picture object (made with PluginNewInstance) its size and form.
-bool setUpPicture(REALpicture picture, const PictureSpec& spec);
+bool setUpPicture(REALpicture picture, const PictureOptions& options);
 // A new mask for the picture: same size and form family, no alpha channel, black (opaque).
 REALpicture makeMaskFor(REALpicture picture);
 

@@ -44,20 +44,20 @@ class PictureTest : public HostTest {
 
   static simhost::Value picture(int64_t width, int64_t height, bool alpha = false,
                                 simhost::NativeForm form = simhost::NativeForm::ByApplication) {
-    simhost::PictureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.hasAlphaChannel = alpha;
-    spec.form = form;
-    return simhost::newPicture(spec);
+    simhost::PictureOptions options;
+    options.width = width;
+    options.height = height;
+    options.hasAlphaChannel = alpha;
+    options.form = form;
+    return simhost::newPicture(options);
   }
   // An image set (or another type) of that size, with representations at scales 1, 2 and 4.
   static simhost::Value typedPicture(int64_t width, int64_t height, int32_t type) {
-    simhost::PictureSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.type = type;
-    return simhost::newPicture(spec);
+    simhost::PictureOptions options;
+    options.width = width;
+    options.height = height;
+    options.type = type;
+    return simhost::newPicture(options);
   }
   static REALpicture handle(const simhost::Value& v) { return simhost::pictureHandle(v); }
   static simhost::PictureState& state(const simhost::Value& v) { return simhost::pictureState(v); }

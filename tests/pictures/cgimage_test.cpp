@@ -8,7 +8,7 @@
 
 namespace {
 
-using simhost::PictureSpec;
+using simhost::PictureOptions;
 using simhost::RGBA;
 using simhost::Value;
 
@@ -18,12 +18,12 @@ struct ImageReleaser {
 using Image = std::unique_ptr<CGImage, ImageReleaser>;
 
 Value paintedPicture(int64_t w, int64_t h, bool alpha = false, bool hostHasImage = true) {
-  PictureSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.hasAlphaChannel = alpha;
-  spec.hostHasNativeImage = hostHasImage;
-  Value p = simhost::newPicture(spec);
+  PictureOptions options;
+  options.width = w;
+  options.height = h;
+  options.hasAlphaChannel = alpha;
+  options.hostHasNativeImage = hostHasImage;
+  Value p = simhost::newPicture(options);
   paintDistinct(simhost::pictureHandle(p));
   return p;
 }

@@ -10,7 +10,7 @@ namespace {
 
 using simhost::ApplicationKind;
 using simhost::NativeForm;
-using simhost::PictureSpec;
+using simhost::PictureOptions;
 using simhost::RGBA;
 using simhost::Value;
 
@@ -191,9 +191,9 @@ TEST_F(Helpers, ApplyResolutionCopiesOnlyTwoPositiveValues) {
 }
 
 TEST_F(Helpers, NoGraphicsMeansNothingDrawn) {
-  PictureSpec spec;
-  spec.type = simhost::kImmutableBitmap;
-  Value dest = simhost::newPicture(spec), source = picture(1, 1);
+  PictureOptions options;
+  options.type = simhost::kImmutableBitmap;
+  Value dest = simhost::newPicture(options), source = picture(1, 1);
   simhost::fillPicture(handle(source), RGBA{1, 2, 3, 255});
   debugOn();
   drawWhole(handle(dest), handle(source), 1, 1);

@@ -13,7 +13,7 @@ namespace {
 
 using simhost::ApplicationKind;
 using simhost::NativeForm;
-using simhost::PictureSpec;
+using simhost::PictureOptions;
 using simhost::RGBA;
 using simhost::Value;
 
@@ -61,14 +61,14 @@ std::vector<RGBA> painted(int64_t w, int64_t h) {
 
 Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, size_t bytesPerRow = 0, int64_t w = 3,
                      int64_t h = 2) {
-  PictureSpec spec;
-  spec.width = w;
-  spec.height = h;
-  spec.form = NativeForm::CGContext;
-  spec.bitmapInfo = info;
-  spec.bitsPerComponent = bitsPerComponent;
-  spec.bytesPerRow = bytesPerRow;
-  return simhost::newPicture(spec);
+  PictureOptions options;
+  options.width = w;
+  options.height = h;
+  options.form = NativeForm::CGContext;
+  options.bitmapInfo = info;
+  options.bitsPerComponent = bitsPerComponent;
+  options.bytesPerRow = bytesPerRow;
+  return simhost::newPicture(options);
 }
 
 class DesktopReader : public PictureTest {};
@@ -136,11 +136,11 @@ TEST_F(DesktopReader, NoAlphaAndAlphaOnlyAreRefusedWithoutAMessage) {
 }
 
 TEST_F(DesktopReader, MaskedPictureIsCopiedWithoutItsMaskWhichIsPutBack) {
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.type = simhost::kImmutableBitmap;  // refuses the description lock: only a copy opens
-  Value p = simhost::newPicture(spec);
+  PictureOptions options;
+  options.width = 2;
+  options.height = 2;
+  options.type = simhost::kImmutableBitmap;  // refuses the description lock: only a copy opens
+  Value p = simhost::newPicture(options);
   paintDistinct(handle(p));
   Value mask = picture(2, 2);
   simhost::fillPicture(handle(mask), RGBA{255, 255, 255, 255});  // all transparent
@@ -155,9 +155,9 @@ TEST_F(DesktopReader, MaskedPictureIsCopiedWithoutItsMaskWhichIsPutBack) {
 }
 
 TEST_F(DesktopReader, ZeroWidthMakesNoCopyAndFails) {
-  PictureSpec spec;
-  spec.form = NativeForm::None;  // no native form: both locks fail
-  Value p = simhost::newPicture(spec);
+  PictureOptions options;
+  options.form = NativeForm::None;  // no native form: both locks fail
+  Value p = simhost::newPicture(options);
   state(p).width = 0;
   debugOn();
   PictureReader r;
@@ -310,11 +310,11 @@ TEST_F(ConsoleReader, PaletteImageCannotBeOpenedAndIsNeverCopied) {
 }
 
 TEST_F(ConsoleReader, PictureWithoutNativeFormIsNotCopied) {
-  PictureSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.type = simhost::kImmutableBitmap;
-  Value p = simhost::newPicture(spec);
+  PictureOptions options;
+  options.width = 2;
+  options.height = 2;
+  options.type = simhost::kImmutableBitmap;
+  Value p = simhost::newPicture(options);
   PictureReader r;
   EXPECT_FALSE(r.GetPictureReader(handle(p)));
   EXPECT_EQ(simhost::countCalls("newPicture") + simhost::countCalls("Constructor"), 0);
