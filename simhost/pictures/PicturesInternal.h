@@ -16,8 +16,7 @@ inline REALobject asObject(REALpicture picture) { return reinterpret_cast<REALob
 inline REALpicture asPicture(REALobject object) { return reinterpret_cast<REALpicture>(object); }
 
 // A new picture object (one reference for the caller) with the size and native form the
-// options give;
-// nil when the size is not positive or the native form cannot be made.
+// options give; nil when the size is not positive or the native form cannot be made.
 REALpicture makePicture(const PictureOptions& options);
 // Gives an existing, empty picture object (made with PluginNewInstance) its size and form.
 bool setUpPicture(REALpicture picture, const PictureOptions& options);
