@@ -37,7 +37,7 @@ const StandardExceptionRow kStandardExceptions[] = {
     {isKind<std::out_of_range>, "OutOfBoundsException", "C++ reports range error"},
     {isKind<std::overflow_error>, "OutOfBoundsException", "C++ reports overflow error"},
     {isKind<std::underflow_error>, "OutOfBoundsException", "C++ reports underflow error"},
-    {isKind<std::exception>, kFallbackExceptionClass, "C++ Exception"},
+    {[](const std::exception&) { return true; }, kFallbackExceptionClass, "C++ Exception"},
 };
 
 // A new host exception object of the class, else of the fallback class; null when the host
