@@ -1,5 +1,7 @@
 #include "host/EntryPoints.h"
 
+#include <type_traits>
+
 #include "host/PluginMain.h"
 
 namespace {
@@ -14,6 +16,14 @@ class EntryPoint {
     if (!cache_) cache_ = reinterpret_cast<Proc>(gResolver(name_));
     return cache_;
   }
+  // Calls the entry, or answers the empty value of its result type (null, 0, false) when the
+  // host does not have it.
+  template <class... Args>
+  auto call(Args... args) {
+    using Result = std::invoke_result_t<Proc, Args...>;
+    if (Proc f = get()) return f(args...);
+    if constexpr (!std::is_void_v<Result>) return Result{};
+  }
 
  private:
   const char* name_;
@@ -24,130 +34,121 @@ class EntryPoint {
 
 void REALRegisterClass(REALclassDefinition* definition) {
   static EntryPoint<PluginRegisterClassProc> entry("PluginRegisterClass");
-  if (auto f = entry.get()) f(definition);
+  entry.call(definition);
 }
 
 REALobject REALnewInstance(const char* className) {
   static EntryPoint<PluginNewInstanceProc> entry("PluginNewInstance");
-  auto f = entry.get();
-  return f ? f(className) : nullptr;
+  return entry.call(className);
 }
 
 REALclassRef REALGetClassRef(const char* className) {
   static EntryPoint<pluginObjectTypeProc> entry("pluginObjectType");
-  auto f = entry.get();
-  return f ? f(className) : nullptr;
+  return entry.call(className);
 }
 
 bool REALObjectIsA(REALobject object, REALclassRef cls) {
   static EntryPoint<RuntimeObjectIsaProc> entry("RuntimeObjectIsa");
-  auto f = entry.get();
-  return f ? f(object, cls) != 0 : false;
+  return entry.call(object, cls) != 0;
 }
 
-void REALLockObject(REALobject object) {
+bool REALLockObject(REALobject object) {
   static EntryPoint<REALLockObjectProc> entry("REALLockObject");
-  if (auto f = entry.get()) f(object);
+  REALLockObjectProc f = entry.get();
+  if (f) f(object);
+  return f != nullptr;
 }
 
 void REALUnlockObject(REALobject object) {
   static EntryPoint<REALUnlockObjectProc> entry("REALUnlockObject");
-  if (auto f = entry.get()) f(object);
+  entry.call(object);
 }
 
-void REALLockString(REALstring string) {
+bool REALLockString(REALstring string) {
   static EntryPoint<REALLockStringProc> entry("REALLockString");
-  if (auto f = entry.get()) f(string);
+  REALLockStringProc f = entry.get();
+  if (f) f(string);
+  return f != nullptr;
 }
 
 void REALUnlockString(REALstring string) {
   static EntryPoint<REALUnlockStringProc> entry("REALUnlockString");
-  if (auto f = entry.get()) f(string);
+  entry.call(string);
 }
 
 void* REALGetEventInstance(REALobject object, const void* eventIdentity) {
   static EntryPoint<GetEventInstanceProc> entry("GetEventInstance");
-  auto f = entry.get();
-  return f ? f(object, eventIdentity) : nullptr;
+  return entry.call(object, eventIdentity);
 }
 
 void REALRaiseException(REALobject exception) {
   static EntryPoint<RuntimeRaiseExceptionProc> entry("RuntimeRaiseException");
-  if (auto f = entry.get()) f(exception);
+  entry.call(exception);
 }
 
 void REALSetPropValueString(REALobject object, const char* name, REALstring value) {
   static EntryPoint<REALSetPropValueStringProc> entry("REALSetPropValueString");
-  if (auto f = entry.get()) f(object, name, value);
+  entry.call(object, name, value);
 }
 
 void REALSetPropValueInteger(REALobject object, const char* name, int64_t value) {
   static EntryPoint<REALSetPropValueIntegerProc> entry("REALSetPropValueInteger");
-  if (auto f = entry.get()) f(object, name, value);
+  entry.call(object, name, value);
 }
 
 bool REALGetPropValueBoolean(REALobject object, const char* name, RBBoolean* out) {
   static EntryPoint<REALGetPropValueBoolProc> entry("REALGetPropValueBool");
-  auto f = entry.get();
-  return f ? f(object, name, out) != 0 : false;
+  return entry.call(object, name, out) != 0;
 }
 
 bool REALGetPropValueInteger(REALobject object, const char* name, int64_t* out) {
   static EntryPoint<REALGetPropValueIntegerProc> entry("REALGetPropValueInteger");
-  auto f = entry.get();
-  return f ? f(object, name, out) != 0 : false;
+  return entry.call(object, name, out) != 0;
 }
 
 void* REALLoadObjectMethod(REALobject object, const char* signature) {
   static EntryPoint<REALLoadObjectMethodProc> entry("REALLoadObjectMethod");
-  auto f = entry.get();
-  return f ? f(object, signature) : nullptr;
+  return entry.call(object, signature);
 }
 
 void* REALLoadFrameworkMethod(const char* signature) {
   static EntryPoint<REALLoadGlobalMethodProc> entry("REALLoadGlobalMethod");
-  auto f = entry.get();
-  return f ? f(nullptr, signature) : nullptr;
+  return entry.call(nullptr, signature);
 }
 
 bool REALLockPictureDescription(REALpicture picture, PictureDescription* description, uint32_t kind) {
   static EntryPoint<REALLockPictureDescriptionProc> entry("REALLockPictureDescription");
-  auto f = entry.get();
-  return f ? f(picture, description, kind) != 0 : false;
+  return entry.call(picture, description, kind) != 0;
 }
 
 void REALUnlockPictureDescription(REALpicture picture) {
   static EntryPoint<unlockPictureDescriptionProc> entry("unlockPictureDescription");
-  if (auto f = entry.get()) f(picture);
+  entry.call(picture);
 }
 
 void REALPictureClearCache(REALpicture picture) {
   static EntryPoint<REALPictureClearCacheProc> entry("REALPictureClearCache");
-  if (auto f = entry.get()) f(picture);
+  entry.call(picture);
 }
 
 REALobject REALGetPictureGraphics(REALpicture picture) {
   static EntryPoint<pluginPictureGraphicsGetterProc> entry("pluginPictureGraphicsGetter");
-  auto f = entry.get();
-  return f ? f(picture) : nullptr;
+  return entry.call(picture);
 }
 
 REALpicture REALNewPicture(int64_t width, int64_t height, int32_t depth) {
   static EntryPoint<newPictureProc> entry("newPicture");
-  auto f = entry.get();
-  return f ? f(width, height, depth) : nullptr;
+  return entry.call(width, height, depth);
 }
 
 REALpicture REALGetPictureMask(REALpicture picture, bool create) {
   static EntryPoint<REALGetPictureMaskProc> entry("REALGetPictureMask");
-  auto f = entry.get();
-  return f ? f(picture, create ? 1 : 0) : nullptr;
+  return entry.call(picture, create ? 1 : 0);
 }
 
 void* REALCopyPictureCGImage(REALpicture picture) {
   static EntryPoint<REALCopyPictureCGImageProc> entry("REALCopyPictureCGImage");
-  auto f = entry.get();
-  return f ? f(picture) : nullptr;
+  return entry.call(picture);
 }
 
 bool REALGetPictureType(REALpicture picture, int32_t* type) {
@@ -169,41 +170,35 @@ const char* REALGetStringContents(REALstring string, int64_t* length) {
 
 CFStringRef REALCopyStringCFString(REALstring string) {
   static EntryPoint<REALGetStringCFStringProc> entry("REALGetStringCFString");
-  auto f = entry.get();
-  return f ? static_cast<CFStringRef>(f(string, 0)) : nullptr;
+  return static_cast<CFStringRef>(entry.call(string, 0));
 }
 
 CFStringRef REALGetStringCFString(REALstring string) {
   static EntryPoint<REALGetStringCFStringProc> entry("REALGetStringCFString");
-  auto f = entry.get();
-  return f ? static_cast<CFStringRef>(f(string, 0)) : nullptr;
+  return static_cast<CFStringRef>(entry.call(string, 0));
 }
 
 uint32_t REALGetStringEncoding(REALstring string) {
   static EntryPoint<REALGetStringEncodingProc> entry("REALGetStringEncoding");
-  auto f = entry.get();
-  return f ? f(string) : 0;
+  return entry.call(string);
 }
 
 REALstring REALConvertString(REALstring string, uint32_t encoding) {
   static EntryPoint<REALConvertStringProc> entry("REALConvertString");
-  auto f = entry.get();
-  return f ? f(string, encoding) : nullptr;
+  return entry.call(string, encoding);
 }
 
 void REALSetStringEncoding(REALstring string, uint32_t encoding) {
   static EntryPoint<REALSetStringEncodingProc> entry("REALSetStringEncoding");
-  if (auto f = entry.get()) f(string, encoding);
+  entry.call(string, encoding);
 }
 
 REALstring originalREALBuildString(const char* bytes, int32_t count) {
   static EntryPoint<REALBuildStringProc> entry("REALBuildString");
-  auto f = entry.get();
-  return f ? f(bytes, count) : nullptr;
+  return entry.call(bytes, count);
 }
 
 REALstring REALBuildStringWithEncoding(const char* bytes, int32_t count, uint32_t encoding) {
   static EntryPoint<REALBuildStringWithEncodingProc> entry("REALBuildStringWithEncoding");
-  auto f = entry.get();
-  return f ? f(bytes, count, encoding) : nullptr;
+  return entry.call(bytes, count, encoding);
 }

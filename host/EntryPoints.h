@@ -14,9 +14,11 @@ void REALRegisterClass(REALclassDefinition* definition);
 REALobject REALnewInstance(const char* className);
 REALclassRef REALGetClassRef(const char* className);
 bool REALObjectIsA(REALobject object, REALclassRef cls);
-void REALLockObject(REALobject object);
+// The lock wrappers answer whether the host has the entry, that is whether a reference was taken
+// that must be dropped later.
+bool REALLockObject(REALobject object);
 void REALUnlockObject(REALobject object);
-void REALLockString(REALstring string);
+bool REALLockString(REALstring string);
 void REALUnlockString(REALstring string);
 void* REALGetEventInstance(REALobject object, const void* eventIdentity);
 void REALRaiseException(REALobject exception);

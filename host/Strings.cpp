@@ -124,19 +124,9 @@ void reportBuildFailure(Report&& report) {
 
 }  // namespace
 
-bool LockStringIfPossible(REALstring s) {
-  // Its own cache of the lock entry, filled like the entry-point cache: without the entry, a
-  // reference that was never taken must not be dropped later.
-  static void* lockEntry = nullptr;
-  if (!lockEntry) lockEntry = gResolver("REALLockString");
-  if (!lockEntry) return false;
-  REALLockString(s);
-  return true;
-}
-
 rbData::rbData(REALstring s) {
   if (!s) return;
-  if (LockStringIfPossible(s)) string = s;
+  if (REALLockString(s)) string = s;
   data = REALGetStringContents(s, &length);
   if (!data && length != 0) {
     length = 0;

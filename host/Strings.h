@@ -43,5 +43,3 @@ enum : uint32_t {
   kHostEncodingUnknown = 0xFFFF,
 };
 
-// Takes a reference to the host string when the host has the lock entry; answers whether it did.
-bool LockStringIfPossible(REALstring s);

@@ -5,7 +5,6 @@
 
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
-#include "host/PluginMain.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSException.h"
 
@@ -42,7 +41,7 @@ WrapperName WrapperNameFor(Class cls) {
 
 // A found wrapper handed on carries a reference like a new one; without the lock entry no
 // reference can be added, so the found wrapper is not used.
-REALobject TakeFoundWrapper(REALobject wrapper) { return wrapper && LockObjectIfPossible(wrapper) ? wrapper : nullptr; }
+REALobject TakeFoundWrapper(REALobject wrapper) { return wrapper && REALLockObject(wrapper) ? wrapper : nullptr; }
 
 REALobject FillNewWrapper(REALobject wrapper, NSObject* object) {
   SetWrappedObject(wrapper, objc_retain(object));
@@ -57,15 +56,6 @@ bool IsWrapperOf(REALobject wrapper, const char* className) {
 }
 
 }  // namespace
-
-bool LockObjectIfPossible(REALobject object) {
-  // Its own cache of the lock entry, filled like the entry-point cache.
-  static void* lockEntry = nullptr;
-  if (!lockEntry) lockEntry = gResolver("REALLockObject");
-  if (!lockEntry) return false;
-  REALLockObject(object);
-  return true;
-}
 
 void* WrappedObject(REALobject wrapper) {
   void* object = nullptr;

@@ -54,5 +54,3 @@ void* ReadFixedWrapper(REALobject object, WrapperClass which);
 void* WrappedObject(REALobject wrapper);
 void SetWrappedObject(REALobject wrapper, const void* object);
 
-// Takes a reference to the host object when the host has the lock entry; answers whether it did.
-bool LockObjectIfPossible(REALobject object);
