@@ -247,14 +247,20 @@ TEST_F(NullResolver, RegistersNothing) {
   EXPECT_EQ(entries().lookups("REALGetRBVersion"), 0);
 }
 
-class NoRegisterEntry : public HostTest {
+// A host without one entry.
+template <const char* Entry>
+class WithoutEntry : public HostTest {
  protected:
   HostConfig hostConfig() const override {
     HostConfig c;
-    c.missingEntries = {"PluginRegisterClass"};
+    c.missingEntries = {Entry};
     return c;
   }
 };
+
+constexpr char kRegisterClassEntry[] = "PluginRegisterClass";
+constexpr char kRegisterVersionEntry[] = "RegisterPluginVersion";
+using NoRegisterEntry = WithoutEntry<kRegisterClassEntry>;
 
 TEST_F(NoRegisterEntry, RegistersNothingButTheVersion) {
   EXPECT_EQ(host().registeredVersions(), std::vector<uint32_t>{13});
@@ -262,14 +268,7 @@ TEST_F(NoRegisterEntry, RegistersNothingButTheVersion) {
   EXPECT_EQ(entries().lookups("PluginRegisterClass"), 1);
 }
 
-class NoVersionRegistration : public HostTest {
- protected:
-  HostConfig hostConfig() const override {
-    HostConfig c;
-    c.missingEntries = {"RegisterPluginVersion"};
-    return c;
-  }
-};
+using NoVersionRegistration = WithoutEntry<kRegisterVersionEntry>;
 
 TEST_F(NoVersionRegistration, StillRegistersTheClass) {
   EXPECT_TRUE(host().registeredVersions().empty());

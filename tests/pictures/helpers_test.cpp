@@ -35,9 +35,12 @@ struct VersionCase {
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.version; }
 
-class DrawPictureByVersion : public PictureTest, public ::testing::WithParamInterface<VersionCase> {
+// Runs under the host version of its case.
+class ByVersion : public PictureTest, public ::testing::WithParamInterface<VersionCase> {
   double hostVersion() const override { return GetParam().version; }
 };
+
+class DrawPictureByVersion : public ByVersion {};
 
 TEST_P(DrawPictureByVersion, TriesExactlyOneSignatureAndReallyDraws) {
   Value source = picture(3, 2), dest = picture(3, 2);
@@ -56,9 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, DrawPictureByVersion,
                          ::testing::Values(VersionCase{2018.02, "DrawPicture Double", "DrawPicture Integer"},
                                            VersionCase{2018.01, "DrawPicture Integer", "DrawPicture Double"}));
 
-class MaskByVersion : public PictureTest, public ::testing::WithParamInterface<VersionCase> {
-  double hostVersion() const override { return GetParam().version; }
-};
+class MaskByVersion : public ByVersion {};
 
 TEST_P(MaskByVersion, AsksTheMethodOnlyOnHostsNewerThan2020) {
   Value p = picture(2, 2), mask = picture(2, 2);
@@ -74,9 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, MaskByVersion,
                          ::testing::Values(VersionCase{2020.0, "REALGetPictureMask", "Mask get"},
                                            VersionCase{2020.01, "Mask get", "REALGetPictureMask"}));
 
-class AlphaPictureByVersion : public PictureTest, public ::testing::WithParamInterface<VersionCase> {
-  double hostVersion() const override { return GetParam().version; }
-};
+class AlphaPictureByVersion : public ByVersion {};
 
 TEST_P(AlphaPictureByVersion, IsMadeFrom2011_04On) {
   debugOn();
