@@ -10,11 +10,6 @@ namespace {
 // The depth of every plain copy.
 constexpr int32_t kCopyDepth = 32;
 
-int64_t integerProperty(REALpicture picture, const char* name) {
-  int64_t value = 0;
-  return REALGetPropValueInteger(PictureObject(picture), name, &value) ? value : 0;
-}
-
 void drawWhole(REALpicture dest, REALpicture source, int64_t w, int64_t h) {
   GraphicsDrawPicture(dest, source, 0, 0, w, h, 0, 0, w, h);
 }
@@ -23,8 +18,8 @@ void drawWhole(REALpicture dest, REALpicture source, int64_t w, int64_t h) {
 
 REALpicture DuplicatePictureWithoutMaskOrAlpha(REALpicture picture) {
   QLX_DEBUG("%s%s %p", "DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
-  const int64_t w = integerProperty(picture, "Width");
-  const int64_t h = integerProperty(picture, "Height");
+  const int64_t w = PictureIntegerProperty(picture, "Width");
+  const int64_t h = PictureIntegerProperty(picture, "Height");
   QLX_DEBUG("%s%s %p", "DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
   if (w < 1 || h < 1) return nullptr;
   REALpicture copy = nullptr;
@@ -51,8 +46,8 @@ REALpicture DuplicatePictureWithoutMaskOrAlpha(REALpicture picture) {
 
 REALpicture DuplicatePicture(REALpicture picture) {
   QLX_DEBUG("%s%s %p", "DuplicatePicture", static_cast<void*>(picture));
-  const int64_t w = integerProperty(picture, "Width");
-  const int64_t h = integerProperty(picture, "Height");
+  const int64_t w = PictureIntegerProperty(picture, "Width");
+  const int64_t h = PictureIntegerProperty(picture, "Height");
   QLX_DEBUG("%s%s %p", "DuplicatePicture", static_cast<void*>(picture));
   if (w <= 0 || h <= 0) return nullptr;
   const bool alpha = PictureHasAlphaChannel(picture);

@@ -13,11 +13,6 @@ namespace {
 using CopyOSHandleSized = void* (*)(REALpicture, int64_t, int64_t, double, int64_t);
 using CopyOSHandleSimple = void* (*)(REALpicture, int64_t);
 
-int64_t integerProperty(REALpicture picture, const char* name) {
-  int64_t value = 0;
-  return REALGetPropValueInteger(PictureObject(picture), name, &value) ? value : 0;
-}
-
 void logImage(CGImageRef image) {
   if (DebuggingEnabled != 1) return;
   QLX_DEBUG("%s%s %lu", "pixels width", static_cast<unsigned long>(CGImageGetWidth(image)));
@@ -34,8 +29,8 @@ void logImage(CGImageRef image) {
 void* CopyPictureOSHandle(REALpicture picture, int64_t type) {
   if (auto sized = reinterpret_cast<CopyOSHandleSized>(
           REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSizedSignature))) {
-    const int64_t w = integerProperty(picture, "Width");
-    const int64_t h = integerProperty(picture, "Height");
+    const int64_t w = PictureIntegerProperty(picture, "Width");
+    const int64_t h = PictureIntegerProperty(picture, "Height");
     if (void* handle = sized(picture, w, h, kRepresentationScale, type)) return handle;
     QLX_DEBUG("%s%s", "CopyOSHandle failed");
   } else {

@@ -22,11 +22,6 @@ using BestRepresentationMethod = REALpicture (*)(REALpicture, int64_t, int64_t, 
 // Row-range warnings beyond this many per open are counted but not logged.
 constexpr int64_t kLoggedWarnings = 9;
 
-int64_t integerProperty(REALpicture picture, const char* name) {
-  int64_t value = 0;
-  return REALGetPropValueInteger(PictureObject(picture), name, &value) ? value : 0;
-}
-
 }  // namespace
 
 void DetectApplicationKind() {
@@ -58,8 +53,9 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
   QLX_DEBUG("%s%s %d", "IsConsole", IsConsole ? 1 : 0);
   QLX_DEBUG("%s%s %d", "IsDesktop", IsDesktop ? 1 : 0);
   DetectApplicationKind();
+  // Without the host entry the picture is taken as mutable.
   int32_t type = kPictureTypeMutable;
-  if (!REALGetPictureType(picture, &type)) type = kPictureTypeMutable;
+  REALGetPictureType(picture, &type);
   QLX_DEBUG("%s%s %d", "type", type);
   if (type == kPictureTypeMutable) {
     QLX_DEBUG("%s%s", "Mutable Image, ok");
@@ -69,8 +65,8 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
     if (!best) {
       QLX_DEBUG("%s%s", "BestRepresentation missing");
     } else {
-      const int64_t w = integerProperty(picture, "Width");
-      const int64_t h = integerProperty(picture, "Height");
+      const int64_t w = PictureIntegerProperty(picture, "Width");
+      const int64_t h = PictureIntegerProperty(picture, "Height");
       REALpicture representation = best(picture, w, h, kRepresentationScale);
       QLX_DEBUG("%s%s %p", "best representation", static_cast<void*>(representation));
       if (representation) {
@@ -206,8 +202,8 @@ void PictureEditor::TakePicture(REALpicture picture) {
   BytesPerPixel = 4;
   X = 0;
   Y = 0;
-  VerticalResolution = integerProperty(picture, "VerticalResolution");
-  HorizontalResolution = integerProperty(picture, "HorizontalResolution");
+  VerticalResolution = PictureIntegerProperty(picture, "VerticalResolution");
+  HorizontalResolution = PictureIntegerProperty(picture, "HorizontalResolution");
 }
 
 bool PictureEditor::CountWarning() { return WarningCount++ < kLoggedWarnings && DebuggingEnabled == 1; }

@@ -18,13 +18,6 @@ using DrawPictureDouble = void (*)(REALobject, REALpicture, double, double, doub
 using DrawPictureInteger = void (*)(REALobject, REALpicture, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t,
                                     int64_t, int64_t);
 
-int64_t integerProperty(REALpicture picture, const char* name, bool* found = nullptr) {
-  int64_t value = 0;
-  const bool ok = REALGetPropValueInteger(PictureObject(picture), name, &value);
-  if (found) *found = ok;
-  return ok ? value : 0;
-}
-
 // Copies the true-colour rows of one gd picture into another of the same size. Only pictures
 // whose native form is a gd image can be copied this way.
 void CopyGDRows(REALpicture dest, REALpicture source) {
@@ -68,6 +61,13 @@ void CopyGDRows(REALpicture dest, REALpicture source) {
 }
 
 }  // namespace
+
+int64_t PictureIntegerProperty(REALpicture picture, const char* name, bool* found) {
+  int64_t value = 0;
+  const bool ok = REALGetPropValueInteger(PictureObject(picture), name, &value);
+  if (found) *found = ok;
+  return ok ? value : 0;
+}
 
 rbUnlockPictureDescriptionLater::~rbUnlockPictureDescriptionLater() {
   if (picture_) {
@@ -129,9 +129,9 @@ bool PictureHasAlphaChannel(REALpicture picture) {
 
 void ApplyResolution(REALpicture source, REALpicture dest) {
   if (!dest) return;
-  const int64_t v = integerProperty(source, "VerticalResolution");
+  const int64_t v = PictureIntegerProperty(source, "VerticalResolution");
   bool found = false;
-  const int64_t h = integerProperty(source, "HorizontalResolution", &found);
+  const int64_t h = PictureIntegerProperty(source, "HorizontalResolution", &found);
   if (!found) return;
   if (v > 0 && h > 0) {
     REALSetPropValueInteger(PictureObject(dest), "VerticalResolution", v);

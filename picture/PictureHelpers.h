@@ -28,6 +28,10 @@ class rbUnlockPictureDescriptionLater {
   REALpicture picture_;
 };
 
+// An Integer property of the picture ("Width", "VerticalResolution", ...); 0 when the host does
+// not answer it, and *found (when given) says whether it did.
+int64_t PictureIntegerProperty(REALpicture picture, const char* name, bool* found = nullptr);
+
 // Every picture answered carries one reference for the caller.
 REALpicture MyREALGetPictureMask(REALpicture picture, bool create);
 void SetPictureMask(REALpicture picture, REALpicture mask);
