@@ -3,18 +3,17 @@
 // front, each with its alpha value; a window with a shadow casts a soft shadow (its own
 // alpha, blurred, darkened and moved down a little) before it is drawn. One point is one pixel.
 #include <png.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
+#include "platform/coregraphics/PixmanImage.h"
 
 namespace {
 
@@ -22,13 +21,6 @@ constexpr int kShadowRadius = 6;        // box blur radius, in pixels
 constexpr int kShadowOffsetDown = 4;    // how far the shadow falls below the window
 constexpr double kShadowOpacity = 0.4;  // darkness of the shadow under an opaque pixel
 constexpr int kMaximumExtent = 16384;
-
-struct PixmanImageDeleter {
-  void operator()(pixman_image_t* image) const {
-    if (image) pixman_image_unref(image);
-  }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
 
 int extentOf(double points) {
   if (!(points > 0)) return 0;

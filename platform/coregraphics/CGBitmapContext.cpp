@@ -46,12 +46,7 @@ CGContext* CGContext::initBitmap(void* data, size_t width, size_t height, size_t
     data = state->ownedData;
   }
   state->data = data;
-  state->width = width;
-  state->height = height;
-  state->bytesPerRow = bytesPerRow;
-  state->bitmapInfo = bitmapInfo;
-  state->layout = layout;
-  state->space = objc_retain(space);
+  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, objc_retain(space)};
   state->gstate.clip = CGDeviceBox{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
   state_ = state;
   return this;
@@ -78,9 +73,7 @@ size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->state()->height 
 size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? c->state()->layout.bitsPerComponent : 0; }
 size_t CGBitmapContextGetBitsPerPixel(CGContextRef c) { return c ? c->state()->layout.bitsPerPixel : 0; }
 size_t CGBitmapContextGetBytesPerRow(CGContextRef c) { return c ? c->state()->bytesPerRow : 0; }
-CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) {
-  return c ? c->state()->bitmapInfo & kCGBitmapAlphaInfoMask : kCGImageAlphaNone;
-}
+CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) { return c ? c->state()->alphaInfo() : kCGImageAlphaNone; }
 CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) { return c ? c->state()->bitmapInfo : 0; }
 CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) { return c ? c->state()->space : nullptr; }
 

@@ -20,12 +20,7 @@ CGImage* CGImage::initWithProvider(size_t width, size_t height, size_t bitsPerCo
     return nil;
   }
   auto* state = new CGImagePrivate();
-  state->width = width;
-  state->height = height;
-  state->bytesPerRow = bytesPerRow;
-  state->bitmapInfo = bitmapInfo;
-  state->layout = layout;
-  state->space = objc_retain(space);
+  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, objc_retain(space)};
   state->provider = objc_retain(provider);
   state_ = state;
   return this;
@@ -39,14 +34,12 @@ CGImage* CGImage::initWithImageAndMask(CGImageRef image, CGImageRef mask) {
   }
   // The masked image describes itself as premultiplied ARGB in one little-endian word, the
   // form in which it is drawn.
-  auto* state = new CGImagePrivate();
   const CGImagePrivate* base = image->state();
-  state->width = base->width;
-  state->height = base->height;
-  state->bytesPerRow = base->width * 4;
-  state->bitmapInfo = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
-  CGFindPixelLayout(8, 32, base->space, state->bitmapInfo, false, &state->layout);
-  state->space = objc_retain(base->space);
+  const CGBitmapInfo info = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+  CGPixelLayout layout;
+  CGFindPixelLayout(8, 32, base->space, info, false, &layout);
+  auto* state = new CGImagePrivate();
+  static_cast<CGRaster&>(*state) = CGRaster{base->width, base->height, base->width * 4, info, layout, objc_retain(base->space)};
   state->maskedImage = objc_retain(image);
   state->mask = objc_retain(mask);
   state_ = state;
@@ -83,9 +76,7 @@ size_t CGImageGetHeight(CGImageRef i) { return i ? i->state()->height : 0; }
 size_t CGImageGetBitsPerComponent(CGImageRef i) { return i ? i->state()->layout.bitsPerComponent : 0; }
 size_t CGImageGetBitsPerPixel(CGImageRef i) { return i ? i->state()->layout.bitsPerPixel : 0; }
 size_t CGImageGetBytesPerRow(CGImageRef i) { return i ? i->state()->bytesPerRow : 0; }
-CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef i) {
-  return i ? i->state()->bitmapInfo & kCGBitmapAlphaInfoMask : kCGImageAlphaNone;
-}
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef i) { return i ? i->state()->alphaInfo() : kCGImageAlphaNone; }
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef i) { return i ? i->state()->bitmapInfo : 0; }
 CGColorSpaceRef CGImageGetColorSpace(CGImageRef i) { return i ? i->state()->space : nullptr; }
 CGDataProviderRef CGImageGetDataProvider(CGImageRef i) { return i ? i->state()->provider : nullptr; }

@@ -2,14 +2,12 @@
 // Core Graphics stand-in.
 #pragma once
 
-#include <pixman.h>
-
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/coregraphics/CGPixelLayout.h"
 #include "platform/coregraphics/CoreGraphics.h"
+#include "platform/coregraphics/PixmanImage.h"
 
 // A device-space box in pixels, rows counted from the top of the memory.
 struct CGDeviceBox {
@@ -26,34 +24,30 @@ struct CGGState {
   CGDeviceBox clip;
 };
 
-struct CGContextPrivate {
-  void* data = nullptr;
-  void* ownedData = nullptr;
+// What contexts and images both describe: the size, the rows and the layout of their pixels.
+// The colour space is retained by the owner of the raster.
+struct CGRaster {
   size_t width = 0, height = 0, bytesPerRow = 0;
   CGBitmapInfo bitmapInfo = 0;
   CGPixelLayout layout;
   CGColorSpaceRef space = nullptr;
+
+  CGImageAlphaInfo alphaInfo() const { return bitmapInfo & kCGBitmapAlphaInfoMask; }
+};
+
+struct CGContextPrivate : CGRaster {
+  void* data = nullptr;
+  void* ownedData = nullptr;
   CGGState gstate;
   std::vector<CGGState> saved;
 };
 
-struct CGImagePrivate {
-  size_t width = 0, height = 0, bytesPerRow = 0;
-  CGBitmapInfo bitmapInfo = 0;
-  CGPixelLayout layout;
-  CGColorSpaceRef space = nullptr;
+struct CGImagePrivate : CGRaster {
   CGDataProviderRef provider = nullptr;
   // For an image made with CGImageCreateWithMask: the two images it draws.
   CGImageRef maskedImage = nullptr;
   CGImageRef mask = nullptr;
 };
-
-struct PixmanImageDeleter {
-  void operator()(pixman_image_t* image) const {
-    if (image) pixman_image_unref(image);
-  }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
 
 // A premultiplied pixman image over pixels of the layout (memory that pixman cannot address in
 // place, or straight alpha, goes through a copy owned by the pixman image). Null when empty or
