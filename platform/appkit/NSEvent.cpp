@@ -28,9 +28,16 @@ bool NSEvent::isKeyType(NSEventType type) {
   return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp || type == NSEventTypeFlagsChanged;
 }
 
-static bool isEnterExitType(NSEventType type) {
-  return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited;
-}
+namespace {
+
+bool isEnterExitType(NSEventType type) { return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited; }
+
+// Key-down and key-up carry characters; a flags-changed event has only its key code.
+bool hasCharacters(NSEventType type) { return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp; }
+
+bool hasDeltas(NSEventType type) { return NSEvent::isMouseType(type) || type == NSEventTypeScrollWheel; }
+
+}  // namespace
 
 NSEvent* NSEvent::make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
                        NSEventModifierFlags flags, double timestamp, NSInteger windowNumber) {
@@ -142,17 +149,17 @@ float NSEvent::pressure() const {
 }
 
 NSString* NSEvent::characters() const {
-  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "characters");
+  requireKind(hasCharacters(type_), "characters");
   return characters_;
 }
 
 NSString* NSEvent::charactersIgnoringModifiers() const {
-  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "charactersIgnoringModifiers");
+  requireKind(hasCharacters(type_), "charactersIgnoringModifiers");
   return charactersIgnoringModifiers_;
 }
 
 BOOL NSEvent::isARepeat() const {
-  requireKind(type_ == NSEventTypeKeyDown || type_ == NSEventTypeKeyUp, "isARepeat");
+  requireKind(hasCharacters(type_), "isARepeat");
   return isARepeat_;
 }
 
@@ -177,17 +184,17 @@ void* NSEvent::userData() const {
 }
 
 double NSEvent::deltaX() const {
-  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaX");
+  requireKind(hasDeltas(type_), "deltaX");
   return deltaX_;
 }
 
 double NSEvent::deltaY() const {
-  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaY");
+  requireKind(hasDeltas(type_), "deltaY");
   return deltaY_;
 }
 
 double NSEvent::deltaZ() const {
-  requireKind(isMouseType(type_) || type_ == NSEventTypeScrollWheel, "deltaZ");
+  requireKind(hasDeltas(type_), "deltaZ");
   return 0;
 }
 
