@@ -23,7 +23,7 @@ WindowServer& WindowServer::shared() {
   return *server;
 }
 
-WindowServer::WindowServer() { setScreenFrames({kDefaultScreen}, 0); }
+WindowServer::WindowServer() { reset(); }
 
 void WindowServer::raiseIfFailing(const char* selector) {
   auto armed = failingMessages_.find(selector);
@@ -198,16 +198,14 @@ void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
   record.locationInWindow = event ? event->locationInWindow() : NSZeroPoint;
   record.locationOnScreen = window ? window->convertPointToScreen(record.locationInWindow) : record.locationInWindow;
   popUps_.push_back(record);
-  // The menu tracks the pointer until the button that opened it comes up.
-  if (isButtonDown(MouseButton::Right)) {
-    menuTracking_ = true;
-    menuButton_ = MouseButton::Right;
-  } else if (isButtonDown(MouseButton::Left)) {
-    menuTracking_ = true;
-    menuButton_ = MouseButton::Left;
-  } else if (isButtonDown(MouseButton::Other)) {
-    menuTracking_ = true;
-    menuButton_ = MouseButton::Other;
+  // The menu tracks the pointer until the button that opened it comes up; the right button
+  // opens context menus, so it is the one looked for first.
+  for (MouseButton button : {MouseButton::Right, MouseButton::Left, MouseButton::Other}) {
+    if (isButtonDown(button)) {
+      menuTracking_ = true;
+      menuButton_ = button;
+      return;
+    }
   }
 }
 

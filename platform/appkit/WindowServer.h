@@ -130,7 +130,7 @@ class WindowServer {
   void releaseKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags = 0,
                   const char* charactersIgnoringModifiers = nullptr);
   void typeKey(const char* characters, uint16_t keyCode, NSEventModifierFlags flags = 0);
-  // Whether a window drag is running, and which window it moves.
+  // Whether a window drag is running.
   bool isDraggingWindow() const { return drag_.active; }
 
   // --- Records ---
@@ -198,6 +198,9 @@ class WindowServer {
   void deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount);
   void deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags);
   void deliverDragged(MouseButton button, NSEventModifierFlags flags);
+  // Moves the dragged window by the pointer's travel since the last step; false when the
+  // window is gone.
+  bool moveDraggedWindow(NSPoint screenPoint);
   // A mouse event at the screen point, in the window's coordinates.
   NSEvent* makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint, NSEventModifierFlags flags,
                           NSInteger clickCount, float pressure);
@@ -233,5 +236,5 @@ class WindowServer {
   NSUInteger beeps_ = 0;
   std::vector<MenuPopUpRecord> popUps_;
   std::vector<WindowNotificationRecord> notifications_;
-  uint8_t desktop_[3] = {58, 110, 165};
+  uint8_t desktop_[3] = {};
 };

@@ -112,11 +112,7 @@ void WindowServer::deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEv
   ButtonState pressed = state;
   state = ButtonState();
   if (button == MouseButton::Left && drag_.active) {
-    if (NSWindow* window = windowWithNumber(drag_.windowNumber)) {
-      NSRect frame = window->frame();
-      window->setFrameOrigin(NSMakePoint(frame.origin.x + screenPoint.x - drag_.last.x,
-                                         frame.origin.y + screenPoint.y - drag_.last.y));
-    }
+    moveDraggedWindow(screenPoint);
     drag_ = DragState();
     return;
   }
@@ -129,6 +125,16 @@ void WindowServer::deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEv
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
   sendMouseEvent(target, const_cast<NSView*>(pressed.view),
                  makeMouseEvent(target, kind.up, screenPoint, flags, pressed.clickCount, 0.0f), kind.upMethod);
+}
+
+bool WindowServer::moveDraggedWindow(NSPoint screenPoint) {
+  NSWindow* window = windowWithNumber(drag_.windowNumber);
+  if (!window) return false;
+  NSRect frame = window->frame();
+  window->setFrameOrigin(
+      NSMakePoint(frame.origin.x + screenPoint.x - drag_.last.x, frame.origin.y + screenPoint.y - drag_.last.y));
+  drag_.last = screenPoint;
+  return true;
 }
 
 void WindowServer::click(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount) {
@@ -158,14 +164,7 @@ void WindowServer::moveMouse(NSPoint screenPoint, NSEventModifierFlags flags) {
     deliverMoved(flags);
   } else if (held == static_cast<int>(MouseButton::Left) && drag_.active) {
     // The window server moves the window itself; the application sees no dragged event.
-    if (NSWindow* window = windowWithNumber(drag_.windowNumber)) {
-      NSRect frame = window->frame();
-      window->setFrameOrigin(NSMakePoint(frame.origin.x + screenPoint.x - drag_.last.x,
-                                         frame.origin.y + screenPoint.y - drag_.last.y));
-      drag_.last = screenPoint;
-    } else {
-      drag_ = DragState();
-    }
+    if (!moveDraggedWindow(screenPoint)) drag_ = DragState();
   } else if (!menuTracking_) {
     deliverDragged(static_cast<MouseButton>(held), flags);
   }
