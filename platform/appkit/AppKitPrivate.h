@@ -3,7 +3,19 @@
 
 #include <vector>
 
+#include "platform/coregraphics/CoreGraphics.h"
+#include "platform/foundation/NSString.h"
 #include "platform/objc/NSObject.h"
+
+// The layout of a window's backing store: premultiplied ARGB in one little-endian word, which
+// is pixman's a8r8g8b8, so the compositor reads the store in place.
+constexpr CGBitmapInfo kBackingStoreBitmapInfo = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+
+// Text as windows and menus keep their titles and key equivalents: retained, or a new empty
+// string for nil, so that what they answer is never nil (+1 either way).
+inline NSString* qlx_retainedOrEmpty(NSString* text) {
+  return text ? objc_retain(text) : NSString::alloc()->initWithUTF8String("");
+}
 
 // Holds one reference to an object (nil allowed) for a scope, so that an object called during
 // event delivery or drawing outlives the call even if the call drops every other reference.

@@ -131,10 +131,7 @@ ScreenImage WindowServer::compositeScreen() {
     NSWindow* window = *it;
     NSGraphicsContext* context = window->graphicsContext();
     CGContextRef cg = context ? context->CGContext() : nullptr;
-    // Backing stores are made premultiplied first, 32-bit little endian: pixman's a8r8g8b8.
-    if (!cg || CGBitmapContextGetBitmapInfo(cg) != (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little)) {
-      continue;
-    }
+    if (!cg || CGBitmapContextGetBitmapInfo(cg) != kBackingStoreBitmapInfo) continue;
     int width = static_cast<int>(CGBitmapContextGetWidth(cg));
     int height = static_cast<int>(CGBitmapContextGetHeight(cg));
     PixmanImage backing(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,

@@ -1,23 +1,21 @@
 #include "platform/appkit/NSMenu.h"
 
+#include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 
 OBJC_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
 OBJC_CLASS_IMPLEMENTATION(NSMenu, NSObject)
 
-namespace {
-NSString* copyOrEmpty(NSString* text) { return text ? objc_retain(text) : NSString::alloc()->initWithUTF8String(""); }
-}  // namespace
 
 NSMenuItem* NSMenuItem::initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
-  title_ = copyOrEmpty(title);
-  keyEquivalent_ = copyOrEmpty(keyEquivalent);
+  title_ = qlx_retainedOrEmpty(title);
+  keyEquivalent_ = qlx_retainedOrEmpty(keyEquivalent);
   action_ = action;
   return this;
 }
 
 void NSMenuItem::setTitle(NSString* title) {
-  NSString* next = copyOrEmpty(title);
+  NSString* next = qlx_retainedOrEmpty(title);
   objc_release(title_);
   title_ = next;
 }
@@ -30,7 +28,7 @@ void NSMenuItem::dealloc() {
 }
 
 NSMenu* NSMenu::initWithTitle(NSString* title) {
-  title_ = copyOrEmpty(title);
+  title_ = qlx_retainedOrEmpty(title);
   return this;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSTrackingArea.h"
 #include "platform/appkit/NSWindow.h"
@@ -26,10 +27,8 @@ void NSView::setFrame(NSRect frame) {
 }
 
 void NSView::resizeSubviewsWithOldSize(NSSize oldSize) {
-  std::vector<NSView*> children = subviews_;
-  for (NSView* child : children) child->retain();
-  for (NSView* child : children) child->resizeWithOldSuperviewSize(oldSize);
-  for (NSView* child : children) child->release();
+  RetainAllScope<NSView> children(subviews_);
+  for (NSView* child : children.objects()) child->resizeWithOldSuperviewSize(oldSize);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSView.h"
@@ -22,7 +23,7 @@ NSWindow* NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask st
   // Borderless windows start without a shadow and cannot become key; titled ones have both.
   hasShadow_ = style != NSWindowStyleMaskBorderless;
   backgroundColor_ = objc_retain(NSColor::windowBackgroundColor());
-  title_ = NSString::alloc()->initWithUTF8String("");
+  title_ = qlx_retainedOrEmpty(nil);
   if (!defer) windowNumber_ = server.nextWindowNumber();
   contentView_ = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
   contentView_->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
@@ -130,7 +131,7 @@ void NSWindow::setBackgroundColor(NSColor* color) {
 
 void NSWindow::setTitle(NSString* title) {
   WindowServer::shared().raiseIfFailing("setTitle:");
-  NSString* next = title ? objc_retain(title) : NSString::alloc()->initWithUTF8String("");
+  NSString* next = qlx_retainedOrEmpty(title);
   objc_release(title_);
   title_ = next;
 }

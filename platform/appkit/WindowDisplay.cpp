@@ -55,8 +55,7 @@ void NSWindow::ensureBackingStore() {
   size_t width = pixelExtent(frame_.size.width), height = pixelExtent(frame_.size.height);
   if (!width || !height) return;
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
-                                               kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kBackingStoreBitmapInfo);
   CGColorSpaceRelease(space);
   if (!context) return;
   graphicsContext_ = NSGraphicsContext::alloc()->initWithCGContext(context, NO);
