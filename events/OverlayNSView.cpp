@@ -104,7 +104,7 @@ BOOL OverlayNSView::acceptsFirstResponder() {
 void OverlayNSView::setAcceptsFirst(BOOL flag) { acceptsFirst_ = flag; }
 
 void OverlayNSView::call(NSEvent* event, int32_t eventID) {
-  if (!target_) return;
+  if (!target_ || !event) return;
   NSRect bounds = this->bounds();
   NSPoint location = event->locationInWindow();
   NSEventModifierFlags modifiers = event->modifierFlags();

@@ -73,7 +73,7 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
     // registered; nil for a nil event and when the class cannot be instantiated.
     if (event) wrapper = NewFixedWrapper(WrapperClass::kNSEvent, event);
     returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
-    QLX_DEBUG("%s%s %p", "menu", returned);
+    QLX_DEBUG("%s%s %p", "menu", static_cast<void*>(returned));
     return MenuHeldBy(returned);
   } catch (NSException* e) {
     // The guards have dropped the wrapper and the returned object by now.
@@ -85,13 +85,13 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
 }  // namespace
 
 void OverlayNSView::keyDown(NSEvent* event) {
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", event);
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyDown, "Event KeyDown")) return;
   NSView::keyDown(event);
 }
 
 void OverlayNSView::keyUp(NSEvent* event) {
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", event);
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyUp, "Event KeyUp")) return;
   NSView::keyUp(event);
 }
@@ -100,7 +100,7 @@ void OverlayNSView::keyUp(NSEvent* event) {
 // further up the responder chain scrolls under the overlay.
 void OverlayNSView::scrollWheel(NSEvent* event) {
   QLX_DEBUG("%s%s", "-[OverlayNSView scrollWheel:]");
-  QLX_DEBUG("%s%s %p", "target", target_);
+  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target_));
   if (!target_) return;
 
   NSRect r = bounds();
@@ -136,8 +136,8 @@ void OverlayNSView::scrollWheel(NSEvent* event) {
 // The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)
 // is never asked, so without an NSMenuQLX from the program there is no menu.
 NSMenu* OverlayNSView::menuForEvent(NSEvent* event) {
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView menuForEvent:]", event);
+  QLX_DEBUG("%s%s %p", "-[OverlayNSView menuForEvent:]", static_cast<void*>(event));
   NSMenu* menu = target_ ? AskProgramForMenu(target_, event) : nil;
-  QLX_DEBUG("%s%s %p", "return", menu);
+  QLX_DEBUG("%s%s %p", "return", static_cast<void*>(menu));
   return menu;
 }
