@@ -127,42 +127,31 @@ unsigned char* NSBitmapImageRep::bitmapData() {
 CGImageRef NSBitmapImageRep::CGImage() {
   if (image_) return image_;
   if (!data_) return nullptr;
-  size_t width = static_cast<size_t>(pixelsWide_), height = static_cast<size_t>(pixelsHigh_);
-  size_t pixelBytes = static_cast<size_t>(bitsPerPixel_ / 8);
-  // Grey is widened to RGB with the same alpha; RGB is taken as it lies.
-  std::vector<unsigned char> rgba;
+  const size_t width = static_cast<size_t>(pixelsWide_), height = static_cast<size_t>(pixelsHigh_);
   const unsigned char* bytes = data_;
   size_t rowBytes = static_cast<size_t>(bytesPerRow_);
   size_t bitsPerPixel = static_cast<size_t>(bitsPerPixel_);
-  CGBitmapInfo info;
-  if (samplesPerPixel_ >= 3) {
-    info = hasAlpha_ ? kCGImageAlphaPremultipliedLast : (bitsPerPixel == 32 ? kCGImageAlphaNoneSkipLast : kCGImageAlphaNone);
-    if (bitsPerPixel != 24 && bitsPerPixel != 32) {
-      // Wider pixels than the samples need: repack to 32 bits.
-      rgba.resize(width * height * 4);
-      for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-          const unsigned char* p = data_ + y * rowBytes + x * pixelBytes;
-          unsigned char* q = &rgba[(y * width + x) * 4];
-          q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = hasAlpha_ ? p[3] : 255;
-        }
-      }
-      bytes = rgba.data(), rowBytes = width * 4, bitsPerPixel = 32;
-      info = hasAlpha_ ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNoneSkipLast;
-    }
-  } else {
+  // RGB in 24 or 32 bits is taken as it lies; grey is widened to RGB with the same alpha, and
+  // pixels wider than their samples are repacked, both into 32-bit RGBA.
+  const bool grey = samplesPerPixel_ < 3;
+  std::vector<unsigned char> rgba;
+  if (grey || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
+    const size_t pixelBytes = bitsPerPixel / 8;
     rgba.resize(width * height * 4);
     for (size_t y = 0; y < height; ++y) {
       for (size_t x = 0; x < width; ++x) {
         const unsigned char* p = data_ + y * rowBytes + x * pixelBytes;
         unsigned char* q = &rgba[(y * width + x) * 4];
-        q[0] = q[1] = q[2] = p[0];
-        q[3] = hasAlpha_ ? p[1] : 255;
+        q[0] = p[0];
+        q[1] = grey ? p[0] : p[1];
+        q[2] = grey ? p[0] : p[2];
+        q[3] = hasAlpha_ ? p[grey ? 1 : 3] : 255;
       }
     }
     bytes = rgba.data(), rowBytes = width * 4, bitsPerPixel = 32;
-    info = hasAlpha_ ? kCGImageAlphaPremultipliedLast : kCGImageAlphaNoneSkipLast;
   }
+  const CGBitmapInfo info =
+      hasAlpha_ ? kCGImageAlphaPremultipliedLast : (bitsPerPixel == 32 ? kCGImageAlphaNoneSkipLast : kCGImageAlphaNone);
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, rowBytes * height);
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGImageRef image = CGImageCreate(width, height, 8, bitsPerPixel, rowBytes, space, info, provider, nullptr, true,

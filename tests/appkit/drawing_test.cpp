@@ -185,6 +185,37 @@ TEST_F(AppKitDrawingTest, BitmapRepresentationsValidateTheirLayout) {
   rep->release();
 }
 
+TEST_F(AppKitDrawingTest, RepresentationImagesReadEverySampleLayoutAsRGBA) {
+  struct Case {
+    const char* name;
+    NSInteger samples;
+    BOOL alpha;
+    NSString* space;
+    NSInteger bitsPerPixel;
+    std::vector<unsigned char> pixel;
+    CGPixelRGBA expected;
+  } cases[] = {
+      {"RGBA", 4, YES, NSCalibratedRGBColorSpace, 32, {128, 64, 0, 128}, {128, 64, 0, 128}},
+      {"RGB", 3, NO, NSDeviceRGBColorSpace, 24, {10, 20, 30}, {10, 20, 30, 255}},
+      {"RGB in 32 bits", 3, NO, NSCalibratedRGBColorSpace, 32, {10, 20, 30, 99}, {10, 20, 30, 255}},
+      {"RGBA in 40 bits", 4, YES, NSCalibratedRGBColorSpace, 40, {128, 64, 0, 128, 7}, {128, 64, 0, 128}},
+      {"grey", 1, NO, NSCalibratedWhiteColorSpace, 8, {77}, {77, 77, 77, 255}},
+      {"grey with alpha", 2, YES, NSDeviceWhiteColorSpace, 16, {60, 128}, {60, 60, 60, 128}},
+  };
+  for (Case& c : cases) {
+    unsigned char* planes[1] = {c.pixel.data()};
+    NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithBitmapDataPlanes(
+        planes, 1, 1, 8, c.samples, c.alpha, NO, c.space, static_cast<NSInteger>(c.pixel.size()), c.bitsPerPixel);
+    ASSERT_NE(rep, nullptr) << c.name;
+    CGImageRef image = rep->CGImage();
+    ASSERT_NE(image, nullptr) << c.name;
+    const CGPixelRGBA p = CGImageGetPixel(image, 0, 0);
+    EXPECT_TRUE(is(p, c.expected.r, c.expected.g, c.expected.b, c.expected.a))
+        << c.name << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b) << " " << int(p.a);
+    rep->release();
+  }
+}
+
 // An 8 x 1 image, four red pixels then four blue, in premultiplied RGBA, as an NSImage of the
 // given size.
 NSImage* redBlueImage(NSSize size) {
