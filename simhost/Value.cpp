@@ -1,11 +1,27 @@
 #include "simhost/Value.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "simhost/HostObject.h"
 #include "simhost/HostString.h"
 
 namespace simhost {
+
+namespace {
+
+// A Double read as an Integer truncates toward zero; NaN gives 0 and values beyond the range
+// its nearest end, where a plain conversion would be undefined.
+int64_t truncateToInteger(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+
+}  // namespace
 
 Value Value::Bool(bool v) {
   Value out;
@@ -83,7 +99,7 @@ int64_t Value::integer() const {
   switch (type_) {
     case Type::Integer: return integer_;
     case Type::Boolean: return boolean_ ? 1 : 0;
-    case Type::Double: return static_cast<int64_t>(real_);
+    case Type::Double: return truncateToInteger(real_);
     case Type::Empty: return 0;
     default: throw std::logic_error("simhost: value is not a number");
   }

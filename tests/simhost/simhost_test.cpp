@@ -1,5 +1,8 @@
 // The simulated host's own machinery: declarations, calls by declaration in both directions,
 // bound fields, raised exceptions and the ledger.
+#include <cmath>
+#include <limits>
+
 #include "simhost/Declaration.h"
 #include "simhost/Ffi.h"
 #include "simhost/HostString.h"
@@ -10,6 +13,23 @@ namespace {
 using simhost::Declaration;
 using simhost::TypeName;
 using simhost::Value;
+
+// A Double handed where an Integer is expected truncates toward zero and never converts out of
+// range (NaN and values beyond 2^63 are undefined for a plain conversion).
+TEST(Values, DoublesReadAsIntegersTruncateWithinRange) {
+  struct Case {
+    double in;
+    int64_t out;
+  };
+  const Case cases[] = {
+      {-3.7, -3},
+      {10.7, 10},
+      {std::nan(""), 0},
+      {1e300, std::numeric_limits<int64_t>::max()},
+      {-1e300, std::numeric_limits<int64_t>::min()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value(c.in).integer(), c.out) << c.in;
+}
 
 TEST(Declarations, ParseEveryFormTheClassUses) {
   struct Case {

@@ -42,13 +42,15 @@ class HostTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!checkLedger_) return;
-    host().takeExceptions();
-    pool_->release();
-    pool_ = nullptr;
-    simhost::LedgerCounts end = simhost::Ledger::now();
-    end.platformObjects += 1;  // the pool was alive at the start
-    EXPECT_EQ(simhost::Ledger::difference(start_, end), "") << "the reference ledger does not balance";
+    if (checkLedger_) {
+      host().takeExceptions();
+      pool_->release();
+      pool_ = nullptr;
+      simhost::LedgerCounts end = simhost::Ledger::now();
+      end.platformObjects += 1;  // the pool was alive at the start
+      EXPECT_EQ(simhost::Ledger::difference(start_, end), "") << "the reference ledger does not balance";
+    }
+    // Also after a failed set-up: the capture refers to this fixture, which is about to go.
     NSLogSetCapture(nullptr);
   }
 
