@@ -272,12 +272,7 @@ CFStringRef qlx_CFStringMakeConstantString(const char* text) {
   std::lock_guard<std::mutex> guard(lock);
   NSString*& string = (*strings)[text];
   if (!string) {
-    std::u16string units;
-    if (!qlx_utf8ToUtf16(text, units)) {
-      units.clear();
-      for (const char* c = text; *c; ++c) units += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    }
-    string = NSString::alloc()->initWithUnits(std::move(units));
+    string = NSString::alloc()->initWithUnits(qlx_textToUtf16(text));
     string->makeImmortal();
   }
   return string;

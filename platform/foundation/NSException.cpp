@@ -2,8 +2,6 @@
 
 #include <cstdarg>
 
-#include "platform/foundation/NSFormat.h"
-
 OBJC_CLASS_IMPLEMENTATION(NSException, NSObject)
 
 NSException* NSException::initWithName(NSString* name, NSString* reason, NSObject* userInfo) {
@@ -20,9 +18,9 @@ NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NS
 void NSException::raise(const char* name, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string reason = qlx_formatWithObjects(format, args);
+  NSString* reason = objc_autorelease(NSString::alloc()->initWithFormat(format, args));
   va_end(args);
-  throw exceptionWithName(NSString::stringWithUTF8String(name), NSString::stringWithUTF8String(reason.c_str()), nil);
+  throw exceptionWithName(NSString::stringWithUTF8String(name), reason, nil);
 }
 
 NSString* NSException::description() const { return reason_; }

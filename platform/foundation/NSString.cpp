@@ -68,6 +68,14 @@ std::string qlx_utf16ToUtf8(const std::u16string& utf16) {
   return out;
 }
 
+std::u16string qlx_textToUtf16(const std::string& text) {
+  std::u16string units;
+  if (qlx_utf8ToUtf16(text, units)) return units;
+  units.clear();
+  for (unsigned char c : text) units += static_cast<char16_t>(c);
+  return units;
+}
+
 NSString* NSString::initWithCharacters(const char16_t* characters, NSUInteger length) {
   if (characters && length) units_.assign(characters, characters + length);
   return this;
@@ -90,17 +98,18 @@ NSString* NSString::stringWithUTF8String(const char* bytes) {
   return objc_autorelease(NSString::alloc()->initWithUTF8String(bytes));
 }
 
+NSString* NSString::initWithFormat(const char* format, va_list arguments) {
+  // Formatted text may hold bytes from %s arguments that are not UTF-8; they are kept, one
+  // character each, rather than losing the whole string.
+  units_ = qlx_textToUtf16(qlx_formatWithObjects(format, arguments));
+  return this;
+}
+
 NSString* NSString::stringWithFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = qlx_formatWithObjects(format, args);
+  NSString* result = NSString::alloc()->initWithFormat(format, args);
   va_end(args);
-  NSString* result = NSString::alloc();
-  // Formatted text may hold invalid UTF-8 from %s arguments; keep what converts.
-  if (!qlx_utf8ToUtf16(text, result->units_)) {
-    result->units_.clear();
-    for (unsigned char c : text) result->units_ += static_cast<char16_t>(c);
-  }
   return objc_autorelease(result);
 }
 

@@ -2,6 +2,7 @@
 // string (CFStringRef), so CFRetain and retain count alike.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "platform/objc/NSObject.h"
@@ -15,8 +16,10 @@ class NSString : public NSObject {
   // Invalid UTF-8 gives nil (the receiver is released), as on the real OS.
   NSString* initWithUTF8String(const char* bytes);
 
-  static NSString* stringWithUTF8String(const char* bytes);
   // printf-style formatting in which %@ inserts an object's description ("(null)" for nil).
+  NSString* initWithFormat(const char* format, va_list arguments);
+
+  static NSString* stringWithUTF8String(const char* bytes);
   static NSString* stringWithFormat(const char* format, ...);
 
   NSUInteger length() const { return units_.size(); }
@@ -37,3 +40,6 @@ class NSString : public NSObject {
 // Converts between UTF-8 and UTF-16; answers false for invalid input.
 bool qlx_utf8ToUtf16(const std::string& utf8, std::u16string& out);
 std::string qlx_utf16ToUtf8(const std::u16string& utf16);
+// Text that is meant to be UTF-8 but may not be (formatted bytes, literals): UTF-8 when it is
+// valid, otherwise one UTF-16 unit per byte (ISO Latin 1).
+std::u16string qlx_textToUtf16(const std::string& text);

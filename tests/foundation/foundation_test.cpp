@@ -37,6 +37,20 @@ TEST_F(Foundation, FormatsObjectsWithTheirDescription) {
   EXPECT_EQ(text->utf8(), "A NSRangeException: NSRangeException, Info: (null) x 1099511627776  2.50 %");
 }
 
+TEST_F(Foundation, FormattedBytesThatAreNotUtf8AreKeptOneCharacterEach) {
+  // A %s argument in a legacy encoding ("caf" and e acute in ISO Latin 1) must not cost the
+  // whole text, neither in a string nor in an exception's reason.
+  const std::u16string expected = u"name: caf\u00E9";
+  EXPECT_EQ(NSString::stringWithFormat("name: %s", "caf\xE9")->units(), expected);
+  try {
+    NSException::raise("NSInvalidArgumentException", "name: %s", "caf\xE9");
+    FAIL() << "no exception";
+  } catch (NSException* e) {
+    ASSERT_NE(e->reason(), nullptr);
+    EXPECT_EQ(e->reason()->units(), expected);
+  }
+}
+
 TEST_F(Foundation, NSLogWritesOneLineWithDateProcessAndThread) {
   testing::internal::CaptureStderr();
   NSLog("%@ then %d\n", NSString::stringWithUTF8String("text"), 7);
