@@ -242,10 +242,57 @@ TEST_F(AppKitWindowTest, PropertiesKeepWhatIsSet) {
   window->invalidateShadow();
   window->invalidateShadow();
   EXPECT_EQ(window->invalidateShadowCount(), 2u);
+  window->setIgnoresMouseEvents(YES);
+  EXPECT_TRUE(window->ignoresMouseEvents());
+  window->setMovableByWindowBackground(YES);
+  EXPECT_TRUE(window->isMovableByWindowBackground());
   window->setFrame(NSMakeRect(5, 6, 70, 80), NO);
   EXPECT_TRUE(NSEqualRects(window->frame(), NSMakeRect(5, 6, 70, 80)));
   EXPECT_TRUE(NSEqualRects(window->contentView()->frame(), NSMakeRect(0, 0, 70, 80)));
   EXPECT_TRUE(NSEqualPoints(window->convertPointToScreen(NSMakePoint(1, 2)), NSMakePoint(6, 8)));
+  window->release();
+}
+
+// The hook other suites use to make a window message fail: it raises for as many sends as it
+// was armed for, then the message works again; other messages are not affected.
+TEST_F(AppKitWindowTest, MessagesATestMakesFailRaiseForTheirCountThenWork) {
+  struct Case {
+    const char* selector;
+    void (*send)(NSWindow*);
+  } cases[] = {
+      {"frame", [](NSWindow* w) { w->frame(); }},
+      {"setFrame:display:", [](NSWindow* w) { w->setFrame(NSMakeRect(0, 0, 20, 20), NO); }},
+      {"setAlphaValue:", [](NSWindow* w) { w->setAlphaValue(0.5); }},
+      {"hasShadow", [](NSWindow* w) { w->hasShadow(); }},
+      {"setHasShadow:", [](NSWindow* w) { w->setHasShadow(YES); }},
+      {"invalidateShadow", [](NSWindow* w) { w->invalidateShadow(); }},
+      {"title", [](NSWindow* w) { w->title(); }},
+      {"setTitle:", [](NSWindow* w) { w->setTitle(nil); }},
+      {"windowNumber", [](NSWindow* w) { w->windowNumber(); }},
+      {"ignoresMouseEvents", [](NSWindow* w) { w->ignoresMouseEvents(); }},
+      {"setIgnoresMouseEvents:", [](NSWindow* w) { w->setIgnoresMouseEvents(NO); }},
+      {"setMovableByWindowBackground:", [](NSWindow* w) { w->setMovableByWindowBackground(NO); }},
+      {"orderFront:", [](NSWindow* w) { w->orderFront(nil); }},
+      {"orderOut:", [](NSWindow* w) { w->orderOut(nil); }},
+      {"isVisible", [](NSWindow* w) { w->isVisible(); }},
+  };
+  auto raises = [](const Case& c, NSWindow* w) {
+    try {
+      c.send(w);
+    } catch (NSException* e) {
+      return e->name()->utf8() == "NSInternalInconsistencyException";
+    }
+    return false;
+  };
+  NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 10, 10), 0, NSBackingStoreBuffered, NO);
+  for (const Case& c : cases) {
+    server().failNextMessages(c.selector, 2);
+    EXPECT_TRUE(raises(c, window)) << c.selector;
+    const Case& other = &c == &cases[0] ? cases[1] : cases[0];
+    EXPECT_FALSE(raises(other, window)) << other.selector << " while " << c.selector << " is armed";
+    EXPECT_TRUE(raises(c, window)) << c.selector;
+    EXPECT_FALSE(raises(c, window)) << c.selector << " still fails after its count";
+  }
   window->release();
 }
 
