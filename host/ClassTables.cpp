@@ -21,7 +21,8 @@ void* fn(F* function) {
 }
 
 REALproperty Property(const char* name, const char* type, void* getter, void* setter, intptr_t param = 0) {
-  return REALproperty{nullptr, name, type, kPropertyFlags, 0, getter, setter, param, nullptr, nullptr, nullptr, 0, nullptr};
+  return REALproperty{nullptr, name,    type,    kPropertyFlags, 0, getter, setter,
+                      param,   nullptr, nullptr, nullptr,        0, nullptr};
 }
 
 REALmethodDefinition Method(void* function, const char* declaration, void* setter = nullptr) {
@@ -51,7 +52,8 @@ REALproperty OverlayProperties[17] = {
     Property("NSWindow", "Variant", fn(rbGetWindow), nullptr),
     Property("NSView", "Variant", fn(rbGetView), nullptr),
     Property("WindowsClassName", "String", kBoundField, nullptr, offsetof(OverlayClassData, WindowsClassName)),
-    Property("MovableByWindowBackground", "Boolean", fn(GetMovableByWindowBackground), fn(SetMovableByWindowBackground)),
+    Property("MovableByWindowBackground", "Boolean", fn(GetMovableByWindowBackground),
+             fn(SetMovableByWindowBackground)),
 };
 
 REALmethodDefinition OverlayMethods[15] = {
@@ -111,15 +113,36 @@ REALproperty DebuggingSharedProperties[1] = {
 };
 
 REALclassDefinition OverlayClass = {
-    0, 0, "OverlayQLX", nullptr, sizeof(OverlayClassData), 0,
-    fn(OverlayConstructor), fn(OverlayDestructor),
-    OverlayProperties, 17,
-    OverlayMethods, 15,
-    OverlayEvents, 17,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    OverlayConstants, 4,
-    kClassFlags, 0,
-    DebuggingSharedProperties, 1,
-    nullptr, 0,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    0,
+    0,
+    "OverlayQLX",
+    nullptr,
+    sizeof(OverlayClassData),
+    0,
+    fn(OverlayConstructor),
+    fn(OverlayDestructor),
+    OverlayProperties,
+    17,
+    OverlayMethods,
+    15,
+    OverlayEvents,
+    17,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    OverlayConstants,
+    4,
+    kClassFlags,
+    0,
+    DebuggingSharedProperties,
+    1,
+    nullptr,
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };

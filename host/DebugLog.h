@@ -18,7 +18,7 @@ void setDebugging(RBBoolean value);
 
 // One debug line "prefix label values..." when the switch is on. The switch is tested before
 // any value is computed.
-#define QLX_DEBUG(format, label, ...)                                           \
-  do {                                                                          \
+#define QLX_DEBUG(format, label, ...)                                                   \
+  do {                                                                                  \
     if (DebuggingEnabled == 1) LogMessageX(format, kDebugPrefix, label, ##__VA_ARGS__); \
   } while (0)

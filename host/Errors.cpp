@@ -53,8 +53,8 @@ Class NSExceptionClass() { return NSException::class_(); }
 }  // namespace
 
 void RaiseException(const char* className, const char* message, uint32_t encoding, int64_t errorNumber) {
-  REALstring text = message ? REALBuildUnicodeString(message, static_cast<int64_t>(std::strlen(message)), encoding)
-                            : nullptr;
+  REALstring text =
+      message ? REALBuildUnicodeString(message, static_cast<int64_t>(std::strlen(message)), encoding) : nullptr;
   REALobject exception = nullptr;
   // Drops the exception object first, then the message.
   rbFreeLater release(&exception, &text);

@@ -15,7 +15,10 @@ struct VersionRow {
   uint32_t controlVersion;
 };
 constexpr VersionRow kControlVersions[] = {
-    {2013.04, 13}, {2013.03, 12}, {2013.0, 11}, {2012.0, 10},
+    {2013.04, 13},
+    {2013.03, 12},
+    {2013.0, 11},
+    {2012.0, 10},
 };
 constexpr uint32_t kOldestControlVersion = 9;
 

@@ -42,4 +42,3 @@ enum : uint32_t {
   kHostEncodingUTF32 = 0x0C000100,
   kHostEncodingUnknown = 0xFFFF,
 };
-

@@ -70,7 +70,8 @@ void SetWrappedObject(REALobject wrapper, const void* object) {
 void FindInstancesDictionary() {
   Class exceptionClass = NSException::class_();
   if (class_respondsToSelector(exceptionClass, "GetInstancesDictionaryQLX")) {
-    instances = static_cast<CFMutableDictionaryRef>(objc_msgSendClass(exceptionClass, "GetInstancesDictionaryQLX", nullptr));
+    instances =
+        static_cast<CFMutableDictionaryRef>(objc_msgSendClass(exceptionClass, "GetInstancesDictionaryQLX", nullptr));
     QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX found.");
   } else {
     QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX is missing!");

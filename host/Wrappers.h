@@ -53,4 +53,3 @@ void* ReadFixedWrapper(REALobject object, WrapperClass which);
 // The first data word of a wrapper; only for objects known to be wrappers.
 void* WrappedObject(REALobject wrapper);
 void SetWrappedObject(REALobject wrapper, const void* object);
-

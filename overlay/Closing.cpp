@@ -35,7 +35,8 @@ class WindowClosedScope {
   explicit WindowClosedScope(REALobject instance) { objectsInWindowClosed.push_back(instance); }
   ~WindowClosedScope() { objectsInWindowClosed.pop_back(); }
   static bool running(REALobject instance) {
-    return std::find(objectsInWindowClosed.begin(), objectsInWindowClosed.end(), instance) != objectsInWindowClosed.end();
+    return std::find(objectsInWindowClosed.begin(), objectsInWindowClosed.end(), instance) !=
+           objectsInWindowClosed.end();
   }
 };
 

@@ -121,10 +121,7 @@ typedef struct PictureDescription {
   int32_t depth;
 } PictureDescription;
 
-enum {
-  pictureCGBitmapContext = 8,
-  pictureGDImagePtr = 10
-};
+enum { pictureCGBitmapContext = 8, pictureGDImagePtr = 10 };
 
 /* Host text encodings, numbered as Core Foundation numbers them. */
 enum {
@@ -158,7 +155,8 @@ typedef RBBoolean (*REALGetPropValueBoolProc)(REALobject object, const char* nam
 typedef RBBoolean (*REALGetPropValueIntegerProc)(REALobject object, const char* name, int64_t* out);
 typedef void* (*REALLoadObjectMethodProc)(REALobject object, const char* signature);
 typedef void* (*REALLoadGlobalMethodProc)(const char* module, const char* signature);
-typedef RBBoolean (*REALLockPictureDescriptionProc)(REALpicture picture, PictureDescription* description, uint32_t kind);
+typedef RBBoolean (*REALLockPictureDescriptionProc)(REALpicture picture, PictureDescription* description,
+                                                    uint32_t kind);
 typedef void (*unlockPictureDescriptionProc)(REALpicture picture);
 typedef void (*REALPictureClearCacheProc)(REALpicture picture);
 typedef REALobject (*pluginPictureGraphicsGetterProc)(REALpicture picture);

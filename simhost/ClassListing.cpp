@@ -24,11 +24,12 @@ std::string describeClass(const PluginClassInfo& info) {
   std::ostringstream out;
   out << "class " << info.name;
   if (!info.superName.empty()) out << " inherits " << info.superName;
-  out << "\n  class-definition version " << info.version << ", flags " << info.flags << ", record of "
-      << info.dataSize << " bytes at byte " << info.dataOffset << "\n";
+  out << "\n  class-definition version " << info.version << ", flags " << info.flags << ", record of " << info.dataSize
+      << " bytes at byte " << info.dataOffset << "\n";
   out << "properties (" << info.properties.size() << "):\n";
   for (const PluginProperty& p : info.properties) {
-    out << "  " << p.name << " as " << p.typeText << "  [" << access(p) << ", flags " << p.flags << attributes(p) << "]\n";
+    out << "  " << p.name << " as " << p.typeText << "  [" << access(p) << ", flags " << p.flags << attributes(p)
+        << "]\n";
   }
   out << "methods (" << info.methods.size() << "):\n";
   for (const PluginMethod& m : info.methods) {
@@ -40,7 +41,8 @@ std::string describeClass(const PluginClassInfo& info) {
   for (const std::string& c : info.constants) out << "  " << c << "\n";
   out << "shared properties (" << info.sharedProperties.size() << "):\n";
   for (const PluginProperty& p : info.sharedProperties) {
-    out << "  " << p.name << " as " << p.typeText << "  [" << access(p) << ", flags " << p.flags << attributes(p) << "]\n";
+    out << "  " << p.name << " as " << p.typeText << "  [" << access(p) << ", flags " << p.flags << attributes(p)
+        << "]\n";
   }
   out << "shared methods (" << info.sharedMethods.size() << "):\n";
   for (const PluginMethod& m : info.sharedMethods) out << "  " << m.declarationText << "\n";

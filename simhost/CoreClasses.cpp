@@ -14,8 +14,8 @@ std::vector<std::function<void()>>& installers() {
 
 // The exception classes a program can catch, each a subclass of RuntimeException.
 const char* const kExceptionClasses[] = {
-    "NilObjectException",  "ThreadAccessingUIException", "UnsupportedOperationException",
-    "IllegalCastException", "OutOfMemoryException",      "OutOfBoundsException",
+    "NilObjectException",   "ThreadAccessingUIException", "UnsupportedOperationException",
+    "IllegalCastException", "OutOfMemoryException",       "OutOfBoundsException",
 };
 
 }  // namespace

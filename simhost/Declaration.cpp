@@ -35,8 +35,9 @@ struct TypeRow {
   TypeName type;
 };
 const TypeRow kTypes[] = {
-    {"integer", TypeName::Integer}, {"double", TypeName::Double},   {"boolean", TypeName::Boolean},
-    {"string", TypeName::String},   {"picture", TypeName::Picture}, {"variant", TypeName::Variant},
+    {"integer", TypeName::Integer}, {"double", TypeName::Double},
+    {"boolean", TypeName::Boolean}, {"string", TypeName::String},
+    {"picture", TypeName::Picture}, {"variant", TypeName::Variant},
     {"ptr", TypeName::Ptr},         {"picture.handletype", TypeName::HandleType},
 };
 
@@ -51,7 +52,8 @@ TypeName parseTypeName(const std::string& text) {
 }
 
 const char* typeNameText(TypeName type) {
-  static const char* const names[] = {"", "Integer", "Double", "Boolean", "String", "Picture", "Variant", "Ptr", "Picture.HandleType"};
+  static const char* const names[] = {"",        "Integer", "Double", "Boolean",           "String",
+                                      "Picture", "Variant", "Ptr",    "Picture.HandleType"};
   return names[static_cast<int>(type)];
 }
 

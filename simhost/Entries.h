@@ -36,5 +36,6 @@ struct EntryRegistrar {
 
 #define QLX_HOST_ENTRY_CAT2(a, b) a##b
 #define QLX_HOST_ENTRY_CAT(a, b) QLX_HOST_ENTRY_CAT2(a, b)
-#define QLX_HOST_ENTRY(name, function) \
-  static ::simhost::EntryRegistrar QLX_HOST_ENTRY_CAT(entryRegistrar_, __LINE__)(name, reinterpret_cast<void*>(function))
+#define QLX_HOST_ENTRY(name, function)                                                 \
+  static ::simhost::EntryRegistrar QLX_HOST_ENTRY_CAT(entryRegistrar_, __LINE__)(name, \
+                                                                                 reinterpret_cast<void*>(function))

@@ -16,15 +16,20 @@ namespace {
 
 ffi_type* ffiType(TypeName type) {
   switch (type) {
-    case TypeName::None: return &ffi_type_void;
+    case TypeName::None:
+      return &ffi_type_void;
     case TypeName::Integer:
-    case TypeName::HandleType: return &ffi_type_sint64;
-    case TypeName::Double: return &ffi_type_double;
-    case TypeName::Boolean: return &ffi_type_sint8;
+    case TypeName::HandleType:
+      return &ffi_type_sint64;
+    case TypeName::Double:
+      return &ffi_type_double;
+    case TypeName::Boolean:
+      return &ffi_type_sint8;
     case TypeName::String:
     case TypeName::Picture:
     case TypeName::Variant:
-    case TypeName::Ptr: return &ffi_type_pointer;
+    case TypeName::Ptr:
+      return &ffi_type_pointer;
   }
   return &ffi_type_void;
 }
@@ -41,29 +46,49 @@ Slot slotFor(const Argument& a) {
   Slot s{};
   switch (a.type) {
     case TypeName::Integer:
-    case TypeName::HandleType: s.integer = a.value.integer(); break;
-    case TypeName::Double: s.real = a.value.real(); break;
-    case TypeName::Boolean: s.boolean = a.value.boolean() ? 1 : 0; break;
-    case TypeName::String: s.pointer = a.value.hostString(); break;
+    case TypeName::HandleType:
+      s.integer = a.value.integer();
+      break;
+    case TypeName::Double:
+      s.real = a.value.real();
+      break;
+    case TypeName::Boolean:
+      s.boolean = a.value.boolean() ? 1 : 0;
+      break;
+    case TypeName::String:
+      s.pointer = a.value.hostString();
+      break;
     case TypeName::Picture:
-    case TypeName::Variant: s.pointer = a.value.object(); break;
-    case TypeName::Ptr: s.pointer = reinterpret_cast<void*>(a.value.integer()); break;
-    case TypeName::None: break;
+    case TypeName::Variant:
+      s.pointer = a.value.object();
+      break;
+    case TypeName::Ptr:
+      s.pointer = reinterpret_cast<void*>(a.value.integer());
+      break;
+    case TypeName::None:
+      break;
   }
   return s;
 }
 
 Value valueFromResult(TypeName type, const void* result) {
   switch (type) {
-    case TypeName::None: return Value();
+    case TypeName::None:
+      return Value();
     case TypeName::Integer:
-    case TypeName::HandleType: return Value(*static_cast<const int64_t*>(result));
-    case TypeName::Double: return Value(*static_cast<const double*>(result));
-    case TypeName::Boolean: return Value::Bool(static_cast<int8_t>(*static_cast<const ffi_sarg*>(result)) != 0);
-    case TypeName::String: return Value::adoptString(*static_cast<REALstring const*>(result));
+    case TypeName::HandleType:
+      return Value(*static_cast<const int64_t*>(result));
+    case TypeName::Double:
+      return Value(*static_cast<const double*>(result));
+    case TypeName::Boolean:
+      return Value::Bool(static_cast<int8_t>(*static_cast<const ffi_sarg*>(result)) != 0);
+    case TypeName::String:
+      return Value::adoptString(*static_cast<REALstring const*>(result));
     case TypeName::Picture:
-    case TypeName::Variant: return Value::adoptObject(*static_cast<REALobject const*>(result));
-    case TypeName::Ptr: return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void* const*>(result))));
+    case TypeName::Variant:
+      return Value::adoptObject(*static_cast<REALobject const*>(result));
+    case TypeName::Ptr:
+      return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void* const*>(result))));
   }
   return Value();
 }
@@ -71,14 +96,21 @@ Value valueFromResult(TypeName type, const void* result) {
 Value valueFromArgument(TypeName type, void* argument) {
   switch (type) {
     case TypeName::Integer:
-    case TypeName::HandleType: return Value(*static_cast<int64_t*>(argument));
-    case TypeName::Double: return Value(*static_cast<double*>(argument));
-    case TypeName::Boolean: return Value::Bool(*static_cast<int8_t*>(argument) != 0);
-    case TypeName::String: return Value::retainString(*static_cast<REALstring*>(argument));
+    case TypeName::HandleType:
+      return Value(*static_cast<int64_t*>(argument));
+    case TypeName::Double:
+      return Value(*static_cast<double*>(argument));
+    case TypeName::Boolean:
+      return Value::Bool(*static_cast<int8_t*>(argument) != 0);
+    case TypeName::String:
+      return Value::retainString(*static_cast<REALstring*>(argument));
     case TypeName::Picture:
-    case TypeName::Variant: return Value::retainObject(*static_cast<REALobject*>(argument));
-    case TypeName::Ptr: return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void**>(argument))));
-    case TypeName::None: return Value();
+    case TypeName::Variant:
+      return Value::retainObject(*static_cast<REALobject*>(argument));
+    case TypeName::Ptr:
+      return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void**>(argument))));
+    case TypeName::None:
+      return Value();
   }
   return Value();
 }
@@ -94,11 +126,18 @@ struct ClosureData {
 
 void writeResult(TypeName type, const Value& v, void* result) {
   switch (type) {
-    case TypeName::None: break;
+    case TypeName::None:
+      break;
     case TypeName::Integer:
-    case TypeName::HandleType: *static_cast<int64_t*>(result) = v.integer(); break;
-    case TypeName::Double: *static_cast<double*>(result) = v.real(); break;
-    case TypeName::Boolean: *static_cast<ffi_sarg*>(result) = v.boolean() ? 1 : 0; break;
+    case TypeName::HandleType:
+      *static_cast<int64_t*>(result) = v.integer();
+      break;
+    case TypeName::Double:
+      *static_cast<double*>(result) = v.real();
+      break;
+    case TypeName::Boolean:
+      *static_cast<ffi_sarg*>(result) = v.boolean() ? 1 : 0;
+      break;
     case TypeName::String: {
       REALstring s = v.hostString();
       if (s) lockString(s);
@@ -112,7 +151,9 @@ void writeResult(TypeName type, const Value& v, void* result) {
       *static_cast<REALobject*>(result) = o;
       break;
     }
-    case TypeName::Ptr: *static_cast<void**>(result) = reinterpret_cast<void*>(v.integer()); break;
+    case TypeName::Ptr:
+      *static_cast<void**>(result) = reinterpret_cast<void*>(v.integer());
+      break;
   }
 }
 
@@ -146,7 +187,8 @@ Value callFunction(void* function, TypeName result, const std::vector<Argument>&
   std::vector<void*> pointers;
   for (Slot& s : slots) pointers.push_back(&s);
   ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), ffiType(result), types.data()) != FFI_OK) {
+  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), ffiType(result), types.data()) !=
+      FFI_OK) {
     throw std::logic_error("simhost: ffi_prep_cif failed");
   }
   alignas(16) unsigned char answer[16] = {};

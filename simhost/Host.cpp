@@ -15,10 +15,26 @@ namespace {
 
 // Word positions in the class definition and in its table entries.
 enum ClassWord {
-  kVersion = 0, kName = 1, kSuperName = 2, kDataSize = 3, kDataOffset = 4, kConstructor = 5, kDestructor = 6,
-  kProperties = 7, kPropertyCount = 8, kMethods = 9, kMethodCount = 10, kEvents = 11, kEventCount = 12,
-  kConstants = 18, kConstantCount = 19, kClassFlags = 20, kSharedProperties = 21, kSharedPropertyCount = 22,
-  kSharedMethods = 23, kSharedMethodCount = 24
+  kVersion = 0,
+  kName = 1,
+  kSuperName = 2,
+  kDataSize = 3,
+  kDataOffset = 4,
+  kConstructor = 5,
+  kDestructor = 6,
+  kProperties = 7,
+  kPropertyCount = 8,
+  kMethods = 9,
+  kMethodCount = 10,
+  kEvents = 11,
+  kEventCount = 12,
+  kConstants = 18,
+  kConstantCount = 19,
+  kClassFlags = 20,
+  kSharedProperties = 21,
+  kSharedPropertyCount = 22,
+  kSharedMethods = 23,
+  kSharedMethodCount = 24
 };
 constexpr int kPropertyWords = 12, kMethodWords = 6, kEventWords = 4, kConstantWords = 5;
 
@@ -140,7 +156,8 @@ void Host::registerClass(REALclassDefinition* definition) {
   info->flags = low32(w[kClassFlags]);
   info->sharedProperties =
       readProperties(wordAs<const uint64_t*>(w[kSharedProperties]), static_cast<int64_t>(w[kSharedPropertyCount]));
-  info->sharedMethods = readMethods(wordAs<const uint64_t*>(w[kSharedMethods]), static_cast<int64_t>(w[kSharedMethodCount]));
+  info->sharedMethods =
+      readMethods(wordAs<const uint64_t*>(w[kSharedMethods]), static_cast<int64_t>(w[kSharedMethodCount]));
   const uint64_t* constants = wordAs<const uint64_t*>(w[kConstants]);
   for (int64_t i = 0; constants && i < static_cast<int64_t>(w[kConstantCount]); ++i) {
     info->constants.push_back(text(constants[i * kConstantWords]));
@@ -159,7 +176,8 @@ void Host::registerClass(REALclassDefinition* definition) {
     event.declaration = parseDeclaration(event.declarationText);
     event.identity = reinterpret_cast<intptr_t>(&event);
     if (info->version == 9) {
-      eventRecords_.push_back(std::make_unique<REALeventRecord>(REALeventRecord{wordAs<const char*>(e[0]), event.identity}));
+      eventRecords_.push_back(
+          std::make_unique<REALeventRecord>(REALeventRecord{wordAs<const char*>(e[0]), event.identity}));
       e[1] = reinterpret_cast<uintptr_t>(eventRecords_.back().get());
     } else {
       e[1] = static_cast<uint64_t>(event.identity);
@@ -169,7 +187,8 @@ void Host::registerClass(REALclassDefinition* definition) {
   auto cls = std::make_unique<HostClass>();
   cls->name = info->name;
   cls->kind = HostClass::Kind::Plugin;
-  cls->superclass = info->superName.empty() ? ClassRegistry::shared().find("Object") : ClassRegistry::shared().find(info->superName);
+  cls->superclass =
+      info->superName.empty() ? ClassRegistry::shared().find("Object") : ClassRegistry::shared().find(info->superName);
   cls->recordOffset = kRecordOffset;
   cls->dataSize = info->dataSize;
   cls->plugin = info;
@@ -206,13 +225,19 @@ namespace {
 Value readField(REALobject o, const PluginProperty& p) {
   char* field = static_cast<char*>(recordOf(o)) + p.param;
   switch (p.type) {
-    case TypeName::Integer: return Value(*reinterpret_cast<int64_t*>(field));
-    case TypeName::Double: return Value(*reinterpret_cast<double*>(field));
-    case TypeName::Boolean: return Value::Bool(*reinterpret_cast<int8_t*>(field) != 0);
-    case TypeName::String: return Value::retainString(*reinterpret_cast<REALstring*>(field));
+    case TypeName::Integer:
+      return Value(*reinterpret_cast<int64_t*>(field));
+    case TypeName::Double:
+      return Value(*reinterpret_cast<double*>(field));
+    case TypeName::Boolean:
+      return Value::Bool(*reinterpret_cast<int8_t*>(field) != 0);
+    case TypeName::String:
+      return Value::retainString(*reinterpret_cast<REALstring*>(field));
     case TypeName::Picture:
-    case TypeName::Variant: return Value::retainObject(*reinterpret_cast<REALobject*>(field));
-    default: throw std::logic_error("simhost: field of unsupported type");
+    case TypeName::Variant:
+      return Value::retainObject(*reinterpret_cast<REALobject*>(field));
+    default:
+      throw std::logic_error("simhost: field of unsupported type");
   }
 }
 
@@ -221,9 +246,15 @@ Value readField(REALobject o, const PluginProperty& p) {
 void writeField(REALobject o, const PluginProperty& p, const Value& v) {
   char* field = static_cast<char*>(recordOf(o)) + p.param;
   switch (p.type) {
-    case TypeName::Integer: *reinterpret_cast<int64_t*>(field) = v.integer(); break;
-    case TypeName::Double: *reinterpret_cast<double*>(field) = v.real(); break;
-    case TypeName::Boolean: *reinterpret_cast<int8_t*>(field) = v.boolean() ? 1 : 0; break;
+    case TypeName::Integer:
+      *reinterpret_cast<int64_t*>(field) = v.integer();
+      break;
+    case TypeName::Double:
+      *reinterpret_cast<double*>(field) = v.real();
+      break;
+    case TypeName::Boolean:
+      *reinterpret_cast<int8_t*>(field) = v.boolean() ? 1 : 0;
+      break;
     case TypeName::String: {
       auto* slot = reinterpret_cast<REALstring*>(field);
       REALstring old = *slot;
@@ -241,13 +272,15 @@ void writeField(REALobject o, const PluginProperty& p, const Value& v) {
       if (old) unlockObject(old);
       break;
     }
-    default: throw std::logic_error("simhost: field of unsupported type");
+    default:
+      throw std::logic_error("simhost: field of unsupported type");
   }
 }
 
 const PluginMethod* findPropertyStyleMethod(const PluginClassInfo& info, const std::string& name) {
   for (const PluginMethod& m : info.methods) {
-    if (!m.declaration.hasParameterList && m.declaration.result != TypeName::None && m.declaration.name == name) return &m;
+    if (!m.declaration.hasParameterList && m.declaration.result != TypeName::None && m.declaration.name == name)
+      return &m;
   }
   return nullptr;
 }
@@ -259,7 +292,8 @@ Value Host::get(const Value& object, const std::string& property) {
   REALobject o = pluginObject(object, info);
   if (const PluginProperty* p = info->findProperty(property)) {
     if (p->getterIsField()) return readField(o, *p);
-    return callFunction(p->getter, p->type, {{TypeName::Variant, object}, {TypeName::Integer, Value(int64_t(p->param))}});
+    return callFunction(p->getter, p->type,
+                        {{TypeName::Variant, object}, {TypeName::Integer, Value(int64_t(p->param))}});
   }
   if (const PluginMethod* m = findPropertyStyleMethod(*info, property)) {
     return callFunction(m->function, m->declaration.result, {{TypeName::Variant, object}});
@@ -293,7 +327,8 @@ Value Host::call(const Value& object, const std::string& method, const std::vect
     const Declaration& d = m.declaration;
     if (d.name != method || (!d.hasParameterList && d.result != TypeName::None)) continue;
     if (arguments.size() < d.requiredCount() || arguments.size() > d.parameters.size()) continue;
-    if (chosen && chosen->declaration.parameters.size() != arguments.size() && d.parameters.size() != arguments.size()) {
+    if (chosen && chosen->declaration.parameters.size() != arguments.size() &&
+        d.parameters.size() != arguments.size()) {
       throw std::logic_error("simhost: ambiguous call of " + method);
     }
     if (!chosen || d.parameters.size() == arguments.size()) chosen = &m;
@@ -306,7 +341,7 @@ Value Host::call(const Value& object, const std::string& method, const std::vect
       args.push_back({parameters[i].type, arguments[i]});
     } else {
       const std::string& text = *parameters[i].defaultValue;
-      Value fallback = parameters[i].type == TypeName::Boolean ? Value::Bool(text == "true" || text == "True")
+      Value fallback = parameters[i].type == TypeName::Boolean  ? Value::Bool(text == "true" || text == "True")
                        : parameters[i].type == TypeName::Double ? Value(std::stod(text))
                                                                 : Value(int64_t(std::stoll(text)));
       args.push_back({parameters[i].type, fallback});
@@ -354,7 +389,8 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   const PluginEvent* event = nullptr;
   for (const auto& info : registered_) {
     for (const PluginEvent& e : info->events) {
-      if (reinterpret_cast<const void*>(e.identity) == identity && classOf(object)->isSubclassOf(ClassRegistry::shared().find(info->name))) {
+      if (reinterpret_cast<const void*>(e.identity) == identity &&
+          classOf(object)->isSubclassOf(ClassRegistry::shared().find(info->name))) {
         event = &e;
       }
     }

@@ -70,13 +70,15 @@ class ClassRegistry {
 // Objects.
 REALobject newObject(HostClass* cls);  // one reference for the caller; runs the constructors
 void lockObject(REALobject o);
-void unlockObject(REALobject o);       // destroys at zero: destructors, then the memory
+void unlockObject(REALobject o);  // destroys at zero: destructors, then the memory
 int64_t objectRefCount(REALobject o);
 HostClass* classOf(REALobject o);
 ObjectSide& sideOf(REALobject o);
 bool isLiveObject(const void* p);
 // The first data word and the plugin record.
-inline void** firstDataWord(REALobject o) { return reinterpret_cast<void**>(reinterpret_cast<char*>(o) + kREALObjectFirstDataWord); }
+inline void** firstDataWord(REALobject o) {
+  return reinterpret_cast<void**>(reinterpret_cast<char*>(o) + kREALObjectFirstDataWord);
+}
 void* recordOf(REALobject o);
 int64_t liveObjectCount();
 int64_t liveObjectCount(HostClass::Kind kind);

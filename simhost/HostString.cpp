@@ -1,8 +1,8 @@
 #include "simhost/HostString.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "simhost/strings/HostStrings.h"

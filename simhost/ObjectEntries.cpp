@@ -28,7 +28,9 @@ RBBoolean runtimeObjectIsa(REALobject object, REALclassRef cls) {
   return classOf(object)->isSubclassOf(static_cast<HostClass*>(cls)) ? 1 : 0;
 }
 
-void* getEventInstance(REALobject object, const void* identity) { return Host::shared().eventInstance(object, identity); }
+void* getEventInstance(REALobject object, const void* identity) {
+  return Host::shared().eventInstance(object, identity);
+}
 
 void runtimeRaiseException(REALobject exception) { Host::shared().noteRaised(exception); }
 
@@ -61,7 +63,9 @@ void setPropValueString(REALobject object, const char* name, REALstring value) {
   storeProperty(object, name, Value::retainString(value));
 }
 
-void setPropValueInteger(REALobject object, const char* name, int64_t value) { storeProperty(object, name, Value(value)); }
+void setPropValueInteger(REALobject object, const char* name, int64_t value) {
+  storeProperty(object, name, Value(value));
+}
 
 RBBoolean getPropValueBool(REALobject object, const char* name, RBBoolean* out) {
   Value v;

@@ -59,15 +59,23 @@ Value Value::string(const std::string& utf8) {
 }
 
 Value::Value(const Value& other)
-    : type_(other.type_), integer_(other.integer_), real_(other.real_), boolean_(other.boolean_),
-      string_(other.string_), object_(other.object_) {
+    : type_(other.type_),
+      integer_(other.integer_),
+      real_(other.real_),
+      boolean_(other.boolean_),
+      string_(other.string_),
+      object_(other.object_) {
   if (string_) lockString(string_);
   if (object_) lockObject(object_);
 }
 
 Value::Value(Value&& other) noexcept
-    : type_(other.type_), integer_(other.integer_), real_(other.real_), boolean_(other.boolean_),
-      string_(other.string_), object_(other.object_) {
+    : type_(other.type_),
+      integer_(other.integer_),
+      real_(other.real_),
+      boolean_(other.boolean_),
+      string_(other.string_),
+      object_(other.object_) {
   other.string_ = nullptr;
   other.object_ = nullptr;
   other.type_ = Type::Empty;
@@ -97,29 +105,42 @@ void Value::drop() {
 
 int64_t Value::integer() const {
   switch (type_) {
-    case Type::Integer: return integer_;
-    case Type::Boolean: return boolean_ ? 1 : 0;
-    case Type::Double: return truncateToInteger(real_);
-    case Type::Empty: return 0;
-    default: throw std::logic_error("simhost: value is not a number");
+    case Type::Integer:
+      return integer_;
+    case Type::Boolean:
+      return boolean_ ? 1 : 0;
+    case Type::Double:
+      return truncateToInteger(real_);
+    case Type::Empty:
+      return 0;
+    default:
+      throw std::logic_error("simhost: value is not a number");
   }
 }
 
 double Value::real() const {
   switch (type_) {
-    case Type::Double: return real_;
-    case Type::Integer: return static_cast<double>(integer_);
-    case Type::Empty: return 0;
-    default: throw std::logic_error("simhost: value is not a number");
+    case Type::Double:
+      return real_;
+    case Type::Integer:
+      return static_cast<double>(integer_);
+    case Type::Empty:
+      return 0;
+    default:
+      throw std::logic_error("simhost: value is not a number");
   }
 }
 
 bool Value::boolean() const {
   switch (type_) {
-    case Type::Boolean: return boolean_;
-    case Type::Integer: return integer_ != 0;
-    case Type::Empty: return false;
-    default: throw std::logic_error("simhost: value is not a Boolean");
+    case Type::Boolean:
+      return boolean_;
+    case Type::Integer:
+      return integer_ != 0;
+    case Type::Empty:
+      return false;
+    default:
+      throw std::logic_error("simhost: value is not a Boolean");
   }
 }
 

@@ -33,7 +33,9 @@ class Value {
   ~Value();
 
   Type type() const { return type_; }
-  bool isNil() const { return type_ == Type::Empty || (type_ == Type::String && !string_) || (type_ == Type::Object && !object_); }
+  bool isNil() const {
+    return type_ == Type::Empty || (type_ == Type::String && !string_) || (type_ == Type::Object && !object_);
+  }
   int64_t integer() const;
   double real() const;
   bool boolean() const;

@@ -10,9 +10,7 @@
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr, "usage: qlxhost --plugin PATH [--host-version V]\n");
-}
+void usage() { std::fprintf(stderr, "usage: qlxhost --plugin PATH [--host-version V]\n"); }
 
 }  // namespace
 

@@ -25,9 +25,18 @@
 namespace {
 
 const uint32_t kEncodings[] = {
-    kHostEncodingMacRoman, kHostEncodingUTF16,      kHostEncodingISOLatin1,   kHostEncodingWindowsLatin1,
-    kHostEncodingASCII,    kHostEncodingUTF8,       kHostEncodingUTF32,       kHostEncodingUnknown,
-    0x10000100,            0x14000100,              0x18000100,               0x1C000100,
+    kHostEncodingMacRoman,
+    kHostEncodingUTF16,
+    kHostEncodingISOLatin1,
+    kHostEncodingWindowsLatin1,
+    kHostEncodingASCII,
+    kHostEncodingUTF8,
+    kHostEncodingUTF32,
+    kHostEncodingUnknown,
+    0x10000100,
+    0x14000100,
+    0x18000100,
+    0x1C000100,
     0x1234,
 };
 
@@ -73,7 +82,8 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
       if (simhost::stringEncoding(back) != kHostEncodingUTF8) fail("the host string is not UTF-8", encoding);
       if (simhost::stringBytes(back) != textBeforeZero(cocoa)) fail("the text changed on its way back", encoding);
       NSString* again = NewNSString(back);
-      if (!again || again->utf8() != simhost::stringBytes(back)) fail("the UTF-8 host string did not read back", encoding);
+      if (!again || again->utf8() != simhost::stringBytes(back))
+        fail("the UTF-8 host string did not read back", encoding);
       simhost::unlockString(back);
     }
     // The 8-bit encodings have a character for every byte and give each byte back.
@@ -91,13 +101,15 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
 }
 
 void checkBuild(const uint8_t* bytes, size_t count, uint32_t encoding) {
-  REALstring built = REALBuildUnicodeString(reinterpret_cast<const char*>(bytes), static_cast<int64_t>(count), encoding);
+  REALstring built =
+      REALBuildUnicodeString(reinterpret_cast<const char*>(bytes), static_cast<int64_t>(count), encoding);
   if (!built) {
     if (count > 0 && encoding != kHostEncodingUTF16) fail("a build with bytes gave nil", encoding);
     return;
   }
   if (count == 0) fail("an empty build gave a string", encoding);
-  if (encoding != kHostEncodingUTF16 && simhost::stringBytes(built) != std::string(reinterpret_cast<const char*>(bytes), count)) {
+  if (encoding != kHostEncodingUTF16 &&
+      simhost::stringBytes(built) != std::string(reinterpret_cast<const char*>(bytes), count)) {
     fail("the build changed the bytes", encoding);
   }
   simhost::unlockString(built);

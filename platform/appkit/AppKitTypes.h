@@ -32,7 +32,9 @@ inline double NSHeight(NSRect r) { return r.size.height; }
 inline BOOL NSIsEmptyRect(NSRect r) { return !(r.size.width > 0 && r.size.height > 0); }
 inline BOOL NSEqualPoints(NSPoint a, NSPoint b) { return a.x == b.x && a.y == b.y; }
 inline BOOL NSEqualSizes(NSSize a, NSSize b) { return a.width == b.width && a.height == b.height; }
-inline BOOL NSEqualRects(NSRect a, NSRect b) { return NSEqualPoints(a.origin, b.origin) && NSEqualSizes(a.size, b.size); }
+inline BOOL NSEqualRects(NSRect a, NSRect b) {
+  return NSEqualPoints(a.origin, b.origin) && NSEqualSizes(a.size, b.size);
+}
 // Whether the point lies in the rectangle, the minimum edges included and the maximum edges
 // excluded, as for an unflipped view.
 inline BOOL NSPointInRect(NSPoint p, NSRect r) {

@@ -49,7 +49,8 @@ void boxBlur(std::vector<uint8_t>& plane, int width, int height, int stride, int
   }
   for (int x = 0; x < width; ++x) {
     int sum = 0;
-    for (int y = -radius; y <= radius; ++y) sum += (y >= 0 && y < height) ? plane[static_cast<size_t>(y) * stride + x] : 0;
+    for (int y = -radius; y <= radius; ++y)
+      sum += (y >= 0 && y < height) ? plane[static_cast<size_t>(y) * stride + x] : 0;
     for (int y = 0; y < height; ++y) {
       line[y] = static_cast<uint8_t>(sum / span);
       int out = y - radius, in = y + radius + 1;
@@ -75,8 +76,8 @@ void compositeShadow(pixman_image_t* screen, pixman_image_t* backing, int width,
     for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(std::lround((row[x] >> 24) * scale));
   }
   boxBlur(plane, maskWidth, maskHeight, stride, r);
-  PixmanImage mask(pixman_image_create_bits(PIXMAN_a8, maskWidth, maskHeight,
-                                            reinterpret_cast<uint32_t*>(plane.data()), stride));
+  PixmanImage mask(
+      pixman_image_create_bits(PIXMAN_a8, maskWidth, maskHeight, reinterpret_cast<uint32_t*>(plane.data()), stride));
   pixman_color_t black = {0, 0, 0, 0xffff};
   PixmanImage shade(pixman_image_create_solid_fill(&black));
   if (!mask || !shade) return;

@@ -18,8 +18,7 @@ bool isRGB(NSString* name) {
   return name && (name->isEqualToString(NSCalibratedRGBColorSpace) || name->isEqualToString(NSDeviceRGBColorSpace));
 }
 bool isWhite(NSString* name) {
-  return name &&
-         (name->isEqualToString(NSCalibratedWhiteColorSpace) || name->isEqualToString(NSDeviceWhiteColorSpace));
+  return name && (name->isEqualToString(NSCalibratedWhiteColorSpace) || name->isEqualToString(NSDeviceWhiteColorSpace));
 }
 
 constexpr NSInteger kRowAlignment = 16;
@@ -104,14 +103,14 @@ void NSBitmapImageRep::materialize() {
   if (!image_ || data_) return;
   if (!allocateBuffer()) return;
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGContextRef context = CGBitmapContextCreate(data_, static_cast<size_t>(pixelsWide_),
-                                               static_cast<size_t>(pixelsHigh_), 8,
-                                               static_cast<size_t>(bytesPerRow_), space, kCGImageAlphaPremultipliedLast);
+  CGContextRef context =
+      CGBitmapContextCreate(data_, static_cast<size_t>(pixelsWide_), static_cast<size_t>(pixelsHigh_), 8,
+                            static_cast<size_t>(bytesPerRow_), space, kCGImageAlphaPremultipliedLast);
   CGColorSpaceRelease(space);
   if (context) {
     CGContextSetBlendMode(context, kCGBlendModeCopy);
-    CGContextDrawImage(context,
-                       CGRectMake(0, 0, static_cast<double>(pixelsWide_), static_cast<double>(pixelsHigh_)), image_);
+    CGContextDrawImage(context, CGRectMake(0, 0, static_cast<double>(pixelsWide_), static_cast<double>(pixelsHigh_)),
+                       image_);
     CGContextRelease(context);
   }
   // From now on the buffer is the representation's pixels; the caller may change them.

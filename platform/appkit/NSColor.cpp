@@ -77,7 +77,8 @@ NSColor* NSColor::colorWithSRGBRed(double red, double green, double blue, double
 
 void NSColor::setFill() {
   NSGraphicsContext* context = NSGraphicsContext::currentContext();
-  if (CGContextRef cg = context ? context->CGContext() : nullptr) CGContextSetRGBFillColor(cg, red_, green_, blue_, alpha_);
+  if (CGContextRef cg = context ? context->CGContext() : nullptr)
+    CGContextSetRGBFillColor(cg, red_, green_, blue_, alpha_);
 }
 
 // The stand-in draws no strokes; the stroke colour has nowhere to go.

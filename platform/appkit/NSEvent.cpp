@@ -42,8 +42,8 @@ bool hasDeltas(NSEventType type) { return NSEvent::isMouseType(type) || type == 
 NSEvent* NSEvent::make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
                        NSEventModifierFlags flags, double timestamp, NSInteger windowNumber) {
   if (!kindMatches) {
-    NSException::raise("NSInternalInconsistencyException", "+[NSEvent %s]: type %lu does not belong here",
-                       constructor, type);
+    NSException::raise("NSInternalInconsistencyException", "+[NSEvent %s]: type %lu does not belong here", constructor,
+                       type);
   }
   NSEvent* e = NSEvent::alloc();
   e->type_ = type;

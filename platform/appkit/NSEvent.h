@@ -52,9 +52,9 @@ class NSEvent : public NSObject {
   OBJC_CLASS_INTERFACE(NSEvent)
 
   // The public constructors of the real class; all answer autoreleased events.
-  static NSEvent* mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags,
-                                     double timestamp, NSInteger windowNumber, NSObject* context,
-                                     NSInteger eventNumber, NSInteger clickCount, float pressure);
+  static NSEvent* mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                                     NSInteger windowNumber, NSObject* context, NSInteger eventNumber,
+                                     NSInteger clickCount, float pressure);
   static NSEvent* keyEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
                                    NSInteger windowNumber, NSObject* context, NSString* characters,
                                    NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode);

@@ -6,7 +6,6 @@
 OBJC_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
 OBJC_CLASS_IMPLEMENTATION(NSMenu, NSObject)
 
-
 NSMenuItem* NSMenuItem::initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
   title_ = qlx_retainedOrEmpty(title);
   keyEquivalent_ = qlx_retainedOrEmpty(keyEquivalent);

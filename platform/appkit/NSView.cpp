@@ -85,7 +85,8 @@ void NSView::removeFromSuperview() {
   NSView* parent = superview_;
   if (!parent) return;
   if (window_) window_->forgetFirstResponderIn(this);
-  parent->subviews_.erase(std::remove(parent->subviews_.begin(), parent->subviews_.end(), this), parent->subviews_.end());
+  parent->subviews_.erase(std::remove(parent->subviews_.begin(), parent->subviews_.end(), this),
+                          parent->subviews_.end());
   superview_ = nil;
   setNextResponder(nil);
   setWindow(nil);

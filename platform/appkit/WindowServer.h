@@ -43,7 +43,7 @@ enum class MouseButton { Left = 0, Right = 1, Other = 2 };
 
 // An event that travelled to the end of the responder chain.
 struct UnhandledEventRecord {
-  std::string selector;          // "keyDown:", "mouseDown:", ...
+  std::string selector;  // "keyDown:", "mouseDown:", ...
   NSEventType type = 0;
   std::string lastResponderClass;  // class of the responder that ended the chain; "" for none
   NSInteger windowNumber = 0;
@@ -211,8 +211,8 @@ class WindowServer {
   void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);
   void makeKey(NSWindow* window);
   void chooseNewKeyWindow();
-  void deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers,
-                  uint16_t keyCode, NSEventModifierFlags flags, bool isARepeat);
+  void deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers, uint16_t keyCode,
+                  NSEventModifierFlags flags, bool isARepeat);
 
   std::vector<NSScreen*> screens_;
   int mainScreenIndex_ = 0;

@@ -220,7 +220,8 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
         }
         bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
         if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != area->inside_) {
-          (inside ? enters : exits).push_back({area, window, inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
+          (inside ? enters : exits)
+              .push_back({area, window, inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
           kept.push_back(area);
           kept.push_back(window);
         }
@@ -265,8 +266,8 @@ void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {
     RetainScope<NSWindow> window(target);
     NSPoint location = target->convertPointFromScreen(screenPoint);
-    NSEvent* event = NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(),
-                                                           deltaX, deltaY);
+    NSEvent* event =
+        NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(), deltaX, deltaY);
     RetainScope<NSView> view(viewAtPoint(target, location));
     NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
     responder->scrollWheel(event);
@@ -297,8 +298,8 @@ void WindowServer::deliverKey(NSEventType type, const char* characters, const ch
   NSString* plain = charactersIgnoringModifiers ? NSString::stringWithUTF8String(charactersIgnoringModifiers) : text;
   NSWindow* key = keyWindow_;
   NSPoint location = key ? key->convertPointFromScreen(mouseLocation_) : mouseLocation_;
-  NSEvent* event = NSEvent::keyEventWithType(type, location, flags, nextTimestamp(), key ? key->windowNumber() : 0,
-                                             nil, text, plain, isARepeat ? YES : NO, keyCode);
+  NSEvent* event = NSEvent::keyEventWithType(type, location, flags, nextTimestamp(), key ? key->windowNumber() : 0, nil,
+                                             text, plain, isARepeat ? YES : NO, keyCode);
   SEL selector = type == NSEventTypeKeyDown ? "keyDown:" : "keyUp:";
   if (!key) {
     // No window takes keys: the application beeps.

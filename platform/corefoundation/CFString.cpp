@@ -108,7 +108,8 @@ bool convertToBytes(const char* name, const std::u16string& units, std::string& 
 
 // Whether the bytes start with a byte-order mark of the unit size in the given order.
 bool startsWithMark(const UInt8* bytes, size_t count, size_t unit, bool big) {
-  static const UInt8 kMarks[2][2][4] = {{{0xFF, 0xFE}, {0xFE, 0xFF}}, {{0xFF, 0xFE, 0x00, 0x00}, {0x00, 0x00, 0xFE, 0xFF}}};
+  static const UInt8 kMarks[2][2][4] = {{{0xFF, 0xFE}, {0xFE, 0xFF}},
+                                        {{0xFF, 0xFE, 0x00, 0x00}, {0x00, 0x00, 0xFE, 0xFF}}};
   return count >= unit && std::memcmp(bytes, kMarks[unit == 4][big], unit) == 0;
 }
 
@@ -178,7 +179,8 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex numChars) {
   if (numChars < 0) return nullptr;
-  if (!chars && numChars > 0) stopOnBadArgument("CFStringCreateWithCharacters", "NULL characters with a non-zero count");
+  if (!chars && numChars > 0)
+    stopOnBadArgument("CFStringCreateWithCharacters", "NULL characters with a non-zero count");
   std::u16string units(static_cast<size_t>(numChars), u'\0');
   for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(chars[i]);
   return NSString::alloc()->initWithUnits(std::move(units));

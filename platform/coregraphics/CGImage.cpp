@@ -39,7 +39,8 @@ CGImage* CGImage::initWithImageAndMask(CGImageRef image, CGImageRef mask) {
   CGPixelLayout layout;
   CGFindPixelLayout(8, 32, base->space, info, false, &layout);
   auto* state = new CGImagePrivate();
-  static_cast<CGRaster&>(*state) = CGRaster{base->width, base->height, base->width * 4, info, layout, objc_retain(base->space)};
+  static_cast<CGRaster&>(*state) =
+      CGRaster{base->width, base->height, base->width * 4, info, layout, objc_retain(base->space)};
   state->maskedImage = objc_retain(image);
   state->mask = objc_retain(mask);
   state_ = state;

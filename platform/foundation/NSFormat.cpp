@@ -25,19 +25,27 @@ void appendConversion(std::string& out, const std::string& conversionText, char 
   switch (conversion) {
     case 'd':
     case 'i':
-      if (wide) appendFormatted(out, conversionText, va_arg(args, long long));
-      else if (word) appendFormatted(out, conversionText, va_arg(args, long));
-      else appendFormatted(out, conversionText, va_arg(args, int));
+      if (wide)
+        appendFormatted(out, conversionText, va_arg(args, long long));
+      else if (word)
+        appendFormatted(out, conversionText, va_arg(args, long));
+      else
+        appendFormatted(out, conversionText, va_arg(args, int));
       return;
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-      if (wide) appendFormatted(out, conversionText, va_arg(args, unsigned long long));
-      else if (word) appendFormatted(out, conversionText, va_arg(args, unsigned long));
-      else appendFormatted(out, conversionText, va_arg(args, unsigned));
+      if (wide)
+        appendFormatted(out, conversionText, va_arg(args, unsigned long long));
+      else if (word)
+        appendFormatted(out, conversionText, va_arg(args, unsigned long));
+      else
+        appendFormatted(out, conversionText, va_arg(args, unsigned));
       return;
-    case 'c': appendFormatted(out, conversionText, va_arg(args, int)); return;
+    case 'c':
+      appendFormatted(out, conversionText, va_arg(args, int));
+      return;
     case 'f':
     case 'F':
     case 'e':
@@ -46,12 +54,20 @@ void appendConversion(std::string& out, const std::string& conversionText, char 
     case 'G':
     case 'a':
     case 'A':
-      if (length == "L") appendFormatted(out, conversionText, va_arg(args, long double));
-      else appendFormatted(out, conversionText, va_arg(args, double));
+      if (length == "L")
+        appendFormatted(out, conversionText, va_arg(args, long double));
+      else
+        appendFormatted(out, conversionText, va_arg(args, double));
       return;
-    case 's': appendFormatted(out, conversionText, va_arg(args, const char*)); return;
-    case 'p': appendFormatted(out, conversionText, va_arg(args, void*)); return;
-    default: out += conversionText; return;
+    case 's':
+      appendFormatted(out, conversionText, va_arg(args, const char*));
+      return;
+    case 'p':
+      appendFormatted(out, conversionText, va_arg(args, void*));
+      return;
+    default:
+      out += conversionText;
+      return;
   }
 }
 

@@ -10,15 +10,15 @@ class NSString;
 
 // Declares the class object and the allocator of a class. Put it in the public part of the
 // class body; define the class object with OBJC_CLASS_IMPLEMENTATION in one source file.
-#define OBJC_CLASS_INTERFACE(Name)                                   \
-  static Class class_();                                             \
-  Class objcClass() const override { return Name::class_(); }        \
+#define OBJC_CLASS_INTERFACE(Name)                            \
+  static Class class_();                                      \
+  Class objcClass() const override { return Name::class_(); } \
   static Name* alloc() { return new Name(); }
 
-#define OBJC_CLASS_IMPLEMENTATION(Name, Super)                       \
-  Class Name::class_() {                                             \
+#define OBJC_CLASS_IMPLEMENTATION(Name, Super)                         \
+  Class Name::class_() {                                               \
     static Class cls = objc_allocateClassPair(Super::class_(), #Name); \
-    return cls;                                                      \
+    return cls;                                                        \
   }
 
 class NSObject {

@@ -60,8 +60,8 @@ bool makeNativeForm(PictureState& s, const PictureOptions& options) {
   const size_t w = static_cast<size_t>(options.width), h = static_cast<size_t>(options.height);
   switch (s.form) {
     case NativeForm::CGContext: {
-      const CGBitmapInfo info =
-          options.bitmapInfo.value_or(options.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst);
+      const CGBitmapInfo info = options.bitmapInfo.value_or(options.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst
+                                                                                    : kCGImageAlphaNoneSkipFirst);
       const bool alphaOnly = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly;
       CGColorSpaceRef space = alphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
       s.context = CGBitmapContextCreate(nullptr, w, h, options.bitsPerComponent, options.bytesPerRow, space, info);

@@ -65,7 +65,8 @@ void leaveInstances(REALobject wrapper) {
 
 void releaseWrapped(REALobject wrapper, Holds holds) {
   switch (holds) {
-    case Holds::kInherited: return;
+    case Holds::kInherited:
+      return;
     case Holds::kCocoaObject:
     case Holds::kException:
       leaveInstances(wrapper);

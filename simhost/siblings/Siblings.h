@@ -48,7 +48,7 @@ int newNSExceptionCalls();
 
 // Positions in wrapper objects, counted from the start of the host object.
 constexpr size_t kWrappedObjectOffset = 48;
-constexpr size_t kKindTagOffset = 64;  // CGImageQLX and CGContextQLX
+constexpr size_t kKindTagOffset = 64;        // CGImageQLX and CGContextQLX
 constexpr uint64_t kCFKindTag = 0x52424346;  // 'RBCF'
 // NSGraphicsQLX's further fields.
 constexpr size_t kGraphicsInEventOffset = 56;

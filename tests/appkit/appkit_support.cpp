@@ -63,10 +63,10 @@ void RecordingView::record(const char* what, NSEvent* e) {
   log->push_back(call);
 }
 
-#define RECORD_AND_PASS(method, selector) \
+#define RECORD_AND_PASS(method, selector)  \
   void RecordingView::method(NSEvent* e) { \
-    record(selector, e);                  \
-    if (passOn) NSView::method(e);        \
+    record(selector, e);                   \
+    if (passOn) NSView::method(e);         \
   }
 
 RECORD_AND_PASS(mouseUp, "mouseUp:")
@@ -134,7 +134,8 @@ void RecordingView::setFrame(NSRect frame) {
 
 RecordingWindow* RecordingWindow::make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey) {
   RecordingWindow* window = RecordingWindow::alloc();
-  if (!window->initWithContentRect(contentRect, NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO)) return nullptr;
+  if (!window->initWithContentRect(contentRect, NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO))
+    return nullptr;
   window->name = name;
   window->log = log;
   window->canBecomeKey_ = canBecomeKey;

@@ -25,13 +25,13 @@ struct Call {
   // What else the event carried, by its kind.
   NSEventModifierFlags flags = 0;
   NSInteger windowNumber = 0;
-  NSInteger clickCount = 0;     // mouse events
-  NSInteger buttonNumber = -1;  // mouse events
-  bool hasCharacters = false;   // key events: characters is not nil
-  std::string characters;       // key events, as UTF-8
-  size_t characterCount = 0;    // key events, in UTF-16 units
-  uint16_t keyCode = 0;         // key events
-  double deltaX = 0, deltaY = 0;  // scroll events
+  NSInteger clickCount = 0;                      // mouse events
+  NSInteger buttonNumber = -1;                   // mouse events
+  bool hasCharacters = false;                    // key events: characters is not nil
+  std::string characters;                        // key events, as UTF-8
+  size_t characterCount = 0;                     // key events, in UTF-16 units
+  uint16_t keyCode = 0;                          // key events
+  double deltaX = 0, deltaY = 0;                 // scroll events
   const NSTrackingArea* trackingArea = nullptr;  // enter and exit events
 };
 using CallLog = std::vector<Call>;

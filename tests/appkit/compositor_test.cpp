@@ -1,10 +1,9 @@
 // The composited screen: desktop, windows in order with their alpha and shadow, and the PNG.
+#include <gmock/gmock.h>
 #include <png.h>
 
 #include <cstdio>
 #include <filesystem>
-
-#include <gmock/gmock.h>
 
 #include "tests/appkit/appkit_support.h"
 
@@ -49,12 +48,12 @@ TEST_F(CompositorTest, WindowsAppearInOrderWithTheirAlpha) {
     NSPoint point;
     const char* expected;
   } probes[] = {
-      {{10, 290}, "0,0,200,255"},     // desktop
-      {{60, 60}, "255,0,0,255"},      // the floating window
-      {{120, 120}, "255,0,0,255"},    // where both are: the higher level wins
-      {{180, 180}, "0,255,0,255"},    // the normal window alone
+      {{10, 290}, "0,0,200,255"},       // desktop
+      {{60, 60}, "255,0,0,255"},        // the floating window
+      {{120, 120}, "255,0,0,255"},      // where both are: the higher level wins
+      {{180, 180}, "0,255,0,255"},      // the normal window alone
       {{300, 100}, "128,128,228,255"},  // white at half alpha over the desktop
-      {{10, 210}, "0,0,200,255"},     // the hidden window is not there
+      {{10, 210}, "0,0,200,255"},       // the hidden window is not there
   };
   for (const Probe& p : probes) {
     EXPECT_EQ(text(image.pixelAtScreenPoint(p.point)), p.expected) << p.point.x << "," << p.point.y;
@@ -87,8 +86,8 @@ TEST_F(CompositorTest, ShadowsDarkenBelowWindowsThatHaveThem) {
 
 TEST_F(CompositorTest, PNGHoldsTheCompositedPixels) {
   open(NSMakeRect(20, 20, 60, 40), NSColor::redColor())->setHasShadow(NO);
-  std::string path = (std::filesystem::temp_directory_path() / ("qlx_appkit_screen_" + std::to_string(getpid()) + ".png"))
-                         .string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("qlx_appkit_screen_" + std::to_string(getpid()) + ".png")).string();
   ASSERT_TRUE(server().writeScreenPNG(path));
   ScreenImage image = server().compositeScreen();
 

@@ -38,18 +38,17 @@ TEST_F(AppKitDrawingTest, DisplayDrawsEachViewAtItsPlaceClippedToItsSuperview) {
     size_t x, y;
     uint8_t r, g, b, a;
   } probes[] = {
-      {5, 5, 0, 0, 0, 0},       // background: clear
-      {10, 10, 255, 0, 0, 255}, // red's corner
-      {35, 35, 255, 0, 0, 255}, // red left of blue
-      {45, 35, 0, 0, 255, 255}, // blue inside red
-      {45, 39, 0, 0, 255, 255},
-      {45, 41, 0, 0, 0, 0},     // blue above red: clipped
-      {55, 35, 0, 0, 0, 0},     // blue right of red: clipped
+      {5, 5, 0, 0, 0, 0},                              // background: clear
+      {10, 10, 255, 0, 0, 255},                        // red's corner
+      {35, 35, 255, 0, 0, 255},                        // red left of blue
+      {45, 35, 0, 0, 255, 255},                        // blue inside red
+      {45, 39, 0, 0, 255, 255}, {45, 41, 0, 0, 0, 0},  // blue above red: clipped
+      {55, 35, 0, 0, 0, 0},                            // blue right of red: clipped
   };
   for (const Probe& p : probes) {
     CGPixelRGBA px = at(window, p.x, p.y);
-    EXPECT_TRUE(is(px, p.r, p.g, p.b, p.a)) << p.x << "," << p.y << ": " << int(px.r) << " " << int(px.g) << " "
-                                            << int(px.b) << " " << int(px.a);
+    EXPECT_TRUE(is(px, p.r, p.g, p.b, p.a))
+        << p.x << "," << p.y << ": " << int(px.r) << " " << int(px.g) << " " << int(px.b) << " " << int(px.a);
   }
   window->release();
 }
@@ -160,9 +159,9 @@ TEST_F(AppKitDrawingTest, BitmapRepresentationsValidateTheirLayout) {
       {"buffer overflows", 1 << 20, NSInteger{1} << 45, 8, 4, YES, NO, NSCalibratedRGBColorSpace, 0, 0, false, 0, 0},
   };
   for (const Case& c : cases) {
-    NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithBitmapDataPlanes(
-        nullptr, c.width, c.height, c.bitsPerSample, c.samples, c.alpha, c.planar, c.space, c.bytesPerRow,
-        c.bitsPerPixel);
+    NSBitmapImageRep* rep =
+        NSBitmapImageRep::alloc()->initWithBitmapDataPlanes(nullptr, c.width, c.height, c.bitsPerSample, c.samples,
+                                                            c.alpha, c.planar, c.space, c.bytesPerRow, c.bitsPerPixel);
     EXPECT_EQ(rep != nullptr, c.valid) << c.name;
     if (!rep) continue;
     EXPECT_EQ(rep->bytesPerRow(), c.expectedBytesPerRow) << c.name;
@@ -263,7 +262,8 @@ TEST_F(AppKitDrawingTest, ImagesDrawScaledFromTheirSourceRectangle) {
       {"half transparent", NSZeroRect, 0.5, {128, 0, 0, 128}, {0, 0, 128, 128}},
   };
   for (const Case& c : cases) {
-    NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 200, 100), 0, NSBackingStoreBuffered, NO);
+    NSWindow* window =
+        NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 200, 100), 0, NSBackingStoreBuffered, NO);
     ImageView* view = ImageView::alloc();
     view->initWithFrame(NSMakeRect(0, 0, 200, 100));
     view->image = redBlueImage(NSMakeSize(100, 50));  // 12.5 points per pixel
@@ -287,8 +287,8 @@ TEST_F(AppKitDrawingTest, RepresentationFromACGImageGivesPremultipliedRGBA) {
   const uint8_t argb[8] = {128, 255, 255, 255, 255, 0, 255, 0};
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(argb, sizeof argb);
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGImageRef image = CGImageCreate(2, 1, 8, 32, 8, space, kCGImageAlphaFirst, provider, nullptr, false,
-                                   kCGRenderingIntentDefault);
+  CGImageRef image =
+      CGImageCreate(2, 1, 8, 32, 8, space, kCGImageAlphaFirst, provider, nullptr, false, kCGRenderingIntentDefault);
   CGColorSpaceRelease(space);
   CGDataProviderRelease(provider);
   ASSERT_NE(image, nullptr);

@@ -16,8 +16,8 @@ class WindowServerInputTest : public AppKitTest {
                         BOOL canBecomeKey = NO) {
     RecordingWindow* window = RecordingWindow::make(contentRect, name, &log, canBecomeKey);
     window->setLevel(level);
-    RecordingView* view = RecordingView::make(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height),
-                                              name + ".view", &log);
+    RecordingView* view =
+        RecordingView::make(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), name + ".view", &log);
     window->contentView()->addSubview(view);
     views[name] = view;
     window->orderFront(nil);
@@ -106,10 +106,10 @@ TEST_F(WindowServerInputTest, ViewHitAtMouseDownGetsDragsAndUpUntilRelease) {
                     call.where.y);
       calls.push_back(text);
     }
-    EXPECT_THAT(calls, ElementsAre(std::string("a.view ") + c.down + "@10.7,20.2",
-                                   std::string("a.view ") + c.dragged + "@-3.7,150.0",
-                                   std::string("a.view ") + c.dragged + "@250.0,50.0",
-                                   std::string("a.view ") + c.up + "@250.0,50.0"));
+    EXPECT_THAT(
+        calls,
+        ElementsAre(std::string("a.view ") + c.down + "@10.7,20.2", std::string("a.view ") + c.dragged + "@-3.7,150.0",
+                    std::string("a.view ") + c.dragged + "@250.0,50.0", std::string("a.view ") + c.up + "@250.0,50.0"));
     for (NSWindow* w : windows) w->release();
     windows.clear();
     log.clear();
@@ -199,8 +199,8 @@ TEST_F(WindowServerInputTest, KeysGoToTheKeyWindowsFirstResponderAndUpTheChain) 
     size_t utf16Length;
   } cases[] = {
       {"a", 0, true, 1},
-      {"", 34, true, 0},             // a dead key: empty characters, the real key code
-      {nullptr, 65535, false, 0},    // the highest key code, no characters
+      {"", 34, true, 0},                 // a dead key: empty characters, the real key code
+      {nullptr, 65535, false, 0},        // the highest key code, no characters
       {"\xF0\x9F\x98\x80", 1, true, 2},  // outside the Basic Multilingual Plane: a surrogate pair
   };
   for (const Case& c : cases) {
@@ -324,8 +324,8 @@ TEST_F(WindowServerInputTest, WindowDragFollowsThePointerUntilTheButtonComesUp) 
   window->performWindowDragWithEvent(right);
   EXPECT_FALSE(server().isDraggingWindow());
   server().releaseMouse(NSMakePoint(200, 100), MouseButton::Right);
-  NSEvent* left = NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0,
-                                              window->windowNumber(), nil, 0, 1, 1);
+  NSEvent* left = NSEvent::mouseEventWithType(NSEventTypeLeftMouseDown, NSMakePoint(5, 5), 0, 0, window->windowNumber(),
+                                              nil, 0, 1, 1);
   window->performWindowDragWithEvent(left);
   EXPECT_FALSE(server().isDraggingWindow());
 }

@@ -71,9 +71,13 @@ TEST_F(TrackingAreaTest, OptionsChooseWhatIsSentAndWhenTheAreaIsActive) {
       {"moved only", 0x82, false, {"mouseMoved:@10,10", "mouseMoved:@20,20"}},
       {"no active option", 0x03, false, {}},
       {"key window only, not key", 0x23, false, {}},
-      {"key window only, key", 0x23, true,
+      {"key window only, key",
+       0x23,
+       true,
        {"mouseEntered:@10,10", "mouseMoved:@10,10", "mouseMoved:@20,20", "mouseExited:@-50,-50"}},
-      {"active in the active application", 0x43, false,
+      {"active in the active application",
+       0x43,
+       false,
        {"mouseEntered:@10,10", "mouseMoved:@10,10", "mouseMoved:@20,20", "mouseExited:@-50,-50"}},
   };
   for (const Case& c : cases) {
@@ -101,8 +105,8 @@ TEST_F(TrackingAreaTest, AWindowInFrontHidesTheAreaAndClickThroughWindowsDoNot) 
   server().moveMouse(NSMakePoint(161, 161));
   window->orderOut(nil);  // a window that leaves the screen leaves the pointer outside
   server().moveMouse(NSMakePoint(162, 162));
-  EXPECT_THAT(take(), ElementsAre("mouseEntered:@20,20", "mouseExited:@60,60", "mouseEntered:@61,61",
-                                  "mouseExited:@62,62"));
+  EXPECT_THAT(take(),
+              ElementsAre("mouseEntered:@20,20", "mouseExited:@60,60", "mouseEntered:@61,61", "mouseExited:@62,62"));
   cover->release();
 }
 

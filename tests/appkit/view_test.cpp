@@ -100,7 +100,8 @@ TEST_F(AppKitViewTest, HitTestFindsTheDeepestFrontmostViewAndCoordinatesConvert)
     NSPoint point;
     NSView* expected;
   } cases[] = {
-      {{20, 20}, back}, {{80, 80}, front}, {{57, 57}, deep}, {{55, 54.9}, front}, {{190, 190}, root}, {{200, 0}, nullptr},
+      {{20, 20}, back},    {{80, 80}, front},  {{57, 57}, deep},
+      {{55, 54.9}, front}, {{190, 190}, root}, {{200, 0}, nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(root->hitTest(c.point), c.expected) << c.point.x << "," << c.point.y;
   EXPECT_TRUE(NSEqualPoints(deep->convertPointToView(NSMakePoint(1, 2), nil), NSMakePoint(56, 57)));
@@ -115,8 +116,7 @@ TEST_F(AppKitViewTest, HitTestFindsTheDeepestFrontmostViewAndCoordinatesConvert)
 
 TEST_F(AppKitViewTest, ViewsOwnTheirTrackingAreasButAreasDoNotOwnTheirOwner) {
   NSView* view = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, 100, 100));
-  NSTrackingArea* area =
-      NSTrackingArea::alloc()->initWithRect(view->bounds(), 0x83, view, nil);
+  NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(view->bounds(), 0x83, view, nil);
   EXPECT_EQ(view->retainCount(), 1u);
   view->addTrackingArea(area);
   view->addTrackingArea(area);  // once only
@@ -142,8 +142,8 @@ TEST_F(AppKitViewTest, InheritedEventMethodsTravelUpToTheWindowAndAreRecordedThe
   window->contentView()->addSubview(outer);
   outer->addSubview(inner);
   inner->passOn = true;
-  NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeLeftMouseUp, NSMakePoint(5, 5), 0, 0,
-                                               window->windowNumber(), nil, 0, 1, 0);
+  NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeLeftMouseUp, NSMakePoint(5, 5), 0, 0, window->windowNumber(),
+                                               nil, 0, 1, 0);
   inner->mouseUp(event);  // the outer view keeps it
   outer->passOn = true;
   inner->mouseUp(event);  // now it goes all the way

@@ -190,7 +190,8 @@ TEST_F(AppKitWindowTest, MakeFirstResponderAsksBothSides) {
   };
   for (const Case& c : cases) {
     CallLog log;
-    NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
+    NSWindow* window =
+        NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
     RecordingView* old = RecordingView::make(NSMakeRect(0, 0, 10, 10), "old", &log);
     RecordingView* fresh = RecordingView::make(NSMakeRect(10, 0, 10, 10), "new", &log);
     window->contentView()->addSubview(old);

@@ -15,7 +15,8 @@ using Bytes = std::vector<UInt8>;
 
 std::u16string unitsOf(CFStringRef string) {
   std::u16string units;
-  for (CFIndex i = 0; i < CFStringGetLength(string); ++i) units += static_cast<char16_t>(CFStringGetCharacterAtIndex(string, i));
+  for (CFIndex i = 0; i < CFStringGetLength(string); ++i)
+    units += static_cast<char16_t>(CFStringGetCharacterAtIndex(string, i));
   return units;
 }
 
@@ -27,7 +28,6 @@ struct DecodeCase {
   std::optional<std::u16string> expected;  // nullopt: no string
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
-
 
 // The machine running the tests is little-endian; "machine order" below means that.
 const DecodeCase kDecodeCases[] = {
@@ -52,13 +52,24 @@ const DecodeCase kDecodeCases[] = {
     {"Utf16OddCount", kCFStringEncodingUnicode, {'A', 0x00, 'B'}, false, u"A"},
     {"Utf16MarkAndOddCount", kCFStringEncodingUnicode, {0xFE, 0xFF, 0x00, 'A', 0x00}, true, u"A"},
     {"Utf16OnlyMark", kCFStringEncodingUnicode, {0xFE, 0xFF}, true, u""},
-    {"Utf16UnpairedSurrogateKept", kCFStringEncodingUnicode, {0x00, 0xD8, 'A', 0x00}, false, u"\xD800" u"A"},
+    {"Utf16UnpairedSurrogateKept",
+     kCFStringEncodingUnicode,
+     {0x00, 0xD8, 'A', 0x00},
+     false,
+     u"\xD800"
+     u"A"},
     {"Utf16BE", kCFStringEncodingUTF16BE, {0x00, 'A', 0xD8, 0x3D, 0xDE, 0x00}, false, u"A\U0001F600"},
     {"Utf16LE", kCFStringEncodingUTF16LE, {'A', 0x00, 0x3D, 0xD8, 0x00, 0xDE}, false, u"A\U0001F600"},
     {"Utf16BEKeepsMark", kCFStringEncodingUTF16BE, {0xFE, 0xFF, 0x00, 'A'}, true, u"\uFEFFA"},
-    {"Utf32BigEndianMark", kCFStringEncodingUTF32, {0x00, 0x00, 0xFE, 0xFF, 0x00, 0x01, 0xF6, 0x00}, true,
+    {"Utf32BigEndianMark",
+     kCFStringEncodingUTF32,
+     {0x00, 0x00, 0xFE, 0xFF, 0x00, 0x01, 0xF6, 0x00},
+     true,
      u"\U0001F600"},
-    {"Utf32LittleEndianMark", kCFStringEncodingUTF32, {0xFF, 0xFE, 0x00, 0x00, 0x00, 0xF6, 0x01, 0x00}, true,
+    {"Utf32LittleEndianMark",
+     kCFStringEncodingUTF32,
+     {0xFF, 0xFE, 0x00, 0x00, 0x00, 0xF6, 0x01, 0x00},
+     true,
      u"\U0001F600"},
     {"Utf32NoMarkMachineOrder", kCFStringEncodingUTF32, {'A', 0, 0, 0, 0xE9, 0, 0, 0}, true, u"A\u00E9"},
     {"Utf32PartialUnitIgnored", kCFStringEncodingUTF32, {'A', 0, 0, 0, 'B', 0}, false, u"A"},
@@ -76,8 +87,8 @@ class CFStringDecodeTest : public PlatformTest, public ::testing::WithParamInter
 
 TEST_P(CFStringDecodeTest, CreatesTheTextOrNothing) {
   const DecodeCase& c = GetParam();
-  CFStringRef string = CFStringCreateWithBytes(kCFAllocatorDefault, c.bytes.data(), static_cast<CFIndex>(c.bytes.size()),
-                                               c.encoding, c.external);
+  CFStringRef string = CFStringCreateWithBytes(kCFAllocatorDefault, c.bytes.data(),
+                                               static_cast<CFIndex>(c.bytes.size()), c.encoding, c.external);
   if (!c.expected) {
     EXPECT_EQ(string, nullptr);
     return;
@@ -100,7 +111,6 @@ struct EncodeCase {
 };
 void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
-
 const EncodeCase kEncodeCases[] = {
     {"MacRoman", u"caf\u00E9", kCFStringEncodingMacRoman, "caf\x8E"},
     {"MacRomanLacksZCaron", u"\u017D", kCFStringEncodingMacRoman, std::nullopt},
@@ -122,8 +132,8 @@ class CFStringEncodeTest : public PlatformTest, public ::testing::WithParamInter
 
 TEST_P(CFStringEncodeTest, WritesTheBytesAndATerminatorOrFails) {
   const EncodeCase& c = GetParam();
-  CFStringRef string = CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(c.text.data()),
-                                                    static_cast<CFIndex>(c.text.size()));
+  CFStringRef string = CFStringCreateWithCharacters(
+      kCFAllocatorDefault, reinterpret_cast<const UniChar*>(c.text.data()), static_cast<CFIndex>(c.text.size()));
   char buffer[32];
   std::memset(buffer, 0x55, sizeof buffer);
   const Boolean ok = CFStringGetCString(string, buffer, sizeof buffer, c.encoding);
@@ -230,13 +240,17 @@ TEST_F(CFStringTest, GetBytesConvertsWhatFitsAndWhatTheEncodingHas) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), "ab") << "stops at the euro sign";
 
   EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingISOLatin1, '?', false, buffer, sizeof buffer, &used), 6);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), "ab?c?") << "the pair is one character";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), "ab?c?")
+      << "the pair is one character";
 
   EXPECT_EQ(CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, buffer, 7, &used), 4);
   EXPECT_EQ(used, 6) << "the pair does not fit into the last byte and is not split";
 
-  EXPECT_EQ(CFStringGetBytes(string, CFRangeMake(1, 1), kCFStringEncodingUnicode, 0, true, buffer, sizeof buffer, &used), 1);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), std::string("\xFF\xFE" "b\0", 4))
+  EXPECT_EQ(
+      CFStringGetBytes(string, CFRangeMake(1, 1), kCFStringEncodingUnicode, 0, true, buffer, sizeof buffer, &used), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(used)), std::string("\xFF\xFE"
+                                                                                                 "b\0",
+                                                                                                 4))
       << "an external representation starts with a byte-order mark";
 
   EXPECT_EQ(CFStringGetBytes(string, all, 0x1234, '?', false, buffer, sizeof buffer, &used), 0);

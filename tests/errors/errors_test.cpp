@@ -1,6 +1,8 @@
 // Host exceptions as the program catches them: raised by class name, from standard exceptions
 // and from Cocoa exceptions (with and without the sibling plugins), the catch-and-translate
 // guard, and the one-time Cocoa set-up.
+#include "host/Errors.h"
+
 #include <cstdio>
 #include <new>
 #include <ostream>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "host/Errors.h"
 #include "host/Wrappers.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"
@@ -101,14 +102,16 @@ void raiseWith(const char* what) {
 }
 
 const StandardCase kStandardCases[] = {
-    {"EmptyBadAlloc", [] { RaiseRuntimeException(EmptyBadAlloc()); }, "OutOfMemoryException", "Failed to allocate memory."},
+    {"EmptyBadAlloc", [] { RaiseRuntimeException(EmptyBadAlloc()); }, "OutOfMemoryException",
+     "Failed to allocate memory."},
     {"BadAlloc", [] { RaiseRuntimeException(std::bad_alloc()); }, "OutOfMemoryException",
      "Failed to allocate memory: std::bad_alloc"},
     {"RangeError", [] { raiseWith<std::range_error>("r"); }, "OutOfBoundsException", "C++ reports range error: r"},
     {"OutOfRange", [] { raiseWith<std::out_of_range>("vector"); }, "OutOfBoundsException",
      "C++ reports range error: vector"},
     {"Overflow", [] { raiseWith<std::overflow_error>("o"); }, "OutOfBoundsException", "C++ reports overflow error: o"},
-    {"Underflow", [] { raiseWith<std::underflow_error>("u"); }, "OutOfBoundsException", "C++ reports underflow error: u"},
+    {"Underflow", [] { raiseWith<std::underflow_error>("u"); }, "OutOfBoundsException",
+     "C++ reports underflow error: u"},
     {"Other", [] { raiseWith<std::runtime_error>("x"); }, "RuntimeException", "C++ Exception: x"},
     {"OtherWithoutText", [] { raiseWith<std::logic_error>(""); }, "RuntimeException", "C++ Exception."},
 };
@@ -151,9 +154,9 @@ TEST_F(CocoaExceptionWithoutSiblings, BecomesARuntimeExceptionWithTheSystemLogLi
 }
 
 TEST_F(CocoaExceptionWithoutSiblings, TheSystemLogLineShowsTheUserInfo) {
-  NSException* e = NSException::exceptionWithName(NSString::stringWithUTF8String("NSGenericException"),
-                                                  NSString::stringWithUTF8String("why"),
-                                                  NSString::stringWithUTF8String("details"));
+  NSException* e =
+      NSException::exceptionWithName(NSString::stringWithUTF8String("NSGenericException"),
+                                     NSString::stringWithUTF8String("why"), NSString::stringWithUTF8String("details"));
   RaiseNSExceptionQLX(e);
   EXPECT_EQ(log(), std::vector<std::string>{"A NSGenericException: why, Info: details"});
   EXPECT_EQ(raisedOnce().message, "A Cocoa NSGenericException was not handled: why");
@@ -229,9 +232,9 @@ TEST_F(TranslateTest, CocoaExceptionsBecomeHostExceptionsAndOthersPass) {
 TEST_F(CocoaExceptionWithSiblings, CocoaInitPreparesTheSiblingsOnce) {
   startDebugLog();
   CocoaInit();
-  EXPECT_EQ(debugLines(), (std::vector<std::string>{"QLX Debug: CocoaInit Overlay",
-                                                    "QLX Debug: GetInstancesDictionaryQLX found.",
-                                                    "QLX Debug: Initialize Exceptions..."}));
+  EXPECT_EQ(debugLines(),
+            (std::vector<std::string>{"QLX Debug: CocoaInit Overlay", "QLX Debug: GetInstancesDictionaryQLX found.",
+                                      "QLX Debug: Initialize Exceptions..."}));
   EXPECT_TRUE(CocoaInited);
   EXPECT_TRUE(ExceptionsInitialized);
   EXPECT_EQ(instances, simhost::siblingInstancesDictionary());
@@ -245,10 +248,9 @@ TEST_F(CocoaExceptionWithSiblings, CocoaInitPreparesTheSiblingsOnce) {
 TEST_F(CocoaExceptionWithoutSiblings, CocoaInitWithoutSiblingsRunsOnceAndFindsNothing) {
   startDebugLog();
   CocoaInit();
-  EXPECT_EQ(debugLines(), (std::vector<std::string>{"QLX Debug: CocoaInit Overlay",
-                                                    "QLX Debug: GetInstancesDictionaryQLX is missing!",
-                                                    "QLX Debug: Initialize Exceptions...",
-                                                    "QLX Debug: PrepareNSExceptionQLX not found"}));
+  EXPECT_EQ(debugLines(), (std::vector<std::string>{
+                              "QLX Debug: CocoaInit Overlay", "QLX Debug: GetInstancesDictionaryQLX is missing!",
+                              "QLX Debug: Initialize Exceptions...", "QLX Debug: PrepareNSExceptionQLX not found"}));
   EXPECT_TRUE(CocoaInited);
   EXPECT_FALSE(ExceptionsInitialized);
   EXPECT_EQ(instances, nullptr);

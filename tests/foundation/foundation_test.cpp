@@ -33,7 +33,8 @@ TEST_F(Foundation, OtherExceptionsPassACocoaCatchClause) {
 
 TEST_F(Foundation, FormatsObjectsWithTheirDescription) {
   NSString* name = NSString::stringWithUTF8String("NSRangeException");
-  NSString* text = NSString::stringWithFormat("A %@: %@, Info: %@ %s %lld %5.2f %%", name, name, nil, "x", 1LL << 40, 2.5);
+  NSString* text =
+      NSString::stringWithFormat("A %@: %@, Info: %@ %s %lld %5.2f %%", name, name, nil, "x", 1LL << 40, 2.5);
   EXPECT_EQ(text->utf8(), "A NSRangeException: NSRangeException, Info: (null) x 1099511627776  2.50 %");
 }
 

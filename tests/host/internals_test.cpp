@@ -134,9 +134,9 @@ TEST(FlagNormalization, FollowsBothRulesAndLeavesOtherWordsAlone) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {2, 2021.0, 2},          {0x200, 2001.0, 0x200},     {0x26, 2013.04, 0x26},     {0x308, 2020.01, 0x4},
-      {0x308, 2020.02, 0x308}, {0x30B, 2019.0, 0x7},       {0x708, 2019.0, 0x708},    {0x40000, 2010.029, 0x4},
-      {0x40000, 2010.0, 0},    {0x40002, 2013.0, 0x6},     {0x40308, 2019.0, 0x4},
+      {2, 2021.0, 2},          {0x200, 2001.0, 0x200}, {0x26, 2013.04, 0x26},  {0x308, 2020.01, 0x4},
+      {0x308, 2020.02, 0x308}, {0x30B, 2019.0, 0x7},   {0x708, 2019.0, 0x708}, {0x40000, 2010.029, 0x4},
+      {0x40000, 2010.0, 0},    {0x40002, 2013.0, 0x6}, {0x40308, 2019.0, 0x4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NormalizeFlags(c.flags, c.version), c.expected) << std::hex << c.flags << " at " << c.version;
@@ -144,8 +144,8 @@ TEST(FlagNormalization, FollowsBothRulesAndLeavesOtherWordsAlone) {
 }
 
 TEST(ControlVersion, FollowsTheHostVersionThresholds) {
-  const std::pair<double, uint32_t> cases[] = {{0.0, 9},      {2011.04, 9},  {2011.99, 9},  {2012.0, 10}, {2012.99, 10},
-                                               {2013.0, 11},  {2013.02, 11}, {2013.03, 12}, {2013.04, 13}, {2024.1, 13}};
+  const std::pair<double, uint32_t> cases[] = {{0.0, 9},     {2011.04, 9},  {2011.99, 9},  {2012.0, 10},  {2012.99, 10},
+                                               {2013.0, 11}, {2013.02, 11}, {2013.03, 12}, {2013.04, 13}, {2024.1, 13}};
   for (auto [host, expected] : cases) EXPECT_EQ(ControlVersionForHost(host), expected) << host;
 }
 

@@ -15,7 +15,7 @@ struct VersionCase {
 };
 
 const VersionCase kVersionCases[] = {
-    {std::nullopt, 9}, {2011.04, 9}, {2012.0, 10}, {2012.99, 10},
+    {std::nullopt, 9}, {2011.04, 9},  {2012.0, 10},  {2012.99, 10},
     {2013.0, 11},      {2013.03, 12}, {2013.04, 13}, {2021.0, 13},
 };
 
@@ -225,12 +225,11 @@ TEST_P(Registration, EventIdentitiesAreWhereTheHostWroteThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(HostVersions, Registration, ::testing::ValuesIn(kVersionCases),
-                         [](const auto& info) {
-                           if (!info.param.host) return std::string("NoVersionEntry");
-                           std::string name = std::to_string(static_cast<int>(*info.param.host * 100 + 0.5));
-                           return "Host" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(HostVersions, Registration, ::testing::ValuesIn(kVersionCases), [](const auto& info) {
+  if (!info.param.host) return std::string("NoVersionEntry");
+  std::string name = std::to_string(static_cast<int>(*info.param.host * 100 + 0.5));
+  return "Host" + name;
+});
 
 class NullResolver : public HostTest {
  protected:

@@ -91,7 +91,8 @@ TEST_F(ObjectRuntime, ClassMethodsAddedAtRunTimeAreInheritedAndSent) {
   }));
   EXPECT_TRUE(class_respondsToSelector(TrackedChild::class_(), selector));
   EXPECT_FALSE(class_respondsToSelector(NSObject::class_(), selector));
-  EXPECT_EQ(objc_msgSendClass(TrackedChild::class_(), selector, reinterpret_cast<void*>(5)), reinterpret_cast<void*>(105));
+  EXPECT_EQ(objc_msgSendClass(TrackedChild::class_(), selector, reinterpret_cast<void*>(5)),
+            reinterpret_cast<void*>(105));
   EXPECT_FALSE(class_addMethod(Nil, selector, nullptr));
   class_removeMethod(base, selector);
   EXPECT_FALSE(class_respondsToSelector(TrackedChild::class_(), selector));

@@ -47,7 +47,8 @@ TEST(Declarations, ParseEveryFormTheClassUses) {
       {"Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
        "boolean = false, WindowsTopMost as boolean=true)",
        "Constructor",
-       {TypeName::Integer, TypeName::Integer, TypeName::Integer, TypeName::Integer, TypeName::Boolean, TypeName::Boolean},
+       {TypeName::Integer, TypeName::Integer, TypeName::Integer, TypeName::Integer, TypeName::Boolean,
+        TypeName::Boolean},
        4,
        TypeName::None,
        true},
@@ -58,7 +59,12 @@ TEST(Declarations, ParseEveryFormTheClassUses) {
        TypeName::Boolean,
        true},
       {"Mask(assigns newMask As Picture)", "Mask", {TypeName::Picture}, 1, TypeName::None, true},
-      {"CopyOSHandle(type As Picture.HandleType) As Ptr", "CopyOSHandle", {TypeName::HandleType}, 1, TypeName::Ptr, true},
+      {"CopyOSHandle(type As Picture.HandleType) As Ptr",
+       "CopyOSHandle",
+       {TypeName::HandleType},
+       1,
+       TypeName::Ptr,
+       true},
       {"LenB( s as string ) as integer", "LenB", {TypeName::String}, 1, TypeName::Integer, true},
   };
   for (const Case& c : cases) {
@@ -77,7 +83,9 @@ TEST(Declarations, ParseEveryFormTheClassUses) {
 
 class HostMachinery : public HostTest {};
 
-int64_t addAndScale(REALobject, int64_t a, double b, int8_t flag) { return static_cast<int64_t>((a + b) * (flag ? 2 : 1)); }
+int64_t addAndScale(REALobject, int64_t a, double b, int8_t flag) {
+  return static_cast<int64_t>((a + b) * (flag ? 2 : 1));
+}
 
 TEST_F(HostMachinery, CallsFunctionsByTypeAndHandlersTakeTheirOwnReferences) {
   Value result = simhost::callFunction(reinterpret_cast<void*>(addAndScale), TypeName::Integer,

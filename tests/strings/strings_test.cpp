@@ -1,14 +1,15 @@
 // Text between host strings and Cocoa strings: rbData, NewNSString, CFString2RBString and
 // REALBuildUnicodeString, on current and older hosts, with the host's entries present, missing
 // or failing.
+#include "host/Strings.h"
+
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/Strings.h"
 #include "platform/corefoundation/CFString.h"
 #include "simhost/strings/HostStrings.h"
 #include "tests/strings/FrameFixture.h"
@@ -33,7 +34,6 @@ struct CrossingCase {
 };
 void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
 
-
 const CrossingCase kCrossingCases[] = {
     {"MacRoman", kHostEncodingMacRoman, "caf\x8E", "caf\xC3\xA9"},
     {"ISOLatin1", kHostEncodingISOLatin1, "caf\xE9 \xBD", "caf\xC3\xA9 \xC2\xBD"},
@@ -41,7 +41,11 @@ const CrossingCase kCrossingCases[] = {
     {"ASCII", kHostEncodingASCII, "plain", "plain"},
     {"UTF8FourByte", kUTF8, "a\xF0\x9F\x98\x80z", "a\xF0\x9F\x98\x80z"},
     {"UTF16", kHostEncodingUTF16, std::string("A\0\xAC\x20", 4), "A\xE2\x82\xAC"},
-    {"UTF16WithMark", kHostEncodingUTF16, std::string("\xFF\xFE" "A\0\xAC\x20", 6), "A\xE2\x82\xAC"},
+    {"UTF16WithMark", kHostEncodingUTF16,
+     std::string("\xFF\xFE"
+                 "A\0\xAC\x20",
+                 6),
+     "A\xE2\x82\xAC"},
     {"UTF16WithReversedMark", kHostEncodingUTF16, std::string("\xFE\xFF\0A\x20\xAC", 6), "A\xE2\x82\xAC"},
     {"UTF16OddByteCount", kHostEncodingUTF16, std::string("A\0B\0C", 5), "AB"},
     {"UTF32", kHostEncodingUTF32, std::string("A\0\0\0\0\xF6\x01\0", 8), "A\xF0\x9F\x98\x80"},
@@ -122,7 +126,8 @@ TEST_F(NewNSStringTest, OtherEncodingsGoToCoreFoundationUnchangedWithADebugLine)
   EXPECT_EQ(utf8Of(NewNSString(big.hostString())), "AB");
   Value unknown = hostString("x", 0x1234);
   EXPECT_EQ(NewNSString(unknown.hostString()), nullptr) << "Core Foundation knows no encoding 0x1234";
-  EXPECT_EQ(debugLines(), (std::vector<std::string>{"QLX Debug: other encoding 268435712", "QLX Debug: other encoding 4660"}));
+  EXPECT_EQ(debugLines(),
+            (std::vector<std::string>{"QLX Debug: other encoding 268435712", "QLX Debug: other encoding 4660"}));
 }
 
 TEST_F(NewNSStringTest, AnEmptyHostStringGivesAnEmptyCocoaString) {
@@ -284,7 +289,6 @@ struct BuildCase {
   uint32_t builtAs;
 };
 void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
-
 
 const BuildCase kBuildCases[] = {
     {"MacRomanPlainLettersAsASCII", "Hello", kHostEncodingMacRoman, kHostEncodingASCII},

@@ -1,13 +1,14 @@
 // Wrapper objects of the sibling plugins: the instances dictionary, NewNSObjectQLX's walk over
 // the class chain, the wrappers of fixed classes and reading a wrapper back, with the siblings
 // loaded in full, in part, later or not at all.
+#include "host/Wrappers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/Errors.h"
-#include "host/Wrappers.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
