@@ -8,6 +8,7 @@
 #include "host/EventLookup.h"
 #include "host/FreeLater.h"
 #include "host/PluginMain.h"
+#include "platform/corefoundation/CFBase.h"
 #include "simhost/HostString.h"
 #include "tests/support/HostTest.h"
 
@@ -48,12 +49,23 @@ TEST_F(Internals, AMissingEntryAnswersEmptyAndIsAskedForAgain) {
   REALUnlockString(s.hostString());
 }
 
+// Both wrappers resolve the same entry name, each into a cache of its own: once the entry is
+// there, each asks for it once more and then never again (a shared cache would ask once).
 TEST_F(Internals, TheTwoCFStringWrappersKeepSeparateCaches) {
   entries().leaveOut("REALGetStringCFString");
   Value s = Value::string("x");
-  REALCopyStringCFString(s.hostString());
-  REALGetStringCFString(s.hostString());
+  EXPECT_EQ(REALCopyStringCFString(s.hostString()), nullptr);
+  EXPECT_EQ(REALGetStringCFString(s.hostString()), nullptr);
   EXPECT_EQ(entries().lookups("REALGetStringCFString"), 2);
+  entries().putBack("REALGetStringCFString");
+  for (int round = 0; round < 2; ++round) {
+    for (auto wrapper : {REALCopyStringCFString, REALGetStringCFString}) {
+      CFStringRef text = wrapper(s.hostString());
+      ASSERT_NE(text, nullptr);
+      CFRelease(text);
+    }
+    EXPECT_EQ(entries().lookups("REALGetStringCFString"), 4) << "round " << round;
+  }
 }
 
 TEST_F(Internals, FreeLaterDropsTheObjectThenTheStringAndSkipsClearedVariables) {

@@ -275,4 +275,24 @@ TEST_F(NoVersionRegistration, StillRegistersTheClass) {
   EXPECT_EQ(host().pluginClass("OverlayQLX")->version, 13u);
 }
 
+// A resolver that answers null for every entry the load asks for: no version entry, nothing to
+// register the version or the class with. The load ends quietly with nothing registered.
+class NoEntryAtAll : public HostTest {
+ protected:
+  HostConfig hostConfig() const override {
+    HostConfig c;
+    c.version = std::nullopt;
+    c.missingEntries = {kRegisterVersionEntry, kRegisterClassEntry};
+    return c;
+  }
+};
+
+TEST_F(NoEntryAtAll, RegistersNothing) {
+  EXPECT_TRUE(host().registeredVersions().empty());
+  EXPECT_TRUE(host().registeredClasses().empty());
+  for (const char* entry : {"REALGetRBVersion", kRegisterVersionEntry, kRegisterClassEntry}) {
+    EXPECT_EQ(entries().lookups(entry), 1) << entry;
+  }
+}
+
 }  // namespace
