@@ -396,6 +396,40 @@ TEST_F(BuildUnicodeStringOlderHostTest, UTF16WithoutBuildStringLogsOutOfMemory) 
   EXPECT_EQ(debugLines(), std::vector<std::string>{"QLX Debug: Out of memory in REALBuildUnicodeStringUTF16."});
 }
 
+// --- The host version that brings encoded strings and ready Cocoa strings ----------------
+
+struct StringVersionCase {
+  double version;
+  bool encoded;  // strings built with their encoding, ready strings asked for through both wrappers
+};
+void PrintTo(const StringVersionCase& c, std::ostream* os) { *os << c.version; }
+
+class StringsByVersion : public FrameTest, public ::testing::WithParamInterface<StringVersionCase> {
+ protected:
+  simhost::HostConfig hostConfig() const override {
+    simhost::HostConfig config;
+    config.version = GetParam().version;
+    return config;
+  }
+};
+
+TEST_P(StringsByVersion, EncodedStringsAndReadyStringsFrom2012On) {
+  const bool encoded = GetParam().encoded;
+  simhost::answerReadyStringsWith([](REALstring) -> CFStringRef { return nullptr; });
+  Value s = hostString("caf\x8E", kHostEncodingMacRoman);
+  EXPECT_EQ(utf8Of(NewNSString(s.hostString())), "caf\xC3\xA9");
+  EXPECT_EQ(simhost::readyStringRequests(), encoded ? 2 : 1);
+
+  Value built = adopt(REALBuildUnicodeString("caf\x8E", 4, kHostEncodingMacRoman));
+  EXPECT_EQ(encodingOf(built.hostString()), uint32_t(kHostEncodingMacRoman));
+  EXPECT_EQ(entries().lookups("REALBuildStringWithEncoding"), encoded ? 1 : 0);
+  EXPECT_EQ(entries().lookups("REALSetStringEncoding"), encoded ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, StringsByVersion,
+                         ::testing::Values(StringVersionCase{2012.0, true}, StringVersionCase{2011.99, false}),
+                         [](const auto& info) { return info.param.encoded ? "Host2012" : "Host201199"; });
+
 // --- Exceptions while building ------------------------------------------------------------
 
 // A build entry that throws what the test chooses for the next `throws` calls, then builds.
