@@ -126,6 +126,16 @@ TEST_F(CGImages, MaskedPictureWithoutImageIsCopiedWithACopyOfItsMask) {
   EXPECT_EQ(CGImageGetPixel(image.get(), 0, 0).a, 0) << "masked out through the copy's mask";
   EXPECT_TRUE(CGImageGetPixel(image.get(), 1, 1) == expectedPixel(1, 1));
   EXPECT_TRUE(CGImageGetPixel(image.get(), 1, 0) == expectedPixel(1, 0));
+  // The copy made a mask of its own; the picture's mask was only ever taken off and put back.
+  int copyMasksMade = 0;
+  for (const simhost::PictureCall& c : simhost::pictureCalls()) {
+    if ((c.what == "Mask get" || c.what == "REALGetPictureMask") && c.picture != handle(p))
+      copyMasksMade += c.numbers == std::vector<double>{1};
+    if (c.what == "Mask set" && c.other == handle(mask)) {
+      EXPECT_EQ(c.picture, handle(p)) << "the mask was lent to the copy";
+    }
+  }
+  EXPECT_EQ(copyMasksMade, 1);
   EXPECT_EQ(state(p).mask, handle(mask)) << "the picture keeps the same mask object";
   EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(mask))), maskReferences);
   EXPECT_TRUE(simhost::pixelAt(handle(p), 0, 0) == distinctColour(0, 0)) << "the picture's pixels as they were";

@@ -201,6 +201,24 @@ TEST_F(DesktopReader, RowBeforeTheFirstIsAWarningToo) {
   EXPECT_EQ(r.WarningCount, 1);
 }
 
+// The row index and the height are 64-bit and printed whole: a 32-bit conversion would show
+// only their low halves (here 2 and 1).
+TEST_F(DesktopReader, WarningLinesPrintTheWholeRowIndexAndHeight) {
+  Value p = desktopPicture(kCGImageAlphaNoneSkipLast);
+  debugOn();
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(p)));
+  const int64_t twoTo32 = int64_t(1) << 32;
+  r.Height = twoTo32 + 1;
+  r.Y = twoTo32 + 1;
+  r.AddPixelRow();
+  EXPECT_TRUE(logged("y too big: 4294967298 of 4294967297 in GetRow"));
+  r.Y = -twoTo32 - 3;
+  r.AddPixelRow();
+  EXPECT_TRUE(logged("y is too small -4294967298"));
+  EXPECT_EQ(r.Row, r.Pixelbase) << "both fall back to row 0";
+}
+
 TEST_F(DesktopReader, OpeningTwiceReleasesTheFirstPictureAndLock) {
   Value first = picture(2, 2), second = picture(3, 3);
   const int64_t refs = simhost::objectRefCount(reinterpret_cast<REALobject>(handle(first)));
