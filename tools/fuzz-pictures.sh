@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the picture-reader fuzzer (see fuzz/common.sh) and runs it for the given number of
 # seconds (default 60). Findings go to build/pictures-fuzz/findings.
-#   fuzz/pictures/run.sh [SECONDS] [extra libFuzzer options...]
+#   tools/fuzz-pictures.sh [SECONDS] [extra libFuzzer options...]
 set -eu
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/fuzz/common.sh"
 
 fuzz_build pictures
