@@ -5,6 +5,7 @@
 
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
+#include "host/FreeLater.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSException.h"
 
@@ -43,10 +44,20 @@ WrapperName WrapperNameFor(Class cls) {
 // reference can be added, so the found wrapper is not used.
 REALobject TakeFoundWrapper(REALobject wrapper) { return wrapper && REALLockObject(wrapper) ? wrapper : nullptr; }
 
+// Enters a new wrapper, which already holds its object, into the shared dictionary. Should
+// finding the dictionary raise, the wrapper is dropped (and with it its reference to the object)
+// before the exception goes on, so that the caller is not left with a wrapper it never got.
+void RegisterNewWrapper(REALobject wrapper, const void* object) {
+  REALobject pending = wrapper;
+  rbFreeLater dropOnFailure(&pending);
+  RegisterInstance(wrapper, object);
+  pending = nullptr;
+}
+
 REALobject FillNewWrapper(REALobject wrapper, NSObject* object) {
   SetWrappedObject(wrapper, objc_retain(object));
   QLX_DEBUG("%s%s %p, %p", "RegisterInstance", static_cast<void*>(wrapper), static_cast<void*>(object));
-  RegisterInstance(wrapper, object);
+  RegisterNewWrapper(wrapper, object);
   return wrapper;
 }
 
@@ -170,7 +181,7 @@ REALobject NewFixedWrapper(WrapperClass which, const void* object) {
   if (info.kind != WrappedKind::kCocoa) {
     std::memcpy(reinterpret_cast<char*>(wrapper) + kKindTagPosition, &kWrapperCFKindTag, sizeof kWrapperCFKindTag);
   }
-  if (info.registered) RegisterInstance(wrapper, object);
+  if (info.registered) RegisterNewWrapper(wrapper, object);
   return wrapper;
 }
 

@@ -183,4 +183,23 @@ TEST_F(Focus, DebugLinesOfTheAnswersOnlyWhileDebuggingIsOn) {
                                "-[OverlayNSView acceptsFirstResponder] 1", "-[OverlayNSView copyWithZone:]"}));
 }
 
+// Each key change writes the method's label and the handler found, only while debugging is on.
+TEST_F(Focus, KeyChangesWriteTheirLabelsOnlyWhileDebuggingIsOn) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  NSWindow* other = documentWindow();
+  auto changeKeyTwice = [&] {
+    w->setFocus();
+    other->makeKeyAndOrderFront(nil);
+  };
+  changeKeyTwice();
+  EXPECT_TRUE(debugLines().empty());
+  setDebugging(true);
+  changeKeyTwice();
+  EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSWindow becomeKeyWindow]", "Event GotFocus 0x",
+                                 "-[OverlayNSWindow resignKeyWindow]", "Event LostFocus 0x"}));
+  EXPECT_EQ(receivedNames(), (std::vector<std::string>{"GotFocus", "LostFocus", "GotFocus", "LostFocus"}));
+  other->release();
+}
+
 }  // namespace

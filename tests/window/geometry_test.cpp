@@ -65,22 +65,48 @@ TEST_F(Geometry, MoveAndResizePlaceTheWindowByTheStoredValues) {
   EXPECT_TRUE(host().takeExceptions().empty());
 }
 
-// The record is a cache: after the user dragged the window, Resize puts it back where the record
-// says, unless a getter refreshed the record in between.
+// The record is a cache: after the user dragged the window, every setter, Move and Resize put
+// it back where the record says, unless a getter refreshed the record in between.
 TEST_F(Geometry, AfterAUserDragTheStoredValuesWinUnlessAGetterRan) {
-  for (bool readFirst : {false, true}) {
-    Value overlay = openOverlay(100, 50, 300, 200);
-    windowOf(overlay)->orderFront(nil);
-    host().set(overlay, "MovableByWindowBackground", Value::Bool(true));
-    server().drag(NSMakePoint(110, 660), NSMakePoint(160, 630), 2);
-    ASSERT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(150, 620, 300, 200)));
-    if (readFirst) {
-      EXPECT_EQ(host().get(overlay, "Top").integer(), 80);
+  struct Geometry4 {
+    int64_t left, top, width, height;
+  };
+  struct Case {
+    const char* member;
+    std::vector<Value> arguments;
+    Geometry4 fromStored;     // the record as constructed, with the member's change
+    Geometry4 fromRefreshed;  // the record read back after the drag, with the member's change
+  };
+  const Case cases[] = {
+      {"Resize", {Value(200), Value(100)}, {100, 50, 200, 100}, {150, 80, 200, 100}},
+      {"Move", {Value(20), Value(30)}, {20, 30, 300, 200}, {20, 30, 300, 200}},
+      {"Left", {Value(20)}, {20, 50, 300, 200}, {20, 80, 300, 200}},
+      {"Top", {Value(30)}, {100, 30, 300, 200}, {150, 30, 300, 200}},
+      {"Width", {Value(200)}, {100, 50, 200, 200}, {150, 80, 200, 200}},
+      {"Height", {Value(100)}, {100, 50, 300, 100}, {150, 80, 300, 100}},
+  };
+  for (const Case& c : cases) {
+    for (bool readFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.member) + (readFirst ? " after a getter" : " without a getter"));
+      Value overlay = openOverlay(100, 50, 300, 200);
+      windowOf(overlay)->orderFront(nil);
+      host().set(overlay, "MovableByWindowBackground", Value::Bool(true));
+      server().drag(NSMakePoint(110, 660), NSMakePoint(160, 630), 2);
+      ASSERT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(150, 620, 300, 200)));
+      if (readFirst) {
+        EXPECT_EQ(host().get(overlay, "Top").integer(), 80);
+      }
+      if (c.arguments.size() == 1) {
+        host().set(overlay, c.member, c.arguments[0]);
+      } else {
+        host().call(overlay, c.member, c.arguments);
+      }
+      const Geometry4 g = readFirst ? c.fromRefreshed : c.fromStored;
+      EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(g.left, 900 - g.top - g.height, g.width, g.height)))
+          << "frame " << windowOf(overlay)->frame().origin.x << ", " << windowOf(overlay)->frame().origin.y;
+      EXPECT_TRUE(hasGeometry(record(overlay), g.left, g.top, g.width, g.height));
+      overlay = Value();
     }
-    host().call(overlay, "Resize", {Value(200), Value(100)});
-    NSRect expected = readFirst ? NSMakeRect(150, 720, 200, 100) : NSMakeRect(100, 750, 200, 100);
-    EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), expected))
-        << (readFirst ? "after a getter" : "without a getter");
   }
 }
 

@@ -1,5 +1,7 @@
 // Cocoa exceptions inside window members become host exceptions, and the debug lines of the
 // members carry their labels only while debugging is on.
+#include "platform/objc/runtime.h"
+#include "simhost/siblings/Siblings.h"
 #include "tests/overlay/OverlayTest.h"
 
 namespace {
@@ -208,9 +210,49 @@ TEST_F(FailingWindowMessage, WritesAndMethodsRaiseNoEventAfterAFailure) {
   EXPECT_EQ(windowOf(overlay_)->invalidateShadowCount(), 0u);
   failing("orderFront:", [&] { return host().call(overlay_, "Show"); });
   failing("orderOut:", [&] { return host().call(overlay_, "Hide"); });
+  failing("orderFront:", [&] {
+    host().set(overlay_, "Visible", Value::Bool(true));
+    return Value();
+  });
+  failing("orderOut:", [&] {
+    host().set(overlay_, "Visible", Value::Bool(false));
+    return Value();
+  });
   failing("orderFront:", [&] { return host().call(overlay_, "SetFocus"); });
   EXPECT_TRUE(received().empty()) << "no WindowShown, WindowHidden or GotFocus after a failed ordering";
   EXPECT_TRUE(windowOf(overlay_)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+using simhost::Value;
+
+// A sibling whose shared dictionary cannot be had: asking NSException for it raises.
+void* RaisingInstancesDictionary(Class, SEL, void*) {
+  NSException::raise("NSInternalInconsistencyException", "no instances dictionary");
+}
+
+class FailingWrapper : public OverlayTest {};
+
+// The wrappers of "NSWindow" and "NSView" are registered in the shared dictionary; a Cocoa
+// exception on the way becomes a host exception and the property answers nil.
+TEST_F(FailingWrapper, NSWindowAndNSViewAnswerNilAfterACocoaException) {
+  simhost::SiblingPlugins siblings;
+  siblings.classes = {"NSObjectQLX", "NSResponderQLX", "NSWindowQLX", "NSViewQLX"};
+  simhost::loadSiblings(siblings);
+  Value overlay = openOverlay(100, 50, 300, 200);
+  class_addMethod(NSException::class_(), "GetInstancesDictionaryQLX", RaisingInstancesDictionary);
+  const std::pair<const char*, NSObject*> cases[] = {{"NSWindow", windowOf(overlay)}, {"NSView", viewOf(overlay)}};
+  for (auto [property, object] : cases) {
+    NSUInteger retained = object->retainCount();
+    EXPECT_TRUE(host().get(overlay, property).isNil()) << property;
+    auto raised = host().takeExceptions();
+    ASSERT_EQ(raised.size(), 1u) << property;
+    EXPECT_NE(raised[0].message.find("no instances dictionary"), std::string::npos) << raised[0].message;
+    EXPECT_EQ(object->retainCount(), retained) << property << ": no wrapper keeps a reference";
+  }
 }
 
 }  // namespace
