@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/objc/runtime.h"
 #include "tests/keys/OverlayInputTest.h"
 
 namespace {
@@ -256,6 +257,31 @@ TEST_F(ContextMenuWithoutEventClass, TheHandlerGetsNil) {
   EXPECT_EQ(order_, std::vector<std::string>{"menuForEvent"});
   EXPECT_TRUE(received_.isNil());
   EXPECT_EQ(server().menuPopUps().size(), 1u) << "the answered menu still pops up";
+}
+
+// Siblings that share no dictionary until asked again, and then fail to give it: the event's new
+// wrapper cannot be registered, so the view drops it, logs the exception and shows no menu.
+class ContextMenuWhenRegisteringFails : public ContextMenu {
+ protected:
+  simhost::SiblingPlugins siblings() const override {
+    simhost::SiblingPlugins s = simhost::SiblingPlugins::everything();
+    s.instancesDictionary = false;
+    return s;
+  }
+  static void* raisingInstancesDictionary(Class, SEL, void*) {
+    NSException::raise("NSInternalInconsistencyException", "no instances dictionary");
+  }
+};
+
+TEST_F(ContextMenuWhenRegisteringFails, TheNewEventWrapperIsDroppedAndNoMenuShows) {
+  class_addMethod(NSException::class_(), "GetInstancesDictionaryQLX", raisingInstancesDictionary);
+  Value menuWrapper = wrappedMenu("NSMenuQLX", {"Copy"});
+  handle([&](const Value&) { return menuWrapper; });
+  log().clear();
+  rightClick();
+  EXPECT_TRUE(order_.empty()) << "the handler is not reached";
+  EXPECT_TRUE(server().menuPopUps().empty());
+  EXPECT_EQ(log(), std::vector<std::string>{"no instances dictionary"});
 }
 
 }  // namespace

@@ -188,14 +188,14 @@ TEST_F(Focus, KeyChangesWriteTheirLabelsOnlyWhileDebuggingIsOn) {
   Value overlay = shownOverlay();
   OverlayNSWindow* w = windowOf(overlay);
   NSWindow* other = documentWindow();
-  auto changeKeyTwice = [&] {
+  auto gainAndLoseKey = [&] {
     w->setFocus();
     other->makeKeyAndOrderFront(nil);
   };
-  changeKeyTwice();
+  gainAndLoseKey();
   EXPECT_TRUE(debugLines().empty());
   setDebugging(true);
-  changeKeyTwice();
+  gainAndLoseKey();
   EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSWindow becomeKeyWindow]", "Event GotFocus 0x",
                                  "-[OverlayNSWindow resignKeyWindow]", "Event LostFocus 0x"}));
   EXPECT_EQ(receivedNames(), (std::vector<std::string>{"GotFocus", "LostFocus", "GotFocus", "LostFocus"}));

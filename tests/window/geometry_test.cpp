@@ -102,7 +102,8 @@ TEST_F(Geometry, AfterAUserDragTheStoredValuesWinUnlessAGetterRan) {
         host().call(overlay, c.member, c.arguments);
       }
       const Geometry4 g = readFirst ? c.fromRefreshed : c.fromStored;
-      EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(g.left, 900 - g.top - g.height, g.width, g.height)))
+      EXPECT_TRUE(
+          NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(g.left, 900 - g.top - g.height, g.width, g.height)))
           << "frame " << windowOf(overlay)->frame().origin.x << ", " << windowOf(overlay)->frame().origin.y;
       EXPECT_TRUE(hasGeometry(record(overlay), g.left, g.top, g.width, g.height));
       overlay = Value();
