@@ -119,7 +119,7 @@ TEST_F(Identity, WithTheSiblingsTheWrappersAreSharedThroughTheDictionary) {
     EXPECT_EQ(simhost::objectRefCount(first.object()), 2) << "one more reference for the second reader";
   }
   Value unopened = newOverlay();
-  EXPECT_TRUE(host().get(unopened, "NSWindow").isNil());
+  for (const auto& c : cases) EXPECT_TRUE(host().get(unopened, c.property).isNil()) << c.property;
 }
 
 TEST_F(Identity, WithoutTheDictionaryEachReadMakesANewWrapperDownTheClassChain) {
