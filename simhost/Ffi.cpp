@@ -93,28 +93,6 @@ Value valueFromResult(TypeName type, const void* result) {
   return Value();
 }
 
-Value valueFromArgument(TypeName type, void* argument) {
-  switch (type) {
-    case TypeName::Integer:
-    case TypeName::HandleType:
-      return Value(*static_cast<int64_t*>(argument));
-    case TypeName::Double:
-      return Value(*static_cast<double*>(argument));
-    case TypeName::Boolean:
-      return Value::Bool(*static_cast<int8_t*>(argument) != 0);
-    case TypeName::String:
-      return Value::retainString(*static_cast<REALstring*>(argument));
-    case TypeName::Picture:
-    case TypeName::Variant:
-      return Value::retainObject(*static_cast<REALobject*>(argument));
-    case TypeName::Ptr:
-      return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void**>(argument))));
-    case TypeName::None:
-      return Value();
-  }
-  return Value();
-}
-
 struct ClosureData {
   ffi_cif cif;
   std::vector<ffi_type*> types;
@@ -167,13 +145,35 @@ void trampoline(ffi_cif*, void* result, void** arguments, void* userData) {
   }
   std::vector<Value> values;
   for (size_t i = 0; i < data->declaration.parameters.size(); ++i) {
-    values.push_back(valueFromArgument(data->declaration.parameters[i].type, arguments[i + 1]));
+    values.push_back(valueAt(data->declaration.parameters[i].type, arguments[i + 1]));
   }
   Value answer = data->handler(values);
   writeResult(data->declaration.result, answer, result);
 }
 
 }  // namespace
+
+Value valueAt(TypeName type, const void* memory) {
+  switch (type) {
+    case TypeName::Integer:
+    case TypeName::HandleType:
+      return Value(*static_cast<const int64_t*>(memory));
+    case TypeName::Double:
+      return Value(*static_cast<const double*>(memory));
+    case TypeName::Boolean:
+      return Value::Bool(*static_cast<const int8_t*>(memory) != 0);
+    case TypeName::String:
+      return Value::retainString(*static_cast<REALstring const*>(memory));
+    case TypeName::Picture:
+    case TypeName::Variant:
+      return Value::retainObject(*static_cast<REALobject const*>(memory));
+    case TypeName::Ptr:
+      return Value(static_cast<int64_t>(reinterpret_cast<intptr_t>(*static_cast<void* const*>(memory))));
+    case TypeName::None:
+      return Value();
+  }
+  return Value();
+}
 
 Value callFunction(void* function, TypeName result, const std::vector<Argument>& arguments) {
   if (!function) throw std::logic_error("simhost: call of a null function");

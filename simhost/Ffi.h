@@ -15,6 +15,10 @@ struct Argument {
   Value value;
 };
 
+// The value of the type stored at memory; a string or object gets a reference of the Value's
+// own (the memory keeps its own).
+Value valueAt(TypeName type, const void* memory);
+
 // Calls function with the arguments in order. Strings and objects in the result carry one
 // reference for the receiver, which the returned Value takes over.
 Value callFunction(void* function, TypeName result, const std::vector<Argument>& arguments);

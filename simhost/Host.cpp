@@ -223,22 +223,7 @@ REALobject Host::pluginObject(const Value& object, const PluginClassInfo*& info)
 namespace {
 
 Value readField(REALobject o, const PluginProperty& p) {
-  char* field = static_cast<char*>(recordOf(o)) + p.param;
-  switch (p.type) {
-    case TypeName::Integer:
-      return Value(*reinterpret_cast<int64_t*>(field));
-    case TypeName::Double:
-      return Value(*reinterpret_cast<double*>(field));
-    case TypeName::Boolean:
-      return Value::Bool(*reinterpret_cast<int8_t*>(field) != 0);
-    case TypeName::String:
-      return Value::retainString(*reinterpret_cast<REALstring*>(field));
-    case TypeName::Picture:
-    case TypeName::Variant:
-      return Value::retainObject(*reinterpret_cast<REALobject*>(field));
-    default:
-      throw std::logic_error("simhost: field of unsupported type");
-  }
+  return valueAt(p.type, static_cast<const char*>(recordOf(o)) + p.param);
 }
 
 // A bound field of object or string type owns one reference: the new value is locked and the
