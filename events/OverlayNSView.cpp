@@ -4,6 +4,7 @@
 #include "host/ClassTables.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
+#include "host/KeepAlive.h"
 #include "overlay/OverlayClassData.h"
 #include "overlay/Truncate.h"
 #include "platform/appkit/NSWindow.h"
@@ -122,7 +123,11 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
   }
 }
 
+// Every mouse method goes on after the program's handler (the inherited method, MouseInside,
+// the drag), and the handler may close the overlay, which releases the window and this view:
+// each keeps the view alive until it is done.
 void OverlayNSView::mouseDown(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView mouseDown:]");
   MouseInside_ = YES;
   call(event, kEventMouseDown);
@@ -133,16 +138,19 @@ void OverlayNSView::mouseDown(NSEvent* event) {
 }
 
 void OverlayNSView::mouseUp(NSEvent* event) {
+  KeepAlive keep(this);
   call(event, kEventMouseUp);
   NSView::mouseUp(event);
 }
 
 void OverlayNSView::mouseMoved(NSEvent* event) {
+  KeepAlive keep(this);
   call(event, kEventMouseMoved);
   NSView::mouseMoved(event);
 }
 
 void OverlayNSView::mouseDragged(NSEvent* event) {
+  KeepAlive keep(this);
   call(event, kEventMouseDragged);
   NSView::mouseDragged(event);
 }
@@ -150,6 +158,7 @@ void OverlayNSView::mouseDragged(NSEvent* event) {
 // Enter and exit are raised only when they change MouseInside, so that a repeated enter or an
 // exit without an enter reaches the program not at all.
 void OverlayNSView::mouseEntered(NSEvent* event) {
+  KeepAlive keep(this);
   if (!MouseInside_) {
     QLX_DEBUG("%s%s", "-[OverlayNSView mouseEntered:]");
     call(event, kEventMouseEnter);
@@ -159,6 +168,7 @@ void OverlayNSView::mouseEntered(NSEvent* event) {
 }
 
 void OverlayNSView::mouseExited(NSEvent* event) {
+  KeepAlive keep(this);
   if (MouseInside_) {
     QLX_DEBUG("%s%s", "-[OverlayNSView mouseExited:]");
     call(event, kEventMouseExit);
@@ -170,12 +180,14 @@ void OverlayNSView::mouseExited(NSEvent* event) {
 // The right and other buttons raise the same events as the left one and never drag the
 // window. The inherited rightMouseDown: is where AppKit asks for the context menu.
 void OverlayNSView::rightMouseDown(NSEvent* event) {
+  KeepAlive keep(this);
   MouseInside_ = YES;
   call(event, kEventMouseDown);
   NSView::rightMouseDown(event);
 }
 
 void OverlayNSView::otherMouseDown(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDown:]");
   MouseInside_ = YES;
   call(event, kEventMouseDown);
@@ -183,24 +195,28 @@ void OverlayNSView::otherMouseDown(NSEvent* event) {
 }
 
 void OverlayNSView::rightMouseUp(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseUp:]");
   call(event, kEventMouseUp);
   NSView::rightMouseUp(event);
 }
 
 void OverlayNSView::otherMouseUp(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseUp:]");
   call(event, kEventMouseUp);
   NSView::otherMouseUp(event);
 }
 
 void OverlayNSView::rightMouseDragged(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseDragged:]");
   call(event, kEventMouseDragged);
   NSView::rightMouseDragged(event);
 }
 
 void OverlayNSView::otherMouseDragged(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDragged:]");
   call(event, kEventMouseDragged);
   NSView::otherMouseDragged(event);

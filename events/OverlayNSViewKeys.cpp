@@ -13,6 +13,7 @@
 #include "host/EntryPoints.h"
 #include "host/EventLookup.h"
 #include "host/FreeLater.h"
+#include "host/KeepAlive.h"
 #include "host/Strings.h"
 #include "host/Wrappers.h"
 #include "overlay/Truncate.h"
@@ -84,13 +85,17 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
 
 }  // namespace
 
+// A handler that closes the overlay releases this view; a key it declined still goes to the
+// inherited method, so the view keeps itself alive until then.
 void OverlayNSView::keyDown(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyDown, "Event KeyDown")) return;
   NSView::keyDown(event);
 }
 
 void OverlayNSView::keyUp(NSEvent* event) {
+  KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyUp, "Event KeyUp")) return;
   NSView::keyUp(event);

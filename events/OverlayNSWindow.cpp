@@ -4,6 +4,7 @@
 #include "host/ClassTables.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
+#include "host/KeepAlive.h"
 #include "platform/appkit/NSColor.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
@@ -65,7 +66,10 @@ void OverlayNSWindow::resignKeyWindow() {
   RaiseFocusEvent(target_, kEventLostFocus, "Event LostFocus");
 }
 
+// The GotFocus handler runs inside makeKeyAndOrderFront: and may close the overlay, which
+// releases the window; it stays alive for makeFirstResponder:.
 void OverlayNSWindow::setFocus() {
+  KeepAlive keep(this);
   allowFocus_ = YES;
   makeKeyAndOrderFront(this);
   BOOL made = makeFirstResponder(view_);

@@ -80,6 +80,21 @@ TEST_F(Closing, AfterCloseNothingReachesTheObject) {
   w->release();
 }
 
+// Ordering out the key window makes it resign key; the target is gone by then, so the closing
+// object hears of its closing only.
+TEST_F(Closing, AKeyOverlayGetsWindowClosedAndNoLostFocus) {
+  Value overlay = shownOverlay();
+  host().call(overlay, "SetFocus");
+  ASSERT_TRUE(windowOf(overlay)->isKeyWindow());
+  received().clear();
+  server().clearRecords();
+  host().call(overlay, "Close");
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"WindowClosed"});
+  EXPECT_EQ(server().keyWindow(), nullptr);
+  ASSERT_EQ(server().notifications().size(), 1u);
+  EXPECT_EQ(server().notifications()[0].name, "NSWindowDidResignKeyNotification") << "the window did resign key";
+}
+
 TEST_F(Closing, DestructionRaisesWindowClosedAgainAndChangesNothingElse) {
   int closed = 0;
   OverlayNSWindow* w = nullptr;
