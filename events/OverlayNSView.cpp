@@ -108,16 +108,22 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
   if (!target_ || !event) return;
   NSRect bounds = this->bounds();
   NSPoint location = event->locationInWindow();
-  NSEventModifierFlags modifiers = event->modifierFlags();
-  void* handler = FindEventHandler(target_, static_cast<OverlayEvent>(eventID));
+  int64_t modifiers = static_cast<int64_t>(event->modifierFlags());
+  OverlayEvent number = static_cast<OverlayEvent>(eventID);
+  void* handler = FindEventHandler(target_, number);
   if (!handler) return;
   // The view's frame starts at the origin of the content area, so window and view
   // coordinates agree; y is measured from the top.
   int64_t x = TruncateToInteger(location.x);
   int64_t y = TruncateToInteger(bounds.size.height - location.y);
   try {
-    // The handler's answer does not stop the inherited method.
-    CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, static_cast<int64_t>(modifiers));
+    // MouseEnter and MouseExit answer nothing; the Boolean of the others does not stop the
+    // inherited method.
+    if (EventHasResult(number)) {
+      CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+    } else {
+      CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+    }
   } catch (NSException* e) {
     NSLog("%@", e);
   }

@@ -1,5 +1,7 @@
 #include "host/EventLookup.h"
 
+#include <string_view>
+
 #include "host/EntryPoints.h"
 #include "host/PluginMain.h"
 
@@ -12,4 +14,11 @@ void* FindEventHandler(REALobject target, OverlayEvent event) {
     identity = record ? reinterpret_cast<const void*>(record->identity) : nullptr;
   }
   return REALGetEventInstance(target, identity);
+}
+
+bool EventHasResult(OverlayEvent event) {
+  std::string_view declaration = OverlayEvents[event].declaration;
+  size_t parametersEnd = declaration.rfind(')');
+  if (parametersEnd != std::string_view::npos) declaration.remove_prefix(parametersEnd + 1);
+  return declaration.find(" as ") != std::string_view::npos;
 }

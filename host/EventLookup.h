@@ -7,6 +7,10 @@
 // The handler, or null when the program does not implement the event.
 void* FindEventHandler(REALobject target, OverlayEvent event);
 
+// Whether the event's declaration gives a result (" as Type" after its parameters). A handler
+// is called through the exact type of its declaration, with or without a result.
+bool EventHasResult(OverlayEvent event);
+
 // Calls a handler found by FindEventHandler with the target first, then the event's
 // parameters in the order of its declaration.
 template <class Result, class... Args>

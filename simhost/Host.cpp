@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -370,7 +372,13 @@ void Host::removeHandler(const Value& object, const std::string& event) {
 }
 
 void* Host::eventInstance(REALobject object, const void* identity) {
-  if (!object || !isLiveObject(object)) return nullptr;
+  // A real host reads the object's class from its memory: a stale target is a crash there, so
+  // here it ends the process rather than passing unnoticed.
+  if (!isLiveObject(object)) {
+    std::fprintf(stderr, "simhost: GetEventInstance for %p, which is not a live host object\n",
+                 static_cast<void*>(object));
+    std::abort();
+  }
   const PluginEvent* event = nullptr;
   for (const auto& info : registered_) {
     for (const PluginEvent& e : info->events) {

@@ -182,9 +182,11 @@ BOOL NSWindow::makeFirstResponder(NSResponder* responder) {
     firstResponder_ = nil;
     return YES;
   }
+  // A responder that refuses leaves the window itself first responder, and the change counts
+  // as made: only a current responder that will not resign makes the answer NO.
   if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
     firstResponder_ = nil;
-    return NO;
+    return YES;
   }
   firstResponder_ = responder == this ? nil : responder;
   return YES;

@@ -120,8 +120,9 @@ class NSWindow : public NSResponder {
   virtual void resignKeyWindow();
 
   // Asks the current first responder to resign and the new one acceptsFirstResponder and
-  // becomeFirstResponder; a refusal leaves the window itself first responder and answers NO.
-  // nil makes the window first responder.
+  // becomeFirstResponder. NO only when the current one will not resign (it stays); a new one
+  // that refuses leaves the window itself first responder, and the answer is YES. nil makes
+  // the window first responder.
   virtual BOOL makeFirstResponder(NSResponder* responder);
   // Never nil: the window itself when no view is first responder.
   NSResponder* firstResponder() const { return firstResponder_ ? firstResponder_ : const_cast<NSWindow*>(this); }

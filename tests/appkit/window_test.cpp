@@ -185,7 +185,7 @@ TEST_F(AppKitWindowTest, MakeFirstResponderAsksBothSides) {
     std::vector<std::string> calls;
   } cases[] = {
       {"accepted", YES, YES, YES, "new", {"old:resignFirstResponder", "new:becomeFirstResponder"}},
-      {"refused by the new view", NO, YES, NO, "window", {"old:resignFirstResponder"}},
+      {"refused by the new view", NO, YES, YES, "window", {"old:resignFirstResponder"}},
       {"refused by the current view", YES, NO, NO, "old", {"old:resignFirstResponder"}},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "host/FreeLater.h"
 #include "host/PluginMain.h"
 #include "platform/corefoundation/CFBase.h"
+#include "simhost/Declaration.h"
 #include "simhost/HostString.h"
 #include "tests/support/HostTest.h"
 
@@ -113,6 +114,16 @@ TEST_F(Internals, EventLookupFindsTheProgramsHandlerThroughTheIdentity) {
   EXPECT_EQ(FindEventHandler(o, kEventMouseUp), nullptr) << "each event has its own identity";
   EXPECT_EQ((CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, o, 10, -79, 131072)), 1);
   EXPECT_EQ(received, (std::vector<int64_t>{10, -79, 131072}));
+}
+
+// The plugin calls each handler through the type of its declaration; whether that type has a
+// result is what the host reads from the same declaration.
+TEST_F(Internals, EveryEventIsCalledWithTheResultItsDeclarationGives) {
+  for (int n = 0; n < 17; ++n) {
+    auto event = static_cast<OverlayEvent>(n);
+    simhost::Declaration declared = simhost::parseDeclaration(OverlayEvents[n].declaration);
+    EXPECT_EQ(EventHasResult(event), declared.result != simhost::TypeName::None) << OverlayEvents[n].declaration;
+  }
 }
 
 TEST_F(Internals, EventLookupFindsNothingWithoutTheHostEntry) {

@@ -95,6 +95,22 @@ TEST_F(Closing, AKeyOverlayGetsWindowClosedAndNoLostFocus) {
   EXPECT_EQ(server().notifications()[0].name, "NSWindowDidResignKeyNotification") << "the window did resign key";
 }
 
+// A view that still held a freed host object would hand it to the host with its next event; the
+// host does not answer that quietly.
+TEST_F(Closing, AStaleTargetEndsTheProcessAtTheNextEventLookup) {
+  EXPECT_DEATH(
+      {
+        Value overlay = shownOverlay();
+        OverlayNSWindow* w = objc_retain(windowOf(overlay));
+        // Destruction that no longer finds the window leaves the view's target in place.
+        record(overlay).WindowHandle = nullptr;
+        overlay = Value();
+        w->overlayView()->mouseUp(NSEvent::mouseEventWithType(NSEventTypeLeftMouseUp, NSMakePoint(5, 5), 0, 0,
+                                                              w->windowNumber(), nil, 0, 1, 1));
+      },
+      "GetEventInstance for 0x[0-9a-f]+, which is not a live host object");
+}
+
 TEST_F(Closing, DestructionRaisesWindowClosedAgainAndChangesNothingElse) {
   int closed = 0;
   OverlayNSWindow* w = nullptr;

@@ -74,6 +74,20 @@ TEST_F(Focus, SetFocusRaisesGotFocusBeforeMakingTheViewFirstResponder) {
                          "Event GotFocus 0x", "-[OverlayNSView acceptsFirstResponder] 1", "makeFirstResponder 1"}));
 }
 
+// A view that refuses first responder status leaves the window itself first responder; the
+// window server counts that as done.
+TEST_F(Focus, SetFocusWithAViewThatRefusesLeavesTheWindowFirstResponder) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  w->makeFirstResponder(nil);
+  w->setAcceptsFirst(NO);
+  setDebugging(true);
+  w->setFocus();
+  EXPECT_TRUE(w->isKeyWindow());
+  EXPECT_EQ(w->firstResponder(), w);
+  EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSView acceptsFirstResponder] 0", "makeFirstResponder 1"}));
+}
+
 TEST_F(Focus, LostFocusComesAfterTheInheritedResignKeyWindow) {
   Value overlay = shownOverlay();
   OverlayNSWindow* w = windowOf(overlay);
