@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "picture/PictureFormats.h"
 #include "sdk/REALplugin.h"
 
 // The application kind, detected once per process; a successful lock of either native form
@@ -16,12 +17,6 @@ extern bool IsDesktop;
 extern bool IsConsole;
 void DetectApplicationKind();
 
-// Format codes of an open picture: 1 to 6 are the Core Graphics alpha infos of the context
-// (colour bytes 0, 1, 2 for the odd codes, 1, 2, 3 for the even ones); 8 is gd true colour
-// (0xAARRGGBB words: colour bytes 2, 1, 0).
-enum : uint32_t {
-  kPictureFormatGDTrueColor = 8,
-};
 // The description kinds asked for.
 constexpr uint32_t kDescriptionCGBitmapContext = pictureCGBitmapContext;
 constexpr uint32_t kDescriptionGDImagePtr = pictureGDImagePtr;

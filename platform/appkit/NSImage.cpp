@@ -5,6 +5,10 @@
 OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject)
 
 NSImage* NSImage::initWithSize(NSSize size) {
+  if (NSImageInitFails(objcClass())) {
+    release();
+    return nil;
+  }
   size_ = size;
   return this;
 }

@@ -1,3 +1,21 @@
 #include "platform/appkit/NSImageRep.h"
 
+#include <map>
+
 OBJC_CLASS_IMPLEMENTATION(NSImageRep, NSObject)
+
+namespace {
+std::map<Class, int>& pendingFailures() {
+  static std::map<Class, int> failures;
+  return failures;
+}
+}  // namespace
+
+void NSImageFailNextInits(Class cls, int count) { pendingFailures()[cls] = count; }
+
+bool NSImageInitFails(Class cls) {
+  auto found = pendingFailures().find(cls);
+  if (found == pendingFailures().end() || found->second <= 0) return false;
+  --found->second;
+  return true;
+}

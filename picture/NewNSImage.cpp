@@ -1,0 +1,181 @@
+#include "picture/NewNSImage.h"
+
+#include <cstring>
+
+#include "host/DebugLog.h"
+#include "host/EntryPoints.h"
+#include "host/FreeLater.h"
+#include "host/PluginMain.h"
+#include "picture/PictureCGImage.h"
+#include "picture/PictureEditor.h"
+#include "picture/PictureHelpers.h"
+#include "picture/PictureHostInterface.h"
+#include "picture/PixelMath.h"
+#include "platform/appkit/NSBitmapImageRep.h"
+#include "platform/appkit/NSImage.h"
+
+namespace {
+
+// Where a row loop reads its source pixels. A format no reader gives reads as zero bytes from a
+// word that does not advance.
+struct PixelSource {
+  const uint8_t* row;
+  PixelChannels channels;
+  size_t step;
+};
+
+constexpr uint8_t kZeroPixel[4] = {};
+constexpr PixelChannels kZeroChannels = {0, 0, 0, 0};
+constexpr size_t kSourceBytesPerPixel = 4;
+
+PixelSource sourceOf(const PictureReader& reader) {
+  if (const PixelChannels* channels = PixelChannelsOfFormat(reader.Format))
+    return PixelSource{reader.Row, *channels, kSourceBytesPerPixel};
+  return PixelSource{kZeroPixel, kZeroChannels, 0};
+}
+
+// A representation's pixels, addressed only as it says: rows bytesPerRow apart, pixels
+// bitsPerPixel / 8 apart.
+struct BitmapTarget {
+  uint8_t* data;
+  size_t bytesPerRow;
+  size_t bytesPerPixel;
+};
+
+BitmapTarget targetOf(NSBitmapImageRep* rep) {
+  return BitmapTarget{rep->bitmapData(), static_cast<size_t>(rep->bytesPerRow()),
+                      static_cast<size_t>(rep->bitsPerPixel() / 8)};
+}
+
+// An autoreleased representation with its own buffer, rows and pixel size of its choosing; nil
+// when Cocoa makes none. Without a bitmap format the samples are R, G, B (, A) with alpha
+// premultiplied.
+NSBitmapImageRep* newRepresentation(int64_t width, int64_t height, bool alpha) {
+  NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithBitmapDataPlanes(
+      nullptr, width, height, 8, alpha ? 4 : 3, alpha ? YES : NO, NO, NSCalibratedRGBColorSpace, 0, 0);
+  return objc_autorelease(rep);
+}
+
+// One row of the masked composition: colour premultiplied by alpha = 255 - mask.
+void composeMaskedRow(PixelSource picture, PixelSource mask, uint8_t* out, size_t outStep, int64_t width) {
+  const uint8_t* p = picture.row;
+  const uint8_t* m = mask.row;
+  for (int64_t x = 0; x < width; ++x) {
+    const uint8_t alpha = static_cast<uint8_t>(255 - m[mask.channels.mask]);
+    const uint32_t word =
+        PixelPremultiplyRGB(p[picture.channels.red], p[picture.channels.green], p[picture.channels.blue], alpha);
+    std::memcpy(out, &word, sizeof word);
+    p += picture.step;
+    m += mask.step;
+    out += outStep;
+  }
+}
+
+// One row of the opaque copy: the colour bytes only.
+void copyOpaqueRow(const uint8_t* p, PixelChannels channels, uint8_t* out, size_t outStep, int64_t width) {
+  for (int64_t x = 0; x < width; ++x) {
+    out[0] = p[channels.red];
+    out[1] = p[channels.green];
+    out[2] = p[channels.blue];
+    p += kSourceBytesPerPixel;
+    out += outStep;
+  }
+}
+
+// Path A: the picture's colour cut by the mask. Both readers close on every way out.
+NSImage* composeMasked(REALpicture picture, REALpicture mask) {
+  PictureReader pixels, maskPixels;
+  QLX_DEBUG("%s%s", "GetPictureReader picture...");
+  if (!pixels.GetPictureReader(picture)) return nil;
+  QLX_DEBUG("%s%s", "GetPictureReader mask...");
+  if (!maskPixels.GetPictureReader(mask)) return nil;
+  const int64_t w = pixels.Width, h = pixels.Height;
+  QLX_DEBUG("%s%s %lld", "width", static_cast<long long>(w));
+  QLX_DEBUG("%s%s %lld", "height", static_cast<long long>(h));
+  // Neither scaled nor cropped: a mask of another size is refused.
+  if (maskPixels.Width != w || maskPixels.Height != h) return nil;
+  NSBitmapImageRep* rep = newRepresentation(w, h, true);
+  if (!rep) return nil;
+  const BitmapTarget target = targetOf(rep);
+  uint8_t* outRow = target.data;
+  for (int64_t y = 0; y < h; ++y) {
+    composeMaskedRow(sourceOf(pixels), sourceOf(maskPixels), outRow, target.bytesPerPixel, w);
+    pixels.AddPixelRow();
+    maskPixels.AddPixelRow();
+    outRow += target.bytesPerRow;
+  }
+  NSImage* image = NSImage::alloc()->initWithSize(NSMakeSize(static_cast<double>(w), static_cast<double>(h)));
+  if (image) image->addRepresentation(rep);
+  return image;
+}
+
+// Path B: the host's native image, which the caller gets its own reference to.
+NSImage* nativeImage(REALpicture picture) {
+  QLX_DEBUG("%s%s", "CopyPictureOSHandleNSImage...");
+  auto* image = static_cast<NSImage*>(CopyPictureOSHandle(picture, kHandleTypeNSImage));
+  QLX_DEBUG("%s%s %p", "NSImage", static_cast<void*>(image));
+  return objc_retain(image);
+}
+
+// Path C: the host's Core Graphics image in a representation of its own.
+NSImage* imageOfCGImage(REALpicture picture) {
+  QLX_DEBUG("%s%s", "MyREALCopyPictureCGImage...");
+  CGImageRef cg = MyREALCopyPictureCGImage(picture);
+  if (!cg) return nil;
+  const size_t w = CGImageGetWidth(cg), h = CGImageGetHeight(cg);
+  QLX_DEBUG("%s%s %lu", "w", static_cast<unsigned long>(w));
+  QLX_DEBUG("%s%s %lu", "h", static_cast<unsigned long>(h));
+  NSBitmapImageRep* rep = objc_autorelease(NSBitmapImageRep::alloc()->initWithCGImage(cg));
+  CGImageRelease(cg);
+  // An image without the representation would show nothing: the pixel paths are tried instead.
+  if (!rep) return nil;
+  NSImage* image = NSImage::alloc()->initWithSize(NSMakeSize(static_cast<double>(w), static_cast<double>(h)));
+  if (image) image->addRepresentation(rep);
+  return image;
+}
+
+// Path E: the colours without transparency.
+NSImage* copyOpaque(REALpicture picture) {
+  QLX_DEBUG("%s%s", "PictureReader...");
+  PictureReader pixels;
+  if (!pixels.GetPictureReader(picture)) return nil;
+  const int64_t w = pixels.Width, h = pixels.Height;
+  NSBitmapImageRep* rep = newRepresentation(w, h, false);
+  if (!rep) return nil;
+  if (const PixelChannels* channels = PixelChannelsOfFormat(pixels.Format)) {
+    const BitmapTarget target = targetOf(rep);
+    uint8_t* outRow = target.data;
+    for (int64_t y = 0; y < h; ++y) {
+      copyOpaqueRow(pixels.Row, *channels, outRow, target.bytesPerPixel, w);
+      pixels.AddPixelRow();
+      outRow += target.bytesPerRow;
+    }
+  }
+  NSImage* image = NSImage::alloc()->initWithSize(NSZeroSize);
+  if (!image) return nil;
+  image->addRepresentation(rep);
+  image->setSize(NSMakeSize(static_cast<double>(w), static_cast<double>(h)));
+  return image;
+}
+
+}  // namespace
+
+NSImage* NewNSImage(REALpicture picture, REALpicture mask) {
+  QLX_DEBUG("%s%s %p, %p", "NewNSImage", static_cast<void*>(picture), static_cast<void*>(mask));
+  if (mask) return composeMasked(picture, mask);
+  QLX_DEBUG("%s%s %p", "NewNSImage", static_cast<void*>(picture));
+  if (!CheckedApplication) DetectApplicationKind();
+  if (!IsConsole) {
+    NSImage* image = rbversion >= kNativeHandleVersion ? nativeImage(picture) : nil;
+    if (!image) image = imageOfCGImage(picture);
+    if (image) return image;
+  }
+  QLX_DEBUG("%s%s", "MyREALGetPictureMask...");
+  REALobject own = PictureObject(MyREALGetPictureMask(picture, false));
+  rbFreeLater dropOwn(&own);
+  if (own) {
+    QLX_DEBUG("%s%s", "Picture has mask, so redirect");
+    return NewNSImage(picture, reinterpret_cast<REALpicture>(own));
+  }
+  return copyOpaque(picture);
+}
