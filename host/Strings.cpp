@@ -29,9 +29,6 @@ constexpr size_t kLocalBufferSize = 601;
 constexpr CFIndex kLocalBufferLimit = 600;
 constexpr CFIndex kBytesPerUnit = 6;
 
-constexpr UniChar kByteOrderMark = 0xFEFF;
-constexpr UniChar kReversedByteOrderMark = 0xFFFE;
-
 // The encodings NewNSString hands to Core Foundation as bytes without a remark.
 bool isCoreFoundationByteEncoding(uint32_t encoding) {
   switch (encoding) {
@@ -164,17 +161,9 @@ NSString* NewNSString(REALstring s) {
     CFIndex units = bytes.length > 0 ? static_cast<CFIndex>(bytes.length / 2) : 0;
     std::unique_ptr<UniChar[]> characters(units > 0 ? new UniChar[static_cast<size_t>(units)] : nullptr);
     if (units > 0) std::memcpy(characters.get(), bytes.data, static_cast<size_t>(units) * sizeof(UniChar));
-    const UniChar* text = characters.get();
-    // A byte-order mark is honoured and dropped, as for the encodings below: the reversed mark
-    // means the units arrived in the other byte order.
-    if (units > 0 && (text[0] == kByteOrderMark || text[0] == kReversedByteOrderMark)) {
-      if (text[0] == kReversedByteOrderMark) {
-        for (CFIndex i = 0; i < units; ++i) characters[i] = static_cast<UniChar>((text[i] << 8) | (text[i] >> 8));
-      }
-      ++text;
-      --units;
-    }
-    cf = CFStringCreateWithCharacters(kCFAllocatorDefault, text, units);
+    // The units are the machine's own, no external representation: a leading U+FEFF is a
+    // character of the text like any other.
+    cf = CFStringCreateWithCharacters(kCFAllocatorDefault, characters.get(), units);
   } else {
     if (!isCoreFoundationByteEncoding(encoding)) QLX_DEBUG("%s%s %u", "other encoding", encoding);
     // An external representation, so that a byte-order mark at the start is honoured.

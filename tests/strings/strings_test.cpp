@@ -41,12 +41,16 @@ const CrossingCase kCrossingCases[] = {
     {"ASCII", kHostEncodingASCII, "plain", "plain"},
     {"UTF8FourByte", kUTF8, "a\xF0\x9F\x98\x80z", "a\xF0\x9F\x98\x80z"},
     {"UTF16", kHostEncodingUTF16, std::string("A\0\xAC\x20", 4), "A\xE2\x82\xAC"},
-    {"UTF16WithMark", kHostEncodingUTF16,
+    // UTF-16 in the machine's order is no external representation: a leading mark, either way
+    // round, is a character of the text and stays.
+    {"UTF16KeepsALeadingMark", kHostEncodingUTF16,
      std::string("\xFF\xFE"
                  "A\0\xAC\x20",
                  6),
+     "\xEF\xBB\xBF"
      "A\xE2\x82\xAC"},
-    {"UTF16WithReversedMark", kHostEncodingUTF16, std::string("\xFE\xFF\0A\x20\xAC", 6), "A\xE2\x82\xAC"},
+    {"UTF16KeepsAReversedMarkAndTheOrder", kHostEncodingUTF16, std::string("\xFE\xFF\0A\x20\xAC", 6),
+     "\xEF\xBF\xBE\xE4\x84\x80\xEA\xB0\xA0"},
     {"UTF16OddByteCount", kHostEncodingUTF16, std::string("A\0B\0C", 5), "AB"},
     {"UTF32", kHostEncodingUTF32, std::string("A\0\0\0\0\xF6\x01\0", 8), "A\xF0\x9F\x98\x80"},
     {"UTF32WithBigEndianMark", kHostEncodingUTF32, std::string("\0\0\xFE\xFF\0\0\0A", 8), "A"},
