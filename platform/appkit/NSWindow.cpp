@@ -108,6 +108,7 @@ BOOL NSWindow::ignoresMouseEvents() const {
 void NSWindow::setIgnoresMouseEvents(BOOL flag) {
   WindowServer::shared().raiseIfFailing("setIgnoresMouseEvents:");
   ignoresMouseEvents_ = flag;
+  ignoresMouseEventsWasSet_ = true;
 }
 
 void NSWindow::setMovableByWindowBackground(BOOL flag) {

@@ -4,6 +4,8 @@
 // the window is the last responder of its views' chain.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/appkit/NSResponder.h"
 #include "platform/foundation/NSString.h"
 
@@ -96,6 +98,9 @@ class NSWindow : public NSResponder {
   // answers -1 until then.
   NSInteger windowNumber() const;
 
+  // Until the first setIgnoresMouseEvents:, a window that is not opaque takes mouse events
+  // only over the pixels it painted (see WindowServer.h); any value set, YES or NO, ends that
+  // for good: YES lets every event through, NO takes them over the whole frame.
   BOOL ignoresMouseEvents() const;
   void setIgnoresMouseEvents(BOOL flag);
   virtual BOOL acceptsMouseMovedEvents() { return acceptsMouseMovedEvents_; }
@@ -166,6 +171,9 @@ class NSWindow : public NSResponder {
   void ensureBackingStore();
   void releaseBackingStore();
   void forgetFirstResponderIn(NSView* view);
+  // The alpha byte of the backing store at a point of the window (points from the bottom left);
+  // 0 outside it and before the first display, when nothing is painted.
+  uint8_t backingStoreAlphaAt(NSPoint locationInWindow) const;
 
   NSRect frame_{};
   NSWindowStyleMask styleMask_ = NSWindowStyleMaskBorderless;
@@ -180,6 +188,7 @@ class NSWindow : public NSResponder {
   NSString* title_ = nil;
   NSInteger windowNumber_ = -1;
   BOOL ignoresMouseEvents_ = NO;
+  bool ignoresMouseEventsWasSet_ = false;
   BOOL acceptsMouseMovedEvents_ = NO;
   BOOL movableByWindowBackground_ = NO;
   BOOL releasedWhenClosed_ = YES;

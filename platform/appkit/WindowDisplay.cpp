@@ -67,6 +67,20 @@ void NSWindow::releaseBackingStore() {
   graphicsContext_ = nil;
 }
 
+uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
+  CGContextRef cg = graphicsContext_ ? graphicsContext_->CGContext() : nullptr;
+  if (!cg) return 0;
+  double column = std::floor(locationInWindow.x), rowFromBottom = std::floor(locationInWindow.y);
+  size_t width = CGBitmapContextGetWidth(cg), height = CGBitmapContextGetHeight(cg);
+  if (!(column >= 0 && column < static_cast<double>(width) && rowFromBottom >= 0 &&
+        rowFromBottom < static_cast<double>(height)))
+    return 0;
+  // The store's rows run from the top down; alpha is the high byte of the little-endian word.
+  size_t row = height - 1 - static_cast<size_t>(rowFromBottom);
+  const uint8_t* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(cg));
+  return bytes[row * CGBitmapContextGetBytesPerRow(cg) + static_cast<size_t>(column) * 4 + 3];
+}
+
 void NSWindow::display() {
   viewsNeedDisplay_ = NO;
   ensureBackingStore();

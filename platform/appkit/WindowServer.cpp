@@ -77,10 +77,15 @@ NSWindow* WindowServer::windowWithNumber(NSInteger number) const {
   return nullptr;
 }
 
+bool WindowServer::takesMouseEvent(const NSWindow* window, NSPoint screenPoint) {
+  if (window->ignoresMouseEvents_ || !NSPointInRect(screenPoint, window->frame_)) return false;
+  if (window->opaque_ || window->ignoresMouseEventsWasSet_) return true;
+  return window->backingStoreAlphaAt(window->convertPointFromScreen(screenPoint)) >= kMinimumHitAlpha;
+}
+
 NSWindow* WindowServer::windowForMouseAtPoint(NSPoint screenPoint) const {
   for (NSWindow* window : order_) {
-    if (window->ignoresMouseEvents_) continue;
-    if (NSPointInRect(screenPoint, window->frame_)) return window;
+    if (takesMouseEvent(window, screenPoint)) return window;
   }
   return nullptr;
 }

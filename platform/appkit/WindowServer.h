@@ -7,9 +7,19 @@
 //
 // Input is injected at screen positions in Cocoa coordinates (points, origin at the bottom left
 // of the first screen, y up), as a user would give it:
-// - a mouse-down goes to the frontmost visible window under the pointer (higher levels first,
-//   windows that ignore mouse events skipped), at the deepest view under it; that view gets the
-//   dragged and up events of the button until it is released (mouse capture);
+// - a mouse-down goes to the frontmost visible window under the pointer that takes it (higher
+//   levels first), at the deepest view under it; that view gets the dragged and up events of
+//   the button until it is released (mouse capture);
+// - which window takes a pointer event, as the real window server decides it: a window whose
+//   ignoresMouseEvents is YES takes none; an opaque window (setOpaque: YES, the flag the window
+//   server was given, not a subclass's answer to isOpaque) and a window that was ever sent
+//   setIgnoresMouseEvents: (even NO, even once) take the whole frame; any other window takes
+//   the event only where the pixel of its backing store under the pointer has an alpha of at
+//   least kMinimumHitAlpha (13 of 255, about 5 %), so that almost fully transparent pixels let
+//   the event through to what lies below. The window's alphaValue plays no part. The same
+//   decision places mouse-down, scroll and the tracking areas: over a transparent pixel the
+//   pointer is outside every tracking area of that window and inside those of the window
+//   below, as it is for clicks;
 // - a left mouse-down makes the window key when it can become key (the click is then delivered
 //   only if the view accepts the first mouse) and makes the view first responder when it
 //   accepts that;
@@ -22,6 +32,8 @@
 //   window server's and reach no view;
 // - a context menu popped up during a right mouse-down takes the release of that button.
 // Each injected event runs inside its own autorelease pool, as one turn of the event loop.
+// Pointer events find the screen as the previous turn left it: windows needing display are
+// drawn before the event is routed, so hit-testing reads what is on screen.
 #pragma once
 
 #include <cstdint>
@@ -104,8 +116,11 @@ class WindowServer {
   NSWindow* windowWithNumber(NSInteger number) const;
   NSWindow* keyWindow() const { return keyWindow_; }
   // The window that a click at the screen point reaches: visible, higher levels first, then
-  // front to back, windows that ignore mouse events skipped. nil over the desktop.
+  // front to back, the first that takes the event there (see above). nil over the desktop.
   NSWindow* windowForMouseAtPoint(NSPoint screenPoint) const;
+  // The least alpha of a backing-store pixel that takes a pointer event in a window that is
+  // not opaque and was never told whether it ignores mouse events.
+  static constexpr uint8_t kMinimumHitAlpha = 13;
 
   // --- Input ---
   NSPoint mouseLocation() const { return mouseLocation_; }
@@ -195,6 +210,8 @@ class WindowServer {
     NSPoint last{};
   };
 
+  // Whether the visible window takes a pointer event at the screen point.
+  static bool takesMouseEvent(const NSWindow* window, NSPoint screenPoint);
   void deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount);
   void deliverButtonUp(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags);
   void deliverDragged(MouseButton button, NSEventModifierFlags flags);

@@ -45,6 +45,7 @@ void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventMo
                               NSInteger clickCount) {
   if (isButtonDown(button)) releaseMouse(screenPoint, button, flags);
   NSAutoreleasePoolScope pool;
+  runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   deliverButtonDown(screenPoint, button, flags, clickCount);
@@ -154,6 +155,7 @@ void WindowServer::drag(NSPoint from, NSPoint to, int steps, MouseButton button,
 
 void WindowServer::moveMouse(NSPoint screenPoint, NSEventModifierFlags flags) {
   NSAutoreleasePoolScope pool;
+  runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   int held = -1;
@@ -261,6 +263,7 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
 
 void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY, NSEventModifierFlags flags) {
   NSAutoreleasePoolScope pool;
+  runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {

@@ -16,6 +16,7 @@
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/PaintedBackdrop.h"
 
 class OverlayInputTest : public HostTest {
  protected:
@@ -44,6 +45,8 @@ class OverlayInputTest : public HostTest {
     window_ = windows.front();
     ASSERT_EQ(window_->contentView()->subviews().size(), 1u);
     view_ = window_->contentView()->subviews().front();
+    // Painted all over, so that the window takes the pointer everywhere in its rectangle.
+    PaintedBackdrop::fill(view_);
     WindowServer::shared().clearRecords();
   }
 

@@ -16,6 +16,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/PaintedBackdrop.h"
 
 class OverlayTest : public HostTest {
  protected:
@@ -69,6 +70,10 @@ class OverlayTest : public HostTest {
     OverlayNSWindow* window = windowOf(overlay);
     return window ? window->overlayView() : nil;
   }
+
+  // Paints the overlay's whole area opaque, as a picture without a mask would: a window that
+  // is not opaque takes clicks only over its painted pixels.
+  static void paintOpaque(const Value& overlay) { PaintedBackdrop::fill(viewOf(overlay)); }
 
   // A screen point at a location in the window's content area.
   static NSPoint onScreen(const Value& overlay, double x, double y) {

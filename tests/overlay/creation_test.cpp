@@ -159,6 +159,7 @@ TEST_F(Creation, ASecondConstructorReplacesTheWindow) {
   first->release();
   EXPECT_TRUE(received().empty()) << "replacing the window does not close the object";
 
+  paintOpaque(overlay);
   second->orderFront(nil);
   server().click(onScreen(overlay, 10, 10));
   EXPECT_EQ(receivedNames(), std::vector<std::string>{"MouseDown"});

@@ -12,6 +12,7 @@ class Focus : public OverlayTest {
     Value overlay = newOverlay();
     recordEvents(overlay, {"GotFocus", "LostFocus", "MouseDown"});
     construct(overlay, 100, 50, 300, 200);
+    paintOpaque(overlay);
     windowOf(overlay)->orderFront(nil);
     return overlay;
   }

@@ -18,6 +18,7 @@ class Mouse : public OverlayTest {
     Value overlay = newOverlay();
     recordEvents(overlay, events, answer);
     construct(overlay, 100, 50, 300, 100);
+    paintOpaque(overlay);
     windowOf(overlay)->orderFront(nil);
     return overlay;
   }

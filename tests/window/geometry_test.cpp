@@ -89,6 +89,7 @@ TEST_F(Geometry, AfterAUserDragTheStoredValuesWinUnlessAGetterRan) {
     for (bool readFirst : {false, true}) {
       SCOPED_TRACE(std::string(c.member) + (readFirst ? " after a getter" : " without a getter"));
       Value overlay = openOverlay(100, 50, 300, 200);
+      paintOpaque(overlay);
       windowOf(overlay)->orderFront(nil);
       host().set(overlay, "MovableByWindowBackground", Value::Bool(true));
       server().drag(NSMakePoint(110, 660), NSMakePoint(160, 630), 2);

@@ -32,6 +32,8 @@ TEST_F(Options, IgnoreMouseClicksReadsTheWindowAndLetsClicksThrough) {
   recordEvents(above, {"MouseDown"});
   construct(below, 100, 50, 300, 200);
   construct(above, 150, 100, 300, 200);
+  paintOpaque(below);
+  paintOpaque(above);
   host().call(below, "Show");
   host().call(above, "Show");
   const NSPoint overlap = NSMakePoint(200, 700);
@@ -59,6 +61,7 @@ TEST_F(Options, IgnoreMouseClicksReadsTheWindowAndLetsClicksThrough) {
 
 TEST_F(Options, MovableByWindowBackgroundReachesWindowAndRecord) {
   Value overlay = openOverlay(100, 50, 300, 200);
+  paintOpaque(overlay);
   host().call(overlay, "Show");
   host().set(overlay, "MovableByWindowBackground", Value::Bool(true));
   EXPECT_TRUE(windowOf(overlay)->isMovableByWindowBackground());
