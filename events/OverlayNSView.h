@@ -39,12 +39,22 @@ class OverlayNSView : public NSView {
   // Replaces the tracking area by one over the current bounds, when the view has one.
   void updateTracking();
   void setFrame(NSRect frame) override;
+  // Each setter takes its own reference to the new image and drops what the view held, of
+  // either kind; nil or NULL leaves the view without an image. Neither asks for a redraw.
+  void setNSImage(NSImage* image);
+  void setCGImage(CGImageRef image);
   // Releases both images.
   void clearImages();
   void dealloc() override;
   // Forgets the host object: from now on no event reaches it.
   void clearTarget();
+  // Offers the drawing to the program's Draw handler; without one (or when raising it fails)
+  // clears the rectangle to transparent and paints the image scaled to the bounds.
+  void drawInternal(NSRect dirtyRect);
   BOOL mouseDownCanMoveWindow() override;
+  // Brackets the painting in one save and restore of the graphics state, so that what the
+  // Draw handler sets does not reach later drawing.
+  void drawRect(NSRect dirtyRect) override;
   BOOL acceptsFirstMouse(NSEvent* event) override;
   void setAcceptsFirst(BOOL flag);
   BOOL canBecomeKeyView() override;
@@ -83,6 +93,11 @@ class OverlayNSView : public NSView {
   // Makes a tracking area over the current bounds, adds it and leaves the view's list of
   // tracking areas its only owner.
   void installTrackingArea();
+  // Raises Draw with the current graphics context wrapped for the program; false when the
+  // program has no handler or raising it failed, so that the view paints instead.
+  bool raiseDrawEvent();
+  // Transparency over the dirty rectangle, then the image scaled to the bounds.
+  void paintImage(NSRect dirtyRect);
 
   NSImage* currentNSImage_ = nil;
   CGImageRef currentCGImage_ = nullptr;

@@ -1,7 +1,21 @@
-// The view's ownership of the image it paints. Setting and painting the images belong to the
-// drawing unit; this file only releases what the view holds.
+// The one image the view paints, an NSImage or a Core Graphics image, and the view's ownership
+// of it.
 #include "events/OverlayNSView.h"
 #include "platform/appkit/NSImage.h"
+
+// The new image is retained before the old one goes, so setting the current image again keeps
+// it alive.
+void OverlayNSView::setNSImage(NSImage* image) {
+  objc_retain(image);
+  clearImages();
+  currentNSImage_ = image;
+}
+
+void OverlayNSView::setCGImage(CGImageRef image) {
+  if (image) CGImageRetain(image);
+  clearImages();
+  currentCGImage_ = image;
+}
 
 void OverlayNSView::clearImages() {
   if (currentCGImage_) {

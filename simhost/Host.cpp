@@ -391,6 +391,7 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   if (!event) return nullptr;
   ObjectSide& side = sideOf(object);
   const std::string& name = event->declaration.name;
+  ++eventLookups_[name];
   auto handler = side.handlers.find(name);
   if (handler == side.handlers.end()) return nullptr;
   auto cached = side.handlerClosures.find(name);

@@ -116,6 +116,11 @@ class Host {
   void removeHandler(const Value& object, const std::string& event);
   // The C function for the handler, as "GetEventInstance" answers it, or null.
   void* eventInstance(REALobject object, const void* identity);
+  // How often "GetEventInstance" was asked for the event of that name, on any object.
+  int eventLookups(const std::string& event) const {
+    auto found = eventLookups_.find(event);
+    return found == eventLookups_.end() ? 0 : found->second;
+  }
 
   // Host exceptions the plugin raised since the last take, oldest first.
   std::vector<RaisedException> takeExceptions();
@@ -151,6 +156,7 @@ class Host {
   std::vector<REALobject> raised_;
   std::set<std::string> failingInstances_;
   std::map<std::string, int> methodLookups_;
+  std::map<std::string, int> eventLookups_;
 };
 
 }  // namespace simhost

@@ -1,6 +1,10 @@
 #include "platform/appkit/NSImage.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSBitmapImageRep.h"
 
 OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject)
 
@@ -50,7 +54,40 @@ void NSImage::drawInRect(NSRect destination, NSRect source, NSCompositingOperati
   CGContextRestoreGState(cg);
 }
 
+void NSImage::lockFocus() {
+  if (focusContext_) return;
+  const size_t width = static_cast<size_t>(std::ceil(std::max(size_.width, 0.0)));
+  const size_t height = static_cast<size_t>(std::ceil(std::max(size_.height, 0.0)));
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef cg = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kBackingStoreBitmapInfo);
+  CGColorSpaceRelease(space);
+  if (!cg) return;
+  focusContext_ = NSGraphicsContext::alloc()->initWithCGContext(cg, NO);
+  CGContextRelease(cg);
+  contextBeforeFocus_ = objc_retain(NSGraphicsContext::currentContext());
+  NSGraphicsContext::setCurrentContext(focusContext_);
+  drawInRect(NSMakeRect(0, 0, static_cast<double>(width), static_cast<double>(height)), NSZeroRect,
+             NSCompositingOperationCopy, 1.0);
+}
+
+void NSImage::unlockFocus() {
+  if (!focusContext_) return;
+  NSGraphicsContext::setCurrentContext(contextBeforeFocus_);
+  objc_release(contextBeforeFocus_);
+  contextBeforeFocus_ = nil;
+  CGImageRef drawn = CGBitmapContextCreateImage(focusContext_->CGContext());
+  focusContext_->release();
+  focusContext_ = nil;
+  NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithCGImage(drawn);
+  CGImageRelease(drawn);
+  if (!rep) return;
+  for (NSImageRep* old : representations_) old->release();
+  representations_.assign(1, rep);
+}
+
 void NSImage::dealloc() {
+  objc_release(focusContext_);
+  objc_release(contextBeforeFocus_);
   for (NSImageRep* rep : representations_) rep->release();
   representations_.clear();
   NSObject::dealloc();

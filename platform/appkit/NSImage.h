@@ -21,10 +21,17 @@ class NSImage : public NSObject {
   const std::vector<NSImageRep*>& representations() const { return representations_; }
 
   void drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction);
+  // lockFocus makes a graphics context over a bitmap of the image's size current, holding what
+  // the image showed; unlockFocus puts the previous context back and makes the drawing the
+  // image's only representation. Focus does not nest.
+  void lockFocus();
+  void unlockFocus();
   void dealloc() override;
 
  private:
   NSImage() = default;
+  NSGraphicsContext* focusContext_ = nil;
+  NSGraphicsContext* contextBeforeFocus_ = nil;
   NSSize size_{};
   std::vector<NSImageRep*> representations_;
 };

@@ -1,6 +1,5 @@
 #include "simhost/siblings/Siblings.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/coregraphics/CoreGraphics.h"
@@ -43,18 +42,6 @@ CFMutableDictionaryRef sharedInstances = nullptr;
 int prepareCalls = 0;
 int newExceptionCalls = 0;
 
-template <class T>
-T readWord(REALobject o, size_t offset) {
-  T value;
-  std::memcpy(&value, reinterpret_cast<char*>(o) + offset, sizeof value);
-  return value;
-}
-
-template <class T>
-void writeWord(REALobject o, size_t offset, T value) {
-  std::memcpy(reinterpret_cast<char*>(o) + offset, &value, sizeof value);
-}
-
 // The wrapper leaves the dictionary when the dictionary still maps its object to it.
 void leaveInstances(REALobject wrapper) {
   void* object = wrappedObject(wrapper);
@@ -82,15 +69,15 @@ void releaseWrapped(REALobject wrapper, Holds holds) {
       break;
     case Holds::kGraphics:
       // The fields beyond the wrapped context; the context itself goes with NSObjectQLX.
-      if (auto* host = readWord<REALobject>(wrapper, kGraphicsHostObjectOffset)) unlockObject(host);
-      objc_release(readWord<NSObject*>(wrapper, kGraphicsFocusObjectOffset));
-      if (auto* context = readWord<CGContextRef>(wrapper, kGraphicsCGContextOffset)) CGContextRelease(context);
-      writeWord<void*>(wrapper, kGraphicsHostObjectOffset, nullptr);
-      writeWord<void*>(wrapper, kGraphicsFocusObjectOffset, nullptr);
-      writeWord<void*>(wrapper, kGraphicsCGContextOffset, nullptr);
+      if (auto* host = wrapperField<REALobject>(wrapper, kGraphicsHostObjectOffset)) unlockObject(host);
+      objc_release(wrapperField<NSObject*>(wrapper, kGraphicsFocusObjectOffset));
+      if (auto* context = wrapperField<CGContextRef>(wrapper, kGraphicsCGContextOffset)) CGContextRelease(context);
+      setWrapperField<void*>(wrapper, kGraphicsHostObjectOffset, nullptr);
+      setWrapperField<void*>(wrapper, kGraphicsFocusObjectOffset, nullptr);
+      setWrapperField<void*>(wrapper, kGraphicsCGContextOffset, nullptr);
       return;
   }
-  writeWord<void*>(wrapper, kWrappedObjectOffset, nullptr);
+  setWrapperField<void*>(wrapper, kWrappedObjectOffset, nullptr);
 }
 
 void addSiblingClass(const char* name, const char* superclass, Holds holds) {
@@ -127,7 +114,7 @@ void* newNSException(Class, SEL, void* argument) {
   auto* e = static_cast<NSException*>(argument);
   REALobject object = newObject(ClassRegistry::shared().find("NSExceptionQLX"));
   if (!object) return nullptr;
-  writeWord<void*>(object, kWrappedObjectOffset, objc_retain(e));
+  setWrapperField<void*>(object, kWrappedObjectOffset, objc_retain(e));
   const std::string message = siblingExceptionMessage(e);
   sideOf(object).propertyStore["Message"] =
       Value::adoptString(newHostString(message.data(), message.size(), kREALTextEncodingUTF8));
@@ -186,8 +173,8 @@ void siblingRegisterInstance(const void* object, REALobject wrapper) {
 int prepareNSExceptionCalls() { return prepareCalls; }
 int newNSExceptionCalls() { return newExceptionCalls; }
 
-void* wrappedObject(REALobject wrapper) { return readWord<void*>(wrapper, kWrappedObjectOffset); }
-uint64_t wrapperKindTag(REALobject wrapper) { return readWord<uint64_t>(wrapper, kKindTagOffset); }
+void* wrappedObject(REALobject wrapper) { return wrapperField<void*>(wrapper, kWrappedObjectOffset); }
+uint64_t wrapperKindTag(REALobject wrapper) { return wrapperField<uint64_t>(wrapper, kKindTagOffset); }
 
 std::string siblingExceptionMessage(NSException* e) {
   NSString* reason = e ? e->reason() : nil;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ constexpr size_t kGraphicsInEventOffset = 56;
 constexpr size_t kGraphicsHostObjectOffset = 64;
 constexpr size_t kGraphicsFocusObjectOffset = 72;
 constexpr size_t kGraphicsCGContextOffset = 80;
+
+// A field of a wrapper object at a position from the start of the host object.
+template <class T>
+T wrapperField(REALobject wrapper, size_t offset) {
+  T value;
+  std::memcpy(&value, reinterpret_cast<const char*>(wrapper) + offset, sizeof value);
+  return value;
+}
+template <class T>
+void setWrapperField(REALobject wrapper, size_t offset, T value) {
+  std::memcpy(reinterpret_cast<char*>(wrapper) + offset, &value, sizeof value);
+}
 
 void* wrappedObject(REALobject wrapper);
 uint64_t wrapperKindTag(REALobject wrapper);

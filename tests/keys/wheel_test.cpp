@@ -111,6 +111,8 @@ TEST_F(Wheel, WheelEventsNeverTravelUpTheChain) {
 TEST_F(Wheel, DebugLinesShowThePositionTheBoundsAndTheDeltas) {
   WheelSeen seen;
   handle(seen);
+  // The window's first painting, which the event would otherwise end with.
+  server().runDisplayCycle();
   setDebugging(true);
   log().clear();
   server().scrollWheel(onScreen(5.5, 20.25), -0.5, 1.5);

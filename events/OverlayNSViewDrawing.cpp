@@ -1,0 +1,170 @@
+// Painting of OverlayNSView. The program may paint itself through its Draw handler, which gets
+// the current graphics context in two wrappers of the sibling plugins; otherwise the view clears
+// to transparent and paints the image it holds, scaled to its bounds.
+#include <cstring>
+
+#include "events/OverlayNSView.h"
+#include "host/ClassTables.h"
+#include "host/DebugLog.h"
+#include "host/EntryPoints.h"
+#include "host/EventLookup.h"
+#include "host/FreeLater.h"
+#include "host/Wrappers.h"
+#include "overlay/OverlayClassData.h"
+#include "platform/appkit/NSColor.h"
+#include "platform/appkit/NSGraphics.h"
+#include "platform/appkit/NSGraphicsContext.h"
+#include "platform/appkit/NSImage.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+
+namespace {
+
+// DrawState: the program's Draw handler was never asked for, is missing, or was called.
+constexpr int64_t kDrawStateNoHandler = 0;
+constexpr int64_t kDrawStateHandlerCalled = 1;
+
+// NSGraphicsQLX after its graphics context (the first data word): the in-event flag, then what
+// the sibling's own methods may acquire while the program draws, which the view lets go of
+// after the event.
+constexpr size_t kInEventPosition = 56;
+constexpr size_t kHostObjectPosition = 64;
+constexpr size_t kFocusObjectPosition = 72;
+constexpr size_t kCGContextPosition = 80;
+
+template <class T>
+T ReadField(REALobject wrapper, size_t position) {
+  T value;
+  std::memcpy(&value, reinterpret_cast<const char*>(wrapper) + position, sizeof value);
+  return value;
+}
+
+template <class T>
+void WriteField(REALobject wrapper, size_t position, T value) {
+  std::memcpy(reinterpret_cast<char*>(wrapper) + position, &value, sizeof value);
+}
+
+// Holds one reference to an object for the scope: the program's Draw handler may close the
+// overlay and with it drop the last other reference to the view.
+class KeepAlive {
+ public:
+  explicit KeepAlive(NSObject* object) : object_(objc_retain(object)) {}
+  ~KeepAlive() { objc_release(object_); }
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+ private:
+  NSObject* object_;
+};
+
+// The NSGraphicsQLX of the event: inside the event, holding the context (nil allowed).
+REALobject NewGraphicsWrapper(NSGraphicsContext* context) {
+  REALobject wrapper = NewFixedWrapper(WrapperClass::kNSGraphics, context);
+  if (wrapper) WriteField<RBBoolean>(wrapper, kInEventPosition, 1);
+  return wrapper;
+}
+
+void ReleaseEventContext(REALobject wrapper) {
+  auto* context = static_cast<NSGraphicsContext*>(WrappedObject(wrapper));
+  if (!context) return;
+  const NSUInteger count = context->retainCount();
+  QLX_DEBUG("%s%s %lu", "retainCount", static_cast<unsigned long>(count));
+  // The wrapper holds the last reference: the context must not stay current once it is gone.
+  if (count == 1 && NSGraphicsContext::currentContext() == context) {
+    QLX_DEBUG("%s%s", "setCurrentContext nil");
+    NSGraphicsContext::setCurrentContext(nil);
+  }
+  UnregisterInstance(context, wrapper);
+  context->release();
+  SetWrappedObject(wrapper, nullptr);
+}
+
+// After the event the wrapper holds nothing, whether or not the program keeps it.
+void EmptyGraphicsWrapper(REALobject wrapper) {
+  WriteField<RBBoolean>(wrapper, kInEventPosition, 0);
+  ReleaseEventContext(wrapper);
+  if (auto* focus = ReadField<NSImage*>(wrapper, kFocusObjectPosition)) {
+    focus->unlockFocus();
+    focus->release();
+    WriteField<NSImage*>(wrapper, kFocusObjectPosition, nil);
+  }
+  if (auto* cg = ReadField<CGContextRef>(wrapper, kCGContextPosition)) {
+    CGContextRelease(cg);
+    WriteField<CGContextRef>(wrapper, kCGContextPosition, nullptr);
+  }
+  if (auto* object = ReadField<REALobject>(wrapper, kHostObjectPosition)) {
+    REALUnlockObject(object);
+    WriteField<REALobject>(wrapper, kHostObjectPosition, nullptr);
+  }
+}
+
+}  // namespace
+
+void OverlayNSView::drawRect(NSRect dirtyRect) {
+  QLX_DEBUG("%s%s", "-[OverlayNSView drawRect:]");
+  if (NSGraphicsContext* context = NSGraphicsContext::currentContext()) context->saveGraphicsState();
+  drawInternal(dirtyRect);
+  // Asked again: the program may have changed the current context.
+  if (NSGraphicsContext* context = NSGraphicsContext::currentContext()) context->restoreGraphicsState();
+}
+
+void OverlayNSView::drawInternal(NSRect dirtyRect) {
+  KeepAlive keep(this);
+  if (target_ && OverlayData(target_)->DrawState != kDrawStateNoHandler && raiseDrawEvent()) return;
+  paintImage(dirtyRect);
+}
+
+bool OverlayNSView::raiseDrawEvent() {
+  try {
+    // Declared in this order so that the NSGraphicsQLX is dropped before the CGContextQLX,
+    // which keeps its context reference until the host frees it.
+    REALobject cgWrapper = nullptr;
+    rbFreeLater dropCGWrapper(&cgWrapper);
+    REALobject graphicsWrapper = nullptr;
+    rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
+
+    QLX_DEBUG("%s%s", "Call draw event...");
+    void* handler = FindEventHandler(target_, kEventDraw);
+    QLX_DEBUG("%s%s %p", "Event Draw", handler);
+    OverlayClassData* data = OverlayData(target_);
+    if (!handler) {
+      // Final: the event is not looked up again for this object.
+      data->DrawState = kDrawStateNoHandler;
+      return false;
+    }
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (CGContextRef cg = context ? context->CGContext() : nullptr) {
+      cgWrapper = NewFixedWrapper(WrapperClass::kCGContext, cg);
+    }
+    QLX_DEBUG("%s%s", "NewNSGraphicsQLX");
+    graphicsWrapper = NewGraphicsWrapper(context);
+    data->DrawState = kDrawStateHandlerCalled;
+    // From here on only what this function holds is touched: the handler may close the
+    // overlay.
+    CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper);
+    if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
+    return true;
+  } catch (NSException* e) {
+    // The guards have dropped both wrappers by now.
+    NSLog("%@", e);
+    return false;
+  }
+}
+
+void OverlayNSView::paintImage(NSRect dirtyRect) {
+  NSColor::clearColor()->set();
+  NSRectFill(dirtyRect);
+  if (currentNSImage_) {
+    QLX_DEBUG("%s%s", "Draw NSImage...");
+    NSSize size = currentNSImage_->size();
+    currentNSImage_->drawInRect(bounds(), NSRect{NSZeroPoint, size}, NSCompositingOperationCopy, 1.0);
+  }
+  if (currentCGImage_) {
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (auto* port = static_cast<CGContextRef>(context ? context->graphicsPort() : nullptr)) {
+      QLX_DEBUG("%s%s", "Draw CGImage...");
+      NSRect area = bounds();
+      CGContextDrawImage(port, CGRectMake(0, 0, area.size.width, area.size.height), currentCGImage_);
+    }
+  }
+}
