@@ -9,6 +9,7 @@
 #include "host/EntryPoints.h"
 #include "host/EventLookup.h"
 #include "host/FreeLater.h"
+#include "host/KeepAlive.h"
 #include "host/Wrappers.h"
 #include "overlay/OverlayClassData.h"
 #include "platform/appkit/NSColor.h"
@@ -43,19 +44,6 @@ template <class T>
 void WriteField(REALobject wrapper, size_t position, T value) {
   std::memcpy(reinterpret_cast<char*>(wrapper) + position, &value, sizeof value);
 }
-
-// Holds one reference to an object for the scope: the program's Draw handler may close the
-// overlay and with it drop the last other reference to the view.
-class KeepAlive {
- public:
-  explicit KeepAlive(NSObject* object) : object_(objc_retain(object)) {}
-  ~KeepAlive() { objc_release(object_); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  NSObject* object_;
-};
 
 // The NSGraphicsQLX of the event: inside the event, holding the context (nil allowed).
 REALobject NewGraphicsWrapper(NSGraphicsContext* context) {
@@ -109,6 +97,7 @@ void OverlayNSView::drawRect(NSRect dirtyRect) {
 }
 
 void OverlayNSView::drawInternal(NSRect dirtyRect) {
+  // The program's Draw handler may close the overlay; the view paints on all the same.
   KeepAlive keep(this);
   if (target_ && OverlayData(target_)->DrawState != kDrawStateNoHandler && raiseDrawEvent()) return;
   paintImage(dirtyRect);
