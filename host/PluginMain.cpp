@@ -57,6 +57,8 @@ uint32_t NormalizeFlags(uint32_t f, double version) {
   return f;
 }
 
+uint64_t RoundedRecordSize(uint64_t size) { return (size + 15) / 16 * 16; }
+
 extern "C" void REALPluginMain(REALResolver resolver) {
   gResolver = resolver;
   if (resolver) {
@@ -77,7 +79,7 @@ extern "C" void REALPluginMain(REALResolver resolver) {
   NormalizeEntries(OverlayClass.properties, OverlayClass.propertyCount, rbversion);
   NormalizeEntries(OverlayClass.sharedProperties, OverlayClass.sharedPropertyCount, rbversion);
 
-  OverlayClass.dataSize = (OverlayClass.dataSize + 15) / 16 * 16;
+  OverlayClass.dataSize = RoundedRecordSize(OverlayClass.dataSize);
   OverlayClass.version = CurrentREALControlVersion;
   REALRegisterClass(&OverlayClass);
 }

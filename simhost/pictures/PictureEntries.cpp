@@ -92,10 +92,12 @@ REALpicture newPictureEntry(int64_t width, int64_t height, int32_t depth) {
   return makePicture(options);
 }
 
+bool maskCreationFails = false;
+
 REALpicture maskOf(REALpicture picture, RBBoolean create) {
   if (!live(picture)) return nullptr;
   PictureState& s = pictureState(picture);
-  if (!s.mask && create) s.mask = makeMaskFor(picture);
+  if (!s.mask && create && !maskCreationFails) s.mask = makeMaskFor(picture);
   return withReference(s.mask);
 }
 
@@ -301,6 +303,8 @@ void setPictureMethodAvailable(const std::string& signature, bool available) {
 void setGraphicsMethodAvailable(const std::string& signature, bool available) {
   setAvailable(graphicsClass(), removedGraphicsMethods, signature, available);
 }
+
+void setMaskCreationFails(bool fails) { maskCreationFails = fails; }
 
 void setPicturePropertyAvailable(const std::string& name, bool available) {
   HostClass* cls = pictureClass();

@@ -120,5 +120,8 @@ int unbalancedPictureUnlocks();
 void setPictureMethodAvailable(const std::string& signature, bool available);
 void setGraphicsMethodAvailable(const std::string& signature, bool available);
 void setPicturePropertyAvailable(const std::string& name, bool available);
+// While set, asking for a picture's mask with create answers nil for a picture without one, as
+// a host out of memory would.
+void setMaskCreationFails(bool fails);
 
 }  // namespace simhost

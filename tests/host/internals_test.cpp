@@ -172,6 +172,11 @@ TEST(ControlVersion, FollowsTheHostVersionThresholds) {
   for (auto [host, expected] : cases) EXPECT_EQ(ControlVersionForHost(host), expected) << host;
 }
 
+TEST(RecordSize, RoundsUpToAMultipleOf16AndKeepsOne) {
+  const std::pair<uint64_t, uint64_t> cases[] = {{104, 112}, {112, 112}, {200, 208}, {1, 16}};
+  for (auto [size, expected] : cases) EXPECT_EQ(RoundedRecordSize(size), expected) << size;
+}
+
 class DebugLogBuffer : public Internals {};
 
 TEST_F(DebugLogBuffer, CutsLongLinesAfter4095Bytes) {

@@ -6,6 +6,7 @@
 
 using simhost::HostConfig;
 using simhost::PluginClassInfo;
+using simhost::Value;
 
 namespace {
 
@@ -223,6 +224,26 @@ TEST_P(Registration, EventIdentitiesAreWhereTheHostWroteThem) {
       EXPECT_EQ(static_cast<intptr_t>(word), info->events[i].identity);
     }
   }
+}
+
+// The handler is asked for on every event, per object: a handler removed between two events is
+// not called, and one object's handler never answers for another's event.
+TEST_P(Registration, EveryEventAsksTheHostForTheHandlerOfThatObjectNow) {
+  std::vector<std::string> heard;
+  Value a = host().newInstance("OverlayQLX");
+  Value b = host().newInstance("OverlayQLX");
+  for (auto [object, name] : {std::pair<Value*, const char*>{&a, "a"}, {&b, "b"}}) {
+    host().setHandler(*object, "WindowShown", [&heard, name = std::string(name)](const std::vector<Value>&) {
+      heard.push_back(name);
+      return Value();
+    });
+  }
+  host().call(a, "Show");
+  host().call(b, "Show");
+  host().removeHandler(a, "WindowShown");
+  host().call(a, "Show");
+  host().call(b, "Show");
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "b"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(HostVersions, Registration, ::testing::ValuesIn(kVersionCases), [](const auto& info) {

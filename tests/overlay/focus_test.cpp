@@ -89,21 +89,27 @@ TEST_F(Focus, SetFocusWithAViewThatRefusesLeavesTheWindowFirstResponder) {
   EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSView acceptsFirstResponder] 0", "makeFirstResponder 1"}));
 }
 
-TEST_F(Focus, LostFocusComesAfterTheInheritedResignKeyWindow) {
+// The inherited becomeKeyWindow and resignKeyWindow post the window's notifications: each
+// focus event finds its notification already posted.
+TEST_F(Focus, EachFocusEventComesAfterTheInheritedKeyChange) {
   Value overlay = shownOverlay();
   OverlayNSWindow* w = windowOf(overlay);
-  w->setFocus();
-  bool resignedBefore = false;
-  host().setHandler(overlay, "LostFocus", [&](const std::vector<Value>&) {
-    for (const WindowNotificationRecord& n : server().notifications()) {
-      if (n.name == "NSWindowDidResignKeyNotification" && n.windowNumber == w->windowNumber()) resignedBefore = true;
-    }
-    return Value();
-  });
+  std::vector<std::string> postedBefore;
+  for (const char* event : {"GotFocus", "LostFocus"}) {
+    host().setHandler(overlay, event, [&, event](const std::vector<Value>&) {
+      for (const WindowNotificationRecord& n : server().notifications()) {
+        if (n.windowNumber == w->windowNumber()) postedBefore.push_back(std::string(event) + " after " + n.name);
+      }
+      return Value();
+    });
+  }
   NSWindow* other = documentWindow();
   server().clearRecords();
+  w->setFocus();
+  server().clearRecords();
   other->makeKeyAndOrderFront(nil);
-  EXPECT_TRUE(resignedBefore);
+  EXPECT_EQ(postedBefore, (std::vector<std::string>{"GotFocus after NSWindowDidBecomeKeyNotification",
+                                                    "LostFocus after NSWindowDidResignKeyNotification"}));
   other->release();
 }
 

@@ -1,5 +1,6 @@
 // Core Graphics images of host pictures: the handle methods and their fallbacks, the host entry
 // on older hosts, and the copy made when the host has no image of the picture itself.
+#include "picture/DuplicatePicture.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
@@ -139,6 +140,34 @@ TEST_F(CGImages, MaskedPictureWithoutImageIsCopiedWithACopyOfItsMask) {
   EXPECT_EQ(state(p).mask, handle(mask)) << "the picture keeps the same mask object";
   EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(mask))), maskReferences);
   EXPECT_TRUE(simhost::pixelAt(handle(p), 0, 0) == distinctColour(0, 0)) << "the picture's pixels as they were";
+}
+
+// Both copies take the mask off the picture while they draw; whatever goes wrong with the copy,
+// the program's mask is put back, with its references as they were.
+TEST_F(CGImages, AMaskedPictureKeepsItsMaskWhenTheCopyFails) {
+  const struct {
+    const char* name;
+    bool newPictureMissing;
+    bool maskCreationFails;
+  } cases[] = {{"newPicture missing", true, false}, {"the copy's mask not made", false, true}};
+  using Duplicate = REALpicture (*)(REALpicture);
+  // The entry is left out before its first use: once found, the plugin keeps it.
+  for (const auto& c : cases) {
+    for (Duplicate duplicate : {Duplicate(DuplicatePicture), Duplicate(DuplicatePictureWithoutMaskOrAlpha)}) {
+      Value p = paintedPicture(2, 2, false, false);
+      Value mask = picture(2, 2);
+      simhost::setMask(handle(p), mask);
+      const int64_t maskReferences = simhost::objectRefCount(reinterpret_cast<REALobject>(handle(mask)));
+      if (c.newPictureMissing) entries().leaveOut("newPicture");
+      simhost::setMaskCreationFails(c.maskCreationFails);
+      Value copy = Value::adoptObject(reinterpret_cast<REALobject>(duplicate(handle(p))));
+      entries().putBack("newPicture");
+      simhost::setMaskCreationFails(false);
+      EXPECT_EQ(copy.isNil(), c.newPictureMissing) << c.name;
+      EXPECT_EQ(state(p).mask, handle(mask)) << c.name;
+      EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(mask))), maskReferences) << c.name;
+    }
+  }
 }
 
 TEST_F(CGImages, AlphaPictureIsCopiedWithAlphaAndItsMaskNeverLookedAt) {

@@ -107,7 +107,8 @@ TEST_F(DesktopReader, SixteenBitContextIsOpenedThroughAThirtyTwoBitCopy) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_TRUE(logged("BitsPerPixel is not 32."));
-  // The refused desktop lock set IsDesktop, so the gd form was never asked for.
+  // A desktop application has no gd images (UndeterminedKindReader shows that the refused
+  // desktop lock alone decides this).
   EXPECT_EQ(locksAsked(pictureGDImagePtr), 0) << "tried as a gd image";
   ASSERT_EQ(simhost::countCalls("newPicture"), 1);
   EXPECT_NE(r.Picture, handle(p));
@@ -369,6 +370,41 @@ TEST_F(ConsoleReader, DescriptionLargerThanTheRecordIsRefused) {
   EXPECT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_EQ(r.Height, 2);
   state(p).height = 3;
+}
+
+// A host with none of the application classes leaves the kind undetermined: the first lock
+// that succeeds decides it, even when the picture is refused after the lock.
+class UndeterminedKindReader : public PictureTest {
+  ApplicationKind kind() const override { return ApplicationKind::None; }
+};
+
+TEST_F(UndeterminedKindReader, ADesktopLockDecidesDesktop) {
+  Value sixteenBit = desktopPicture(kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 5);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(sixteenBit)));
+  EXPECT_TRUE(CheckedApplication);
+  EXPECT_TRUE(IsDesktop);
+  EXPECT_FALSE(IsConsole);
+  EXPECT_EQ(locksAsked(pictureGDImagePtr), 0) << "after the refused desktop lock, not tried as a gd image";
+  EXPECT_EQ(simhost::countCalls("newPicture"), 1) << "but copied";
+  r.clear();
+  Value gd = picture(2, 2, false, NativeForm::GDTrueColor);
+  PictureReader gdReader;
+  gdReader.GetPictureReader(handle(gd));
+  EXPECT_EQ(locksAsked(pictureGDImagePtr), 0) << "a desktop application has no gd images";
+}
+
+TEST_F(UndeterminedKindReader, AGDLockDecidesConsole) {
+  Value gd = picture(2, 2, false, NativeForm::GDTrueColor);
+  PictureReader r;
+  ASSERT_TRUE(r.GetPictureReader(handle(gd)));
+  EXPECT_TRUE(IsConsole);
+  EXPECT_FALSE(IsDesktop);
+  r.clear();
+  Value desktop = desktopPicture(kCGImageAlphaNoneSkipFirst);
+  PictureReader desktopReader;
+  EXPECT_FALSE(desktopReader.GetPictureReader(handle(desktop)));
+  EXPECT_EQ(locksAsked(pictureCGBitmapContext), 1) << "only the first picture was tried as a desktop picture";
 }
 
 }  // namespace
