@@ -138,3 +138,19 @@ void OverlayNSWindow::dealloc() {
   target_ = nullptr;
   NSWindow::dealloc();
 }
+
+void OverlayNSWindow::setNSImage(NSImage* image) {
+  if (!view_) return;
+  view_->setNSImage(image);
+  view_->setNeedsDisplay(YES);
+}
+
+void OverlayNSWindow::setCGImage(CGImageRef image) {
+  if (!view_) return;
+  view_->setCGImage(image);
+  view_->setNeedsDisplay(YES);
+}
+
+NSImage* OverlayNSWindow::currentNSImage() const { return view_ ? view_->currentNSImage() : nil; }
+
+CGImageRef OverlayNSWindow::currentCGImage() const { return view_ ? view_->currentCGImage() : nullptr; }

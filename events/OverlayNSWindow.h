@@ -37,6 +37,16 @@ class OverlayNSWindow : public NSWindow {
   // Lets the window become key from now on, makes it key and the view first responder.
   void setFocus();
 
+  // The view's image. The setters hand the image to the view, which keeps its own reference,
+  // and ask for a redraw; the accessors add no reference.
+  void setNSImage(NSImage* image);
+  void setCGImage(CGImageRef image);
+  NSImage* currentNSImage() const;
+  CGImageRef currentCGImage() const;
+  // updatePict:andMask: shows the picture cut by the mask (may be null); when the conversion
+  // fails the view keeps the image it had.
+  void updatePict(REALpicture picture, REALpicture mask);
+
   REALobject target() const { return target_; }
   BOOL allowFocus() const { return allowFocus_; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSException.h"
 #include "sdk/REALplugin.h"
 
@@ -39,4 +40,20 @@ void TranslateCocoaExceptions(Body&& body) {
   } catch (NSException* e) {
     RaiseNSExceptionQLX(e);
   }
+}
+
+// The same inside an autorelease pool of its own, for Cocoa work the host starts: the pool is
+// released on every way out, after a Cocoa exception has been raised as a host exception.
+template <class Body>
+void TranslateCocoaExceptionsInPool(Body&& body) {
+  NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+  try {
+    body();
+  } catch (NSException* e) {
+    RaiseNSExceptionQLX(e);
+  } catch (...) {
+    pool->release();
+    throw;
+  }
+  pool->release();
 }

@@ -11,7 +11,6 @@
 #include "host/EventLookup.h"
 #include "overlay/MainThread.h"
 #include "overlay/OverlayMembers.h"
-#include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSLog.h"
 
 void ReleaseOverlayWindow(OverlayClassData& data) {
@@ -54,17 +53,7 @@ void RaiseWindowClosed(REALobject instance) {
 }
 
 void TearDownWindow(OverlayClassData& data) {
-  NSAutoreleasePool* pool = nullptr;
-  try {
-    pool = NSAutoreleasePool::alloc()->init();
-    ReleaseOverlayWindow(data);
-  } catch (NSException* e) {
-    RaiseNSExceptionQLX(e);
-  } catch (...) {
-    objc_release(pool);
-    throw;
-  }
-  objc_release(pool);
+  TranslateCocoaExceptionsInPool([&] { ReleaseOverlayWindow(data); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/appkit/WindowServer.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
 }
 
 void NSWindow::display() {
+  WindowServer::shared().raiseIfFailing("display");
   viewsNeedDisplay_ = NO;
   ensureBackingStore();
   if (!graphicsContext_) return;

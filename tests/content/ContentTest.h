@@ -18,6 +18,19 @@ class ContentTest : public OverlayTest {
     return config;
   }
 
+  // Every test starts with an overlay of 200 x 200 points, made and hidden.
+  void SetUp() override {
+    OverlayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    overlay_ = openOverlay(100, 100, 200, 200);
+    ASSERT_NE(viewOf(overlay_), nil);
+  }
+  void TearDown() override {
+    if (overlay_.object()) host().call(overlay_, "Close");
+    overlay_ = Value();
+    OverlayTest::TearDown();
+  }
+
   struct Colour {
     uint8_t r, g, b, a;
     bool operator==(const Colour&) const = default;
@@ -99,4 +112,6 @@ class ContentTest : public OverlayTest {
   }
 
   int drawLookups() { return host().eventLookups("Draw"); }
+
+  Value overlay_;
 };

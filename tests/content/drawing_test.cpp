@@ -16,18 +16,6 @@ using simhost::Value;
 
 class Painting : public ContentTest {
  protected:
-  void SetUp() override {
-    ContentTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    overlay_ = openOverlay(100, 100, 200, 200);
-    ASSERT_NE(viewOf(overlay_), nil);
-  }
-  void TearDown() override {
-    if (overlay_.object()) host().call(overlay_, "Close");
-    overlay_ = Value();
-    ContentTest::TearDown();
-  }
-
   // The image kinds the view paints, set through its setters.
   struct ImageKind {
     const char* label;
@@ -57,8 +45,6 @@ class Painting : public ContentTest {
   void display() { windowOf(overlay_)->display(); }
   OverlayNSView* view() const { return viewOf(overlay_); }
   NSGraphicsContext* windowContext() const { return windowOf(overlay_)->graphicsContext(); }
-
-  Value overlay_;
 };
 
 // Without a Draw handler the event is looked up once: DrawState becomes 0 and every redraw
