@@ -128,17 +128,20 @@ bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool co
   const size_t height = CGBitmapContextGetHeight(context);
   const size_t bytesPerRow = CGBitmapContextGetBytesPerRow(context);
   const uint32_t alphaInfo = CGBitmapContextGetAlphaInfo(context) & 7;
+  const CGBitmapInfo bitmapInfo = CGBitmapContextGetBitmapInfo(context);
   QLX_DEBUG("%s%s %lu", "Width", static_cast<unsigned long>(width));
   QLX_DEBUG("%s%s %lu", "Height", static_cast<unsigned long>(height));
   QLX_DEBUG("%s%s %lu", "BitsPerComponent", static_cast<unsigned long>(CGBitmapContextGetBitsPerComponent(context)));
   QLX_DEBUG("%s%s %lu", "BitsPerPixel", static_cast<unsigned long>(bitsPerPixel));
   QLX_DEBUG("%s%s %lu", "BytesPerRow", static_cast<unsigned long>(bytesPerRow));
   QLX_DEBUG("%s%s %u", "lMacAlphaInfo", alphaInfo);
-  QLX_DEBUG("%s%s %u", "BitmapInfo", CGBitmapContextGetBitmapInfo(context));
+  QLX_DEBUG("%s%s %u", "BitmapInfo", bitmapInfo);
   // No alpha at all (0) and alpha only (7) are not layouts the readers know.
   if (alphaInfo < kCGImageAlphaPremultipliedLast || alphaInfo > kCGImageAlphaNoneSkipFirst) return false;
   QLX_DEBUG("%s%s", AlphaInfoName(alphaInfo));
-  Format = alphaInfo;
+  // The alpha info alone does not place the channels: in the 32Little order the bytes lie reversed.
+  const bool littleEndian = (bitmapInfo & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
+  Format = alphaInfo | (littleEndian ? kPictureFormatLittleEndian : 0);
   if (bitsPerPixel != 32) {
     QLX_DEBUG("%s%s", "BitsPerPixel is not 32.");
     return false;

@@ -1,9 +1,11 @@
 // Picture readers opened on pictures of random sizes, layouts, row lengths and gd records (true
 // colour and palette, rows missing, descriptions that claim more or less than the record), in
-// both application kinds; every row of an open picture is read, and a few past the end. The
-// sanitizers catch any read outside the pixel memory; the harness checks that a palette image
-// never opens, that an open picture's rows lie where its form says, and that the ledger
-// balances after every input.
+// both application kinds and both byte orders of desktop pictures (the host's own copies made in
+// the order each input picks); every row of an open picture is read, and a few past the end.
+// The sanitizers catch any read outside the pixel memory; the harness checks that a palette
+// image never opens, that an open picture's rows lie where its form says, that the colours read
+// at the positions of the reader's format are the colours painted, and that the ledger balances
+// after every input.
 //
 // The application kind is process-wide in the plugin and detected once; the harness sets the
 // plugin's flags to the kind each input asks for, as a process of that kind would have them.
@@ -18,6 +20,7 @@
 #include "host/DebugLog.h"
 #include "host/PluginMain.h"
 #include "picture/PictureEditor.h"
+#include "picture/PictureFormats.h"
 #include "platform/Foundation.h"
 #include "simhost/Host.h"
 #include "simhost/Ledger.h"
@@ -39,7 +42,40 @@ void readRow(const uint8_t* row, int64_t width) {
   sink = sink + sum;
 }
 
-simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
+// An opaque colour for every pixel, varied by the input.
+simhost::RGBA paintedColour(uint8_t seed, int64_t x, int64_t y) {
+  return simhost::RGBA{uint8_t(seed + 37 * x + 11 * y), uint8_t(seed * 3 + 5 * x + 53 * y), uint8_t(seed ^ (x * y)),
+                       255};
+}
+
+void paint(REALpicture p, uint8_t seed) {
+  const simhost::PictureState& s = simhost::pictureState(p);
+  for (int64_t y = 0; y < s.height; ++y)
+    for (int64_t x = 0; x < s.width; ++x) simhost::setPixel(p, x, y, paintedColour(seed, x, y));
+}
+
+// Whether the colours painted survive in the picture's own pixels exactly: not in an alpha-only
+// or 16-bit context, and not in an image set or vector picture, which is opened through a
+// representation of its own.
+bool keepsColours(const simhost::PictureState& s) {
+  if (s.type != simhost::kMutableBitmap && s.type != simhost::kImmutableBitmap) return false;
+  if (!s.context) return true;
+  return CGBitmapContextGetBitsPerPixel(s.context) == 32 && CGBitmapContextGetAlphaInfo(s.context) != kCGImageAlphaOnly;
+}
+
+// Whether the colours of row y of the open picture, read at the positions its format gives, are
+// the colours painted.
+bool rowHasPaintedColours(const PictureReader& r, int64_t y, uint8_t seed) {
+  const PixelChannels* c = PixelChannelsOfFormat(r.Format);
+  for (int64_t x = 0; x < r.Width; ++x) {
+    const uint8_t* p = r.Row + 4 * x;
+    const simhost::RGBA painted = paintedColour(seed, x, y);
+    if (p[c->red] != painted.r || p[c->green] != painted.g || p[c->blue] != painted.b) return false;
+  }
+  return true;
+}
+
+simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h, uint8_t seed) {
   static const CGBitmapInfo kOrders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big, kCGBitmapByteOrder32Little,
                                          kCGBitmapByteOrder16Little};
   simhost::PictureOptions options;
@@ -56,10 +92,12 @@ simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
   const size_t minimum = static_cast<size_t>(w) * (sixteen ? 2 : 4);
   options.bytesPerRow = in.ConsumeBool() ? 0 : (minimum + 3) / 4 * 4 + 4 * in.ConsumeIntegralInRange<size_t>(0, 16);
   options.hostHasNativeImage = in.ConsumeBool();
-  return simhost::newPicture(options);
+  simhost::Value p = simhost::newPicture(options);
+  if (REALpicture picture = simhost::pictureHandle(p)) paint(picture, seed);
+  return p;
 }
 
-simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
+simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h, uint8_t seed) {
   simhost::PictureOptions options;
   options.width = w;
   options.height = h;
@@ -70,6 +108,7 @@ simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h) {
   simhost::Value p = simhost::newPicture(options);
   REALpicture picture = simhost::pictureHandle(p);
   if (!picture) return p;
+  paint(picture, seed);
   simhost::PictureState& s = simhost::pictureState(picture);
   // Rows taken out of the record.
   const int missing = in.ConsumeIntegralInRange<int>(0, 3);
@@ -88,7 +127,7 @@ void checkOpen(const PictureReader& r, const simhost::PictureState& s) {
   if (r.Format == kPictureFormatGDTrueColor) {
     if (!s.gd || !s.gd->trueColor) fail("a gd picture opened without true colour");
     if (r.Width > s.gd->sx || r.Height > s.gd->sy) fail("the reader's size exceeds the gd record");
-  } else if (r.Format < 1 || r.Format > 6) {
+  } else if (!PixelChannelsOfFormat(r.Format)) {
     fail("an open picture has an unknown format");
   }
 }
@@ -115,10 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DebuggingEnabled = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? 1 : 0;
   const int64_t w = in.ConsumeIntegralInRange<int64_t>(1, 48);
   const int64_t h = in.ConsumeIntegralInRange<int64_t>(1, 48);
+  simhost::setDesktopByteOrder(in.ConsumeBool() ? kCGBitmapByteOrder32Little : kCGBitmapByteOrderDefault);
+  const uint8_t seed = in.ConsumeIntegral<uint8_t>();
   {
-    simhost::Value p = console ? gdPicture(in, w, h) : desktopPicture(in, w, h);
+    simhost::Value p = console ? gdPicture(in, w, h, seed) : desktopPicture(in, w, h, seed);
     if (REALpicture picture = simhost::pictureHandle(p)) {
       const bool palette = simhost::pictureState(picture).form == simhost::NativeForm::GDPalette;
+      const bool colours = keepsColours(simhost::pictureState(picture));
       PictureReader r;
       if (r.GetPictureReader(picture)) {
         if (palette && r.Picture == picture) fail("a palette image opened");
@@ -126,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int64_t extra = in.ConsumeIntegralInRange<int64_t>(0, 12);
         for (int64_t y = 0; y < r.Height + extra; ++y) {
           if (r.Row) readRow(r.Row, r.Width);
+          if (colours && r.Row && y < r.Height && !rowHasPaintedColours(r, y, seed))
+            fail("a colour read back differs from the one painted");
           r.AddPixelRow();
         }
       }

@@ -16,6 +16,7 @@ namespace simhost {
 namespace {
 
 ApplicationKind currentKind = ApplicationKind::Desktop;
+CGBitmapInfo desktopByteOrder = kCGBitmapByteOrderDefault;
 HostClass* thePictureClass = nullptr;
 HostClass* theGraphicsClass = nullptr;
 
@@ -60,8 +61,8 @@ bool makeNativeForm(PictureState& s, const PictureOptions& options) {
   const size_t w = static_cast<size_t>(options.width), h = static_cast<size_t>(options.height);
   switch (s.form) {
     case NativeForm::CGContext: {
-      const CGBitmapInfo info = options.bitmapInfo.value_or(options.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst
-                                                                                    : kCGImageAlphaNoneSkipFirst);
+      const CGBitmapInfo info = options.bitmapInfo.value_or(
+          (options.hasAlphaChannel ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst) | desktopByteOrder);
       const bool alphaOnly = (info & kCGBitmapAlphaInfoMask) == kCGImageAlphaOnly;
       CGColorSpaceRef space = alphaOnly ? nullptr : CGColorSpaceCreateDeviceRGB();
       s.context = CGBitmapContextCreate(nullptr, w, h, options.bitsPerComponent, options.bytesPerRow, space, info);
@@ -134,6 +135,8 @@ void setApplicationKind(ApplicationKind kind) {
   applyApplicationKind();
 }
 ApplicationKind applicationKind() { return currentKind; }
+
+void setDesktopByteOrder(CGBitmapInfo order) { desktopByteOrder = order & kCGBitmapByteOrderMask; }
 
 bool isPicture(REALobject o) { return o && isLiveObject(o) && classOf(o)->isSubclassOf(thePictureClass); }
 

@@ -24,6 +24,12 @@ enum class ApplicationKind { Desktop, Web, Console, None };
 void setApplicationKind(ApplicationKind kind);  // Desktop until set
 ApplicationKind applicationKind();
 
+// The byte order of the bitmap contexts the host makes for desktop pictures whose layout is not
+// given, its own copies and masks included: kCGBitmapByteOrderDefault (alpha or padding, red,
+// green, blue in memory) until set, or kCGBitmapByteOrder32Little (blue, green, red, then alpha
+// or padding in memory: the processor's own order).
+void setDesktopByteOrder(CGBitmapInfo order);
+
 // The host's picture types.
 enum PictureType : int32_t { kImageSet = 0, kImmutableBitmap = 1, kMutableBitmap = 2, kVector = 3 };
 
@@ -35,8 +41,8 @@ struct PictureOptions {
   bool hasAlphaChannel = false;
   int32_t type = kMutableBitmap;
   NativeForm form = NativeForm::ByApplication;  // desktop: CGContext; console and web: GDTrueColor
-  // Desktop layout. None: the host's own (premultiplied first with an alpha channel, none skip
-  // first without; both in the default byte order: alpha or padding, red, green, blue).
+  // Desktop layout. None: the host's own, premultiplied first with an alpha channel, none skip
+  // first without, in the host's byte order (setDesktopByteOrder).
   std::optional<CGBitmapInfo> bitmapInfo;
   size_t bitsPerComponent = 8;
   size_t bytesPerRow = 0;  // 0: the context chooses

@@ -3,6 +3,7 @@
 // test, since both are read once per process), plus small helpers for pictures.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "picture/PictureHelpers.h"
 #include "simhost/pictures/Pictures.h"
 #include "tests/support/HostTest.h"
+
+namespace simhost {
+inline void PrintTo(const RGBA& c, std::ostream* out) {
+  *out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+}  // namespace simhost
 
 // A distinct opaque colour for every pixel, and a picture painted with them.
 inline simhost::RGBA distinctColour(int64_t x, int64_t y) {

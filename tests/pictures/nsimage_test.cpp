@@ -67,23 +67,29 @@ TEST_F(NSImages, MaskedCompositionPremultipliesByTheInverseMaskAndTruncates) {
       {{0, 0, 0, 255}, 255, {0, 0, 0, 0}},
   };
   const int64_t w = 5, h = 2;
-  Value p = paintedPicture(w, h), mask = greyPicture(w, h, 0);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    simhost::setPixel(handle(p), int64_t(i) % w, int64_t(i) / w, cases[i].colour);
-    const uint8_t m = cases[i].mask;
-    simhost::setPixel(handle(mask), int64_t(i) % w, int64_t(i) / w, RGBA{m, m, m, 255});
+  // Pictures and masks as the host makes them, in either byte order.
+  for (CGBitmapInfo order : {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Little}) {
+    SCOPED_TRACE(testing::Message() << "byte order " << order);
+    simhost::setDesktopByteOrder(order);
+    Value p = paintedPicture(w, h), mask = greyPicture(w, h, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      simhost::setPixel(handle(p), int64_t(i) % w, int64_t(i) / w, cases[i].colour);
+      const uint8_t m = cases[i].mask;
+      simhost::setPixel(handle(mask), int64_t(i) % w, int64_t(i) / w, RGBA{m, m, m, 255});
+    }
+    Image image(NewNSImage(handle(p), handle(mask)));
+    NSBitmapImageRep* rep = repOf(image);
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(image->size().width, 5);
+    EXPECT_EQ(image->size().height, 2);
+    EXPECT_TRUE(rep->hasAlpha());
+    EXPECT_EQ(rep->samplesPerPixel(), 4);
+    EXPECT_GT(rep->bytesPerRow(), w * 4) << "rows are padded, so row 1 is not at 5 x 4 bytes";
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(bytesAt(rep, int64_t(i) % w, int64_t(i) / w), cases[i].expected) << "case " << i;
+    expectNoLocksOrExceptions({&p, &mask});
   }
-  Image image(NewNSImage(handle(p), handle(mask)));
-  NSBitmapImageRep* rep = repOf(image);
-  ASSERT_NE(rep, nullptr);
-  EXPECT_EQ(image->size().width, 5);
-  EXPECT_EQ(image->size().height, 2);
-  EXPECT_TRUE(rep->hasAlpha());
-  EXPECT_EQ(rep->samplesPerPixel(), 4);
-  EXPECT_GT(rep->bytesPerRow(), w * 4) << "rows are padded, so row 1 is not at 5 x 4 bytes";
-  for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(bytesAt(rep, int64_t(i) % w, int64_t(i) / w), cases[i].expected) << "case " << i;
-  expectNoLocksOrExceptions({&p, &mask});
+  simhost::setDesktopByteOrder(kCGBitmapByteOrderDefault);
 }
 
 TEST_F(NSImages, MaskOfAnotherSizeGivesNothing) {
@@ -155,7 +161,7 @@ class NSImageFormats : public NSImages {
   }
 };
 
-TEST_F(NSImageFormats, EveryDesktopFormatIsReadAtItsBytes) {
+TEST_F(NSImageFormats, EveryDesktopFormatInBothByteOrdersIsReadAtItsBytes) {
   const std::vector<FormatCase> cases = {
       {kCGImageAlphaPremultipliedLast, {10, 20, 30}, 11},
       {kCGImageAlphaPremultipliedFirst, {20, 30, 40}, 22},
@@ -163,6 +169,13 @@ TEST_F(NSImageFormats, EveryDesktopFormatIsReadAtItsBytes) {
       {kCGImageAlphaFirst, {20, 30, 40}, 22},
       {kCGImageAlphaNoneSkipLast, {10, 20, 30}, 11},
       {kCGImageAlphaNoneSkipFirst, {20, 30, 40}, 22},
+      // One little-endian word in the named order: the bytes reversed.
+      {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
+      {kCGImageAlphaLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {kCGImageAlphaFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
+      {kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
   };
   expectEveryPairOfFormats(cases, NativeForm::CGContext);
 }

@@ -131,6 +131,38 @@ TEST_P(HostPictures, OnlyTheApplicationClassOfTheKindExists) {
   EXPECT_NE(find("Picture"), nullptr);
 }
 
+class DesktopHostPictures : public PictureTest {};
+
+// The host's desktop pictures, its own copies among them, in the byte order set: the colour
+// painted lies at the bytes that order gives and reads back as painted.
+TEST_F(DesktopHostPictures, MadeInEitherByteOrder) {
+  const struct {
+    CGBitmapInfo order;
+    size_t red, green, blue;
+  } orders[] = {{kCGBitmapByteOrderDefault, 1, 2, 3}, {kCGBitmapByteOrder32Little, 2, 1, 0}};
+  auto newPicture = entry<newPictureProc>("newPicture");
+  for (const auto& order : orders) {
+    simhost::setDesktopByteOrder(order.order);
+    for (bool alpha : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "byte order " << order.order << (alpha ? ", alpha channel" : ""));
+      Value p = picture(2, 1, alpha);
+      Value copy = Value::adoptObject(reinterpret_cast<REALobject>(newPicture(2, 1, 32)));
+      for (const Value* v : {&p, &copy}) {
+        CGContextRef context = state(*v).context;
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(CGBitmapContextGetBitmapInfo(context) & kCGBitmapByteOrderMask, order.order);
+        simhost::setPixel(handle(*v), 1, 0, RGBA{200, 100, 50, 255});
+        const uint8_t* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context)) + 4;
+        EXPECT_EQ(bytes[order.red], 200);
+        EXPECT_EQ(bytes[order.green], 100);
+        EXPECT_EQ(bytes[order.blue], 50);
+        EXPECT_EQ(simhost::pixelAt(handle(*v), 1, 0), (RGBA{200, 100, 50, 255}));
+      }
+    }
+  }
+  simhost::setDesktopByteOrder(kCGBitmapByteOrderDefault);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, HostPictures,
                          ::testing::Values(ApplicationKind::Desktop, ApplicationKind::Web, ApplicationKind::Console),
                          [](const auto& info) {

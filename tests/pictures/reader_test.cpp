@@ -20,20 +20,8 @@ using simhost::Value;
 // The colour bytes at the positions the reader's format gives.
 RGBA colourAt(const PictureReader& r, int64_t x) {
   const uint8_t* p = r.Row + 4 * x;
-  switch (r.Format) {
-    case 1:
-    case 3:
-    case 5:
-      return RGBA{p[0], p[1], p[2], 0};
-    case 2:
-    case 4:
-    case 6:
-      return RGBA{p[1], p[2], p[3], 0};
-    case 8:
-      return RGBA{p[2], p[1], p[0], 0};
-    default:
-      return RGBA{};
-  }
+  const PixelChannels* c = PixelChannelsOfFormat(r.Format);
+  return c ? RGBA{p[c->red], p[c->green], p[c->blue], 0} : RGBA{};
 }
 
 // Every pixel of the open picture, read the way the image conversion reads it.
@@ -73,26 +61,37 @@ Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, size_t byte
 
 class DesktopReader : public PictureTest {};
 
-TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixOpensInPlaceWithItsFormat) {
-  for (CGImageAlphaInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
-    SCOPED_TRACE(alpha);
-    Value p = desktopPicture(alpha, 8, 3 * 4 + 20);
-    paintDistinct(handle(p));
-    PictureReader r;
-    ASSERT_TRUE(r.GetPictureReader(handle(p)));
-    EXPECT_EQ(r.Format, alpha);
-    EXPECT_EQ(r.AlphaInfo, alpha);
-    EXPECT_EQ(r.BytesPerRow, 32u) << "the context's own row length";
-    EXPECT_EQ(r.Pixelbase, CGBitmapContextGetData(state(p).context)) << "opened in place";
-    EXPECT_EQ(r.Picture, handle(p));
-    EXPECT_EQ(r.Width, 3);
-    EXPECT_EQ(r.Height, 2);
-    EXPECT_EQ(r.BytesPerPixel, 4);
-    EXPECT_EQ(state(p).locks, 1) << "locked while open";
-    EXPECT_EQ(readAll(r), painted(3, 2));
-    r.clear();
-    EXPECT_EQ(state(p).locks, 0);
-    EXPECT_EQ(r.Picture, nullptr);
+// In the default (big) order the pixel's bytes lie in the order the alpha info names; in 32Little
+// the pixel is one little-endian word in that order, so its bytes lie reversed. The format code
+// says which, and the colours come back as painted either way.
+TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixInBothByteOrdersOpensInPlaceWithItsFormat) {
+  const struct {
+    CGBitmapInfo order;
+    uint32_t formatBits;
+  } orders[] = {{kCGBitmapByteOrderDefault, 0},
+                {kCGBitmapByteOrder32Big, 0},
+                {kCGBitmapByteOrder32Little, kPictureFormatLittleEndian}};
+  for (const auto& order : orders) {
+    for (CGImageAlphaInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
+      SCOPED_TRACE(testing::Message() << "alpha info " << alpha << ", byte order " << order.order);
+      Value p = desktopPicture(alpha | order.order, 8, 3 * 4 + 20);
+      paintDistinct(handle(p));
+      PictureReader r;
+      ASSERT_TRUE(r.GetPictureReader(handle(p)));
+      EXPECT_EQ(r.Format, alpha | order.formatBits);
+      EXPECT_EQ(r.AlphaInfo, alpha);
+      EXPECT_EQ(r.BytesPerRow, 32u) << "the context's own row length";
+      EXPECT_EQ(r.Pixelbase, CGBitmapContextGetData(state(p).context)) << "opened in place";
+      EXPECT_EQ(r.Picture, handle(p));
+      EXPECT_EQ(r.Width, 3);
+      EXPECT_EQ(r.Height, 2);
+      EXPECT_EQ(r.BytesPerPixel, 4);
+      EXPECT_EQ(state(p).locks, 1) << "locked while open";
+      EXPECT_EQ(readAll(r), painted(3, 2));
+      r.clear();
+      EXPECT_EQ(state(p).locks, 0);
+      EXPECT_EQ(r.Picture, nullptr);
+    }
   }
   EXPECT_EQ(simhost::countCalls("newPicture"), 0) << "no copy";
   EXPECT_EQ(simhost::countCalls("Constructor"), 0);
