@@ -57,8 +57,8 @@ class ClickThrough : public OverlayTest {
     return picture;
   }
 
-  // A shown overlay showing the red picture cut by the round mask, recording the pointer's
-  // events.
+  // A shown overlay whose view paints the red picture cut by the round mask, recording the
+  // pointer's events.
   Value maskedOverlay() {
     Value overlay = newOverlay();
     recordEvents(overlay, {"MouseDown", "MouseWheel", "MouseEnter", "MouseExit"});
@@ -67,7 +67,8 @@ class ClickThrough : public OverlayTest {
     NSAutoreleasePoolScope pool;
     NSImage* image = NewNSImage(simhost::pictureHandle(picture), simhost::pictureHandle(mask));
     EXPECT_NE(image, nullptr);
-    PaintedBackdrop::fill(viewOf(overlay), image);
+    viewOf(overlay)->setNSImage(image);
+    viewOf(overlay)->setNeedsDisplay(YES);
     objc_release(image);
     host().call(overlay, "Show");
     return overlay;
