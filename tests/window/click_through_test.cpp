@@ -1,12 +1,10 @@
 // Clicks through a masked overlay: the window server gives the overlay a click only where its
 // picture is painted, so a program's round mask decides which clicks it gets, and the window
 // beneath gets the others, until the program sets "IgnoreMouseClicks".
-#include <cmath>
-
 #include "picture/NewNSImage.h"
 #include "platform/appkit/NSImage.h"
-#include "simhost/pictures/Pictures.h"
 #include "tests/overlay/OverlayTest.h"
+#include "tests/window/MaskedOverlay.h"
 
 namespace {
 
@@ -22,39 +20,11 @@ class ClickThrough : public OverlayTest {
   void SetUp() override {
     OverlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // An ordinary window of the program beneath the overlay, already key so that its first
-    // click is not spent on activating it; its plain content view passes clicks up the chain,
-    // where the window server records them with the window's number.
-    beneath = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 600, 400, 280), NSWindowStyleMaskTitled,
-                                                     NSBackingStoreBuffered, NO);
-    beneath->setReleasedWhenClosed(NO);
-    beneath->makeKeyAndOrderFront(nil);
+    beneath = ordinaryKeyWindow(NSMakeRect(0, 600, 400, 280));
   }
   void TearDown() override {
     objc_release(beneath);
     OverlayTest::TearDown();
-  }
-
-  static Value roundMask() {
-    simhost::PictureOptions options;
-    options.width = options.height = kSide;
-    Value mask = simhost::newPicture(options);
-    REALpicture handle = simhost::pictureHandle(mask);
-    simhost::fillPicture(handle, {255, 255, 255, 255});
-    for (int64_t y = 0; y < kSide; ++y) {
-      for (int64_t x = 0; x < kSide; ++x) {
-        if (std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) <= kRadius)
-          simhost::setPixel(handle, x, y, {0, 0, 0, 255});
-      }
-    }
-    return mask;
-  }
-  static Value redPicture() {
-    simhost::PictureOptions options;
-    options.width = options.height = kSide;
-    Value picture = simhost::newPicture(options);
-    simhost::fillPicture(simhost::pictureHandle(picture), {200, 30, 30, 255});
-    return picture;
   }
 
   // A shown overlay whose view paints the red picture cut by the round mask, recording the
@@ -63,7 +33,8 @@ class ClickThrough : public OverlayTest {
     Value overlay = newOverlay();
     recordEvents(overlay, {"MouseDown", "MouseWheel", "MouseEnter", "MouseExit"});
     construct(overlay, 100, 100, kSide, kSide);
-    Value picture = redPicture(), mask = roundMask();
+    Value picture = squarePicture(kSide, [](int64_t, int64_t) { return simhost::RGBA{200, 30, 30, 255}; });
+    Value mask = roundMask(kSide, kRadius);
     NSAutoreleasePoolScope pool;
     NSImage* image = NewNSImage(simhost::pictureHandle(picture), simhost::pictureHandle(mask));
     EXPECT_NE(image, nullptr);
