@@ -130,7 +130,14 @@ bool OverlayNSView::raiseDrawEvent() {
     data->DrawState = kDrawStateHandlerCalled;
     // From here on only what this function holds is touched: the handler may close the
     // overlay.
-    CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper);
+    try {
+      CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper);
+    } catch (NSException*) {
+      // A wrapper the program kept must not claim the event, or hold its context, after a
+      // failed handler either.
+      if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
+      throw;
+    }
     if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
     return true;
   } catch (NSException* e) {

@@ -196,13 +196,23 @@ TEST_F(Painting, TheGraphicsWrapperIsEmptiedAfterTheEvent) {
 }
 
 // A Cocoa exception in the handler is logged, and the view paints its image instead.
+// An NSGraphicsQLX the program kept is emptied all the same.
 TEST_F(Painting, AnExceptionInTheHandlerIsLoggedAndTheImagePainted) {
   imageKinds()[0].setQuadrants(view());
-  onDraw([](REALobject, REALobject) { NSException::raise("NSGenericException", "the draw handler failed"); });
+  Value kept;
+  onDraw([&](REALobject, REALobject graphics) {
+    kept = Value::retainObject(graphics);
+    NSException::raise("NSGenericException", "the draw handler failed");
+  });
   display();
   EXPECT_TRUE(logContains("the draw handler failed"));
   EXPECT_TRUE(showsQuadrants(overlay_));
   EXPECT_EQ(record(overlay_).DrawState, 1);
+  ASSERT_NE(kept.object(), nullptr);
+  EXPECT_EQ(simhost::wrappedObject(kept.object()), nullptr);
+  EXPECT_EQ(simhost::wrapperField<RBBoolean>(kept.object(), simhost::kGraphicsInEventOffset), 0);
+  EXPECT_EQ(simhost::objectRefCount(kept.object()), 1) << "the view dropped its reference";
+  EXPECT_EQ(windowContext()->retainCount(), 1u);
 }
 
 // Without the wrapper classes the handler still runs, with nil for each argument that could not

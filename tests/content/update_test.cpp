@@ -227,6 +227,30 @@ TEST_F(Update, CurrentImageAnswersTheRegisteredNSImageQLXAndANewCGImageQLXOnEver
   CGImageRelease(cg);
 }
 
+// The program may close the overlay from the handlers that "Update" and "UpdateShow" raise.
+TEST_F(Update, HandlersThatCloseTheOverlayEndTheUpdateSafely) {
+  int closed = 0;
+  for (const char* event : {"Draw", "WindowShown"}) {
+    SCOPED_TRACE(event);
+    overlay_ = openOverlay(100, 100, 200, 200);
+    closed = 0;
+    assignMaskedPicture();
+    host().setHandler(overlay_, "WindowClosed", [&](const std::vector<Value>&) {
+      ++closed;
+      return Value();
+    });
+    host().setHandler(overlay_, event, [this](const std::vector<Value>&) {
+      host().call(overlay_, "Close");
+      return Value();
+    });
+    host().call(overlay_, "UpdateShow");
+    EXPECT_EQ(windowOf(overlay_), nil);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(host().takeExceptions().empty());
+  }
+  host().removeHandler(overlay_, "WindowClosed");
+}
+
 // Before the window is made and after it is closed every member does nothing.
 TEST_F(Update, WithoutAWindowNothingHappens) {
   Value unopened = newOverlay();
