@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "host/DebugLog.h"
-#include "overlay/OverlayClassData.h"
+#include "host/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 #include "picture/ContentMembers.h"
 

@@ -1,7 +1,7 @@
 // Taking an overlay's window down.
 #pragma once
 
-#include "overlay/OverlayClassData.h"
+#include "host/OverlayClassData.h"
 
 // Detaches the window in WindowHandle and its view from the host object, orders the window out,
 // releases the record's reference and clears WindowHandle. Nothing happens without a window.

@@ -1,6 +1,6 @@
 // The class definition's constructor: the defaults of a new object's record.
+#include "host/OverlayClassData.h"
 #include "overlay/MainThread.h"
-#include "overlay/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 // The host has zero-filled the record; only Alpha and DrawState differ from zero. The defaults

@@ -1,7 +1,7 @@
 #include "overlay/ReferenceScreen.h"
 
 #include "host/PluginMain.h"
-#include "overlay/Truncate.h"
+#include "host/Truncate.h"
 #include "platform/appkit/NSScreen.h"
 
 double ReferenceScreenHeight() {

@@ -3,7 +3,7 @@
 // left of the first screen, y up).
 #pragma once
 
-#include "overlay/OverlayClassData.h"
+#include "host/OverlayClassData.h"
 #include "platform/appkit/AppKitTypes.h"
 
 // The frame height of the reference screen, chosen afresh on every call: the first screen, or

@@ -2,8 +2,8 @@
 #include "events/OverlayNSWindow.h"
 #include "host/DebugLog.h"
 #include "host/Errors.h"
+#include "host/OverlayClassData.h"
 #include "overlay/MainThread.h"
-#include "overlay/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 void setFocus(REALobject instance) {

@@ -3,8 +3,8 @@
 #include "events/OverlayNSWindow.h"
 #include "host/DebugLog.h"
 #include "host/Errors.h"
+#include "host/OverlayClassData.h"
 #include "host/Wrappers.h"
-#include "overlay/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 // The window number, cut to 32 bits as the window server's identifiers are; 0 without a window.

@@ -4,8 +4,8 @@
 #include "events/OverlayNSWindow.h"
 #include "host/DebugLog.h"
 #include "host/Errors.h"
+#include "host/OverlayClassData.h"
 #include "overlay/MainThread.h"
-#include "overlay/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 namespace {

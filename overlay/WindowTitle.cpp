@@ -1,8 +1,8 @@
 // "Title": the window's title through the host string conversions.
 #include "events/OverlayNSWindow.h"
 #include "host/Errors.h"
+#include "host/OverlayClassData.h"
 #include "host/Strings.h"
-#include "overlay/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 // A new host string for the caller; null without a window or title.

@@ -4,7 +4,7 @@
 #include "host/DebugLog.h"
 #include "host/Errors.h"
 #include "host/EventLookup.h"
-#include "overlay/OverlayClassData.h"
+#include "host/OverlayClassData.h"
 #include "overlay/OverlayMembers.h"
 
 namespace {

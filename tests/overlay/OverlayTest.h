@@ -10,8 +10,8 @@
 
 #include "events/OverlayNSView.h"
 #include "events/OverlayNSWindow.h"
+#include "host/OverlayClassData.h"
 #include "host/PluginMain.h"
-#include "overlay/OverlayClassData.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"

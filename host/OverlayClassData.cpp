@@ -1,4 +1,4 @@
-#include "overlay/OverlayClassData.h"
+#include "host/OverlayClassData.h"
 
 #include "host/ClassTables.h"
 

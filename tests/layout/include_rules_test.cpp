@@ -1,0 +1,117 @@
+// The include rules of docs/internals.md, checked against the sources: every folder with C or
+// C++ sources has a row in the layout table, and every quoted include of a file in that folder
+// names its own folder or one that the row's "may include" column allows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rule {
+  bool anything = false;
+  std::vector<std::string> allowed;  // folder prefixes ("host/") or single files
+};
+
+std::vector<std::string> backticked(const std::string& text) {
+  std::vector<std::string> out;
+  static const std::regex token("`([^`]+)`");
+  for (std::sregex_iterator it(text.begin(), text.end(), token), end; it != end; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+// The rows of the layout table, by folder ("host"): the third column's backticked names.
+std::map<std::string, Rule> layoutRules(const fs::path& doc) {
+  std::map<std::string, Rule> rules;
+  std::ifstream in(doc);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
+    if (cells.size() < 4) continue;
+    std::vector<std::string> folder = backticked(cells[1]);
+    if (folder.size() != 1 || folder[0].back() != '/') continue;
+    Rule rule;
+    rule.anything = cells[3].find("anything") != std::string::npos;
+    rule.allowed = backticked(cells[3]);
+    rules[folder[0].substr(0, folder[0].size() - 1)] = rule;
+  }
+  return rules;
+}
+
+bool isSource(const fs::path& p) {
+  static const std::set<std::string> kExtensions = {".h", ".hpp", ".c", ".cpp"};
+  return kExtensions.count(p.extension().string()) != 0;
+}
+
+// Top-level folders of the tree that hold sources (the build folders and hidden ones aside).
+std::set<std::string> sourceFolders(const fs::path& root) {
+  std::set<std::string> out;
+  for (const fs::directory_entry& top : fs::directory_iterator(root)) {
+    const std::string name = top.path().filename().string();
+    if (!top.is_directory() || name[0] == '.' || name == "build") continue;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
+      if (e.is_regular_file() && isSource(e.path())) {
+        out.insert(name);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool allows(const Rule& rule, const std::string& folder, const std::string& include) {
+  if (rule.anything || include.rfind(folder + "/", 0) == 0) return true;
+  for (const std::string& allowed : rule.allowed) {
+    if (include.rfind(allowed, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(IncludeRules, EveryIncludeFollowsTheLayoutTable) {
+  const fs::path root = QLX_SOURCE_TREE;
+  const std::map<std::string, Rule> rules = layoutRules(root / "docs" / "internals.md");
+  ASSERT_FALSE(rules.empty()) << "no layout table in docs/internals.md";
+  const std::set<std::string> folders = sourceFolders(root);
+  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+  std::vector<std::string> crossings;
+  for (const std::string& folder : folders) {
+    auto rule = rules.find(folder);
+    if (rule == rules.end()) {
+      crossings.push_back(folder + "/ has no row in the layout table");
+      continue;
+    }
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      if (!e.is_regular_file() || !isSource(e.path())) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) continue;
+        const std::string target = m[1];
+        // A name without a top-level folder of the tree is a file next to this one.
+        const std::string first = target.substr(0, target.find('/'));
+        if (target.find('/') == std::string::npos || !folders.count(first)) continue;
+        if (!allows(rule->second, folder, target)) {
+          crossings.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + " includes " +
+                              target);
+        }
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& c : crossings) all += "\n  " + c;
+  EXPECT_TRUE(crossings.empty()) << "includes that cross the rules:" << all;
+}
+
+}  // namespace
