@@ -1,8 +1,6 @@
 // Clicks through a masked overlay: the window server gives the overlay a click only where its
 // picture is painted, so a program's round mask decides which clicks it gets, and the window
 // beneath gets the others, until the program sets "IgnoreMouseClicks".
-#include "picture/NewNSImage.h"
-#include "platform/appkit/NSImage.h"
 #include "tests/overlay/OverlayTest.h"
 #include "tests/window/MaskedOverlay.h"
 
@@ -27,21 +25,15 @@ class ClickThrough : public OverlayTest {
     OverlayTest::TearDown();
   }
 
-  // A shown overlay whose view paints the red picture cut by the round mask, recording the
-  // pointer's events.
+  // A shown overlay showing the red picture cut by the round mask, as a program shows it,
+  // recording the pointer's events.
   Value maskedOverlay() {
     Value overlay = newOverlay();
     recordEvents(overlay, {"MouseDown", "MouseWheel", "MouseEnter", "MouseExit"});
     construct(overlay, 100, 100, kSide, kSide);
-    Value picture = squarePicture(kSide, [](int64_t, int64_t) { return simhost::RGBA{200, 30, 30, 255}; });
-    Value mask = roundMask(kSide, kRadius);
-    NSAutoreleasePoolScope pool;
-    NSImage* image = NewNSImage(simhost::pictureHandle(picture), simhost::pictureHandle(mask));
-    EXPECT_NE(image, nullptr);
-    viewOf(overlay)->setNSImage(image);
-    viewOf(overlay)->setNeedsDisplay(YES);
-    objc_release(image);
-    host().call(overlay, "Show");
+    host().set(overlay, "Pict", squarePicture(kSide, [](int64_t, int64_t) { return simhost::RGBA{200, 30, 30, 255}; }));
+    host().set(overlay, "Mask", roundMask(kSide, kRadius));
+    host().call(overlay, "UpdateShow");
     return overlay;
   }
 

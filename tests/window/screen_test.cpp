@@ -4,9 +4,7 @@
 // around it, and clicks follow what is on screen.
 #include <cmath>
 
-#include "picture/NewNSImage.h"
 #include "platform/appkit/NSColor.h"
-#include "platform/appkit/NSImage.h"
 #include "tests/overlay/OverlayTest.h"
 #include "tests/window/MaskedOverlay.h"
 
@@ -41,17 +39,12 @@ class Screen : public OverlayTest {
     Value overlay = newOverlay();
     recordEvents(overlay, {"MouseDown"});
     construct(overlay, 200, 300, kSide, kSide);
-    Value picture = squarePicture(kSide, [](int64_t, int64_t y) { return y < kSide / 2 ? kUpper : kLower; });
-    Value mask = roundMask(kSide, kRadius);
-    host().set(overlay, "Pict", picture);
-    host().set(overlay, "Mask", mask);
+    host().set(overlay, "Pict",
+               squarePicture(kSide, [](int64_t, int64_t y) { return y < kSide / 2 ? kUpper : kLower; }));
+    host().set(overlay, "Mask", roundMask(kSide, kRadius));
     host().set(overlay, "Alpha", Value(0.8));
     host().set(overlay, "hasShadow", Value::Bool(true));
-    NSAutoreleasePoolScope pool;
-    NSImage* image = NewNSImage(simhost::pictureHandle(picture), simhost::pictureHandle(mask));
-    viewOf(overlay)->setNSImage(image);
-    objc_release(image);
-    host().call(overlay, "Show");
+    host().call(overlay, "UpdateShow");
     return overlay;
   }
 
