@@ -19,7 +19,8 @@
 //   the event through to what lies below. The window's alphaValue plays no part. The same
 //   decision places mouse-down, scroll and the tracking areas: over a transparent pixel the
 //   pointer is outside every tracking area of that window and inside those of the window
-//   below, as it is for clicks;
+//   below, as it is for clicks. Dragged and up events follow the mouse capture, and mouse-moved
+//   events the key window, whatever pixel lies under the pointer;
 // - a left mouse-down makes the window key when it can become key (the click is then delivered
 //   only if the view accepts the first mouse) and makes the view first responder when it
 //   accepts that;
