@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/Globals.h"
 #include "platform/foundation/NSLog.h"
 
-uint8_t DebuggingEnabled = 0;
 const char* const kDebugPrefix = "QLX Debug: ";
 
 void LogMessageX(const char* format, ...) {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "host/Globals.h"
 #include "sdk/REALplugin.h"
 
-extern uint8_t DebuggingEnabled;
 extern const char* const kDebugPrefix;
 
 // Writes unconditionally (callers test the switch): formats into a 4096-byte stack buffer,

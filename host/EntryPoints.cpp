@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 
 namespace {
 

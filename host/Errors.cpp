@@ -8,12 +8,10 @@
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
+#include "host/Globals.h"
 #include "host/Strings.h"
 #include "host/Wrappers.h"
 #include "platform/foundation/NSLog.h"
-
-bool CocoaInited = false;
-bool ExceptionsInitialized = false;
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include "platform/foundation/NSException.h"
 #include "sdk/REALplugin.h"
 
-extern bool CocoaInited;
-extern bool ExceptionsInitialized;
-
 // Raises a host exception of the class (falling back to "RuntimeException") with the message
 // read in the encoding; returns to the caller, which returns to the host right after.
 void RaiseException(const char* className, const char* message, uint32_t encoding = 0x08000100,

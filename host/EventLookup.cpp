@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/EntryPoints.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 
 void* FindEventHandler(REALobject target, OverlayEvent event) {
   intptr_t word = OverlayEvents[event].forSystemUse;

@@ -2,10 +2,7 @@
 
 #include "host/ClassTables.h"
 #include "host/EntryPoints.h"
-
-REALResolver gResolver = nullptr;
-double rbversion = 0.0;
-uint32_t CurrentREALControlVersion = 15;
+#include "host/Globals.h"
 
 namespace {
 

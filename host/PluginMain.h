@@ -5,10 +5,6 @@
 
 #include "sdk/REALplugin.h"
 
-extern REALResolver gResolver;
-extern double rbversion;
-extern uint32_t CurrentREALControlVersion;
-
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolver resolver);
 
 // The class-definition version for a host version.

@@ -10,7 +10,7 @@
 #include "host/EntryPoints.h"
 #include "host/Errors.h"
 #include "host/FreeLater.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "platform/corefoundation/CFString.h"
 
 namespace {

@@ -6,10 +6,9 @@
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
+#include "host/Globals.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSException.h"
-
-CFMutableDictionaryRef instances = nullptr;
 
 namespace {
 

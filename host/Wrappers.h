@@ -10,9 +10,6 @@
 #include "platform/objc/NSObject.h"
 #include "sdk/REALplugin.h"
 
-// The shared dictionary, owned by the sibling plugins; null until found.
-extern CFMutableDictionaryRef instances;
-
 // Asks NSException for the siblings' dictionary (GetInstancesDictionaryQLX) and keeps the answer.
 void FindInstancesDictionary();
 

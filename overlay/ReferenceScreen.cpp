@@ -1,6 +1,6 @@
 #include "overlay/ReferenceScreen.h"
 
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "host/Truncate.h"
 #include "platform/appkit/NSScreen.h"
 

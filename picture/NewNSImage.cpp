@@ -5,7 +5,7 @@
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "picture/AlphaInfoNames.h"
 #include "picture/DuplicatePicture.h"
 #include "picture/PictureHelpers.h"

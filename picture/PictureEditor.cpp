@@ -3,17 +3,13 @@
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "picture/AlphaInfoNames.h"
 #include "picture/DuplicatePicture.h"
 #include "picture/GDImageRecord.h"
 #include "picture/PictureHelpers.h"
 #include "picture/PictureHostInterface.h"
 #include "platform/coregraphics/CoreGraphics.h"
-
-bool CheckedApplication = false;
-bool IsDesktop = false;
-bool IsConsole = false;
 
 namespace {
 

@@ -10,11 +10,7 @@
 #include "picture/PictureFormats.h"
 #include "sdk/REALplugin.h"
 
-// The application kind, detected once per process; a successful lock of either native form
-// also sets its flag. The flags only ever go from false to true.
-extern bool CheckedApplication;
-extern bool IsDesktop;
-extern bool IsConsole;
+// Looks at the host's application classes once per process and sets the kind flags (host/Globals.h).
 void DetectApplicationKind();
 
 // The description kinds asked for.

@@ -4,7 +4,7 @@
 
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
-#include "host/PluginMain.h"
+#include "host/Globals.h"
 #include "picture/GDImageRecord.h"
 #include "picture/PictureHostInterface.h"
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "host/DebugLog.h"
+#include "host/Globals.h"
 #include "host/PluginMain.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureFormats.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Globals.h"
 #include "host/Wrappers.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"

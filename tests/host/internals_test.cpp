@@ -7,6 +7,7 @@
 #include "host/EntryPoints.h"
 #include "host/EventLookup.h"
 #include "host/FreeLater.h"
+#include "host/Globals.h"
 #include "host/PluginMain.h"
 #include "platform/corefoundation/CFBase.h"
 #include "simhost/Declaration.h"

@@ -1,6 +1,7 @@
-// The include rules of docs/internals.md, checked against the sources: every folder with C or
-// C++ sources has a row in the layout table, and every quoted include of a file in that folder
-// names its own folder or one that the row's "may include" column allows.
+// The layout rules of docs/internals.md, checked against the sources: every folder with C or
+// C++ sources has a row in the layout table, every quoted include of a file in that folder names
+// its own folder or one that the row's "may include" column allows, and the plugin's
+// process-wide variables have one home.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +113,29 @@ TEST(IncludeRules, EveryIncludeFollowsTheLayoutTable) {
   std::string all;
   for (const std::string& c : crossings) all += "\n  " + c;
   EXPECT_TRUE(crossings.empty()) << "includes that cross the rules:" << all;
+}
+
+// The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
+// which the host writes into at registration, keep their own header.
+TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {
+  const fs::path root = QLX_SOURCE_TREE;
+  static const std::regex variable(R"(^\s*extern\s+(?!"C")(?!const\b))");
+  const std::set<std::string> homes = {"host/Globals.h", "host/ClassTables.h"};
+  std::vector<std::string> elsewhere;
+  for (const char* folder : {"host", "events", "overlay", "picture"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      const std::string name = fs::relative(e.path(), root).string();
+      if (!e.is_regular_file() || !isSource(e.path()) || homes.count(name)) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        if (std::regex_search(line, variable)) elsewhere.push_back(name + ":" + std::to_string(number) + ": " + line);
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& e : elsewhere) all += "\n  " + e;
+  EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside host/Globals.h:" << all;
 }
 
 }  // namespace

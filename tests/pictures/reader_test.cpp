@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/Globals.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
 #include "tests/pictures/PictureTest.h"

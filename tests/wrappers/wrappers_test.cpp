@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Errors.h"
+#include "host/Globals.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
