@@ -18,20 +18,13 @@
 #include "platform/appkit/NSImage.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
+#include "sdk/QLXWrappers.h"
 
 namespace {
 
 // DrawState: the program's Draw handler was never asked for, is missing, or was called.
 constexpr int64_t kDrawStateNoHandler = 0;
 constexpr int64_t kDrawStateHandlerCalled = 1;
-
-// NSGraphicsQLX after its graphics context (the first data word): the in-event flag, then what
-// the sibling's own methods may acquire while the program draws, which the view lets go of
-// after the event.
-constexpr size_t kInEventPosition = 56;
-constexpr size_t kHostObjectPosition = 64;
-constexpr size_t kFocusObjectPosition = 72;
-constexpr size_t kCGContextPosition = 80;
 
 template <class T>
 T ReadField(REALobject wrapper, size_t position) {
@@ -48,7 +41,7 @@ void WriteField(REALobject wrapper, size_t position, T value) {
 // The NSGraphicsQLX of the event: inside the event, holding the context (nil allowed).
 REALobject NewGraphicsWrapper(NSGraphicsContext* context) {
   REALobject wrapper = NewFixedWrapper(WrapperClass::kNSGraphics, context);
-  if (wrapper) WriteField<RBBoolean>(wrapper, kInEventPosition, 1);
+  if (wrapper) WriteField<RBBoolean>(wrapper, kQLXGraphicsInEventOffset, 1);
   return wrapper;
 }
 
@@ -69,20 +62,20 @@ void ReleaseEventContext(REALobject wrapper) {
 
 // After the event the wrapper holds nothing, whether or not the program keeps it.
 void EmptyGraphicsWrapper(REALobject wrapper) {
-  WriteField<RBBoolean>(wrapper, kInEventPosition, 0);
+  WriteField<RBBoolean>(wrapper, kQLXGraphicsInEventOffset, 0);
   ReleaseEventContext(wrapper);
-  if (auto* focus = ReadField<NSImage*>(wrapper, kFocusObjectPosition)) {
+  if (auto* focus = ReadField<NSImage*>(wrapper, kQLXGraphicsFocusObjectOffset)) {
     focus->unlockFocus();
     focus->release();
-    WriteField<NSImage*>(wrapper, kFocusObjectPosition, nil);
+    WriteField<NSImage*>(wrapper, kQLXGraphicsFocusObjectOffset, nil);
   }
-  if (auto* cg = ReadField<CGContextRef>(wrapper, kCGContextPosition)) {
+  if (auto* cg = ReadField<CGContextRef>(wrapper, kQLXGraphicsCGContextOffset)) {
     CGContextRelease(cg);
-    WriteField<CGContextRef>(wrapper, kCGContextPosition, nullptr);
+    WriteField<CGContextRef>(wrapper, kQLXGraphicsCGContextOffset, nullptr);
   }
-  if (auto* object = ReadField<REALobject>(wrapper, kHostObjectPosition)) {
+  if (auto* object = ReadField<REALobject>(wrapper, kQLXGraphicsHostObjectOffset)) {
     REALUnlockObject(object);
-    WriteField<REALobject>(wrapper, kHostObjectPosition, nullptr);
+    WriteField<REALobject>(wrapper, kQLXGraphicsHostObjectOffset, nullptr);
   }
 }
 

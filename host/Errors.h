@@ -12,7 +12,7 @@
 
 // Raises a host exception of the class (falling back to "RuntimeException") with the message
 // read in the encoding; returns to the caller, which returns to the host right after.
-void RaiseException(const char* className, const char* message, uint32_t encoding = 0x08000100,
+void RaiseException(const char* className, const char* message, uint32_t encoding = kREALTextEncodingUTF8,
                     int64_t errorNumber = 0);
 void RaiseRuntimeException(const std::exception& e);
 void RaiseNSExceptionQLX(NSException* e);

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Hosts from this version on build strings with an encoding and offer ready Cocoa strings.
-constexpr double kEncodedStringsVersion = 2012.0;
-
 // Host string counts are signed 32-bit.
 constexpr int64_t kCountLimit = int64_t(1) << 31;
 
@@ -32,11 +29,11 @@ constexpr CFIndex kBytesPerUnit = 6;
 // The encodings NewNSString hands to Core Foundation as bytes without a remark.
 bool isCoreFoundationByteEncoding(uint32_t encoding) {
   switch (encoding) {
-    case kHostEncodingMacRoman:
-    case kHostEncodingISOLatin1:
-    case kHostEncodingWindowsLatin1:
-    case kHostEncodingUTF8:
-    case kHostEncodingUTF32:
+    case kREALTextEncodingMacRoman:
+    case kREALTextEncodingISOLatin1:
+    case kREALTextEncodingWindowsLatin1:
+    case kREALTextEncodingUTF8:
+    case kREALTextEncodingUTF32:
       return true;
     default:
       return false;
@@ -51,7 +48,7 @@ bool allBytesAscii(const char* bytes, int32_t count) {
 }
 
 REALstring buildWithEncoding(const char* bytes, int32_t count, uint32_t encoding) {
-  if (rbversion >= kEncodedStringsVersion) return REALBuildStringWithEncoding(bytes, count, encoding);
+  if (rbversion >= kREALVersion2012) return REALBuildStringWithEncoding(bytes, count, encoding);
   REALstring s = originalREALBuildString(bytes, count);
   if (s) REALSetStringEncoding(s, encoding);
   return s;
@@ -61,8 +58,8 @@ REALstring buildWithEncoding(const char* bytes, int32_t count, uint32_t encoding
 // intermediate string is dropped.
 REALstring buildUtf16AsUtf8(const char* bytes, int32_t count) {
   REALstring utf16 = nullptr;
-  if (rbversion >= kEncodedStringsVersion) {
-    utf16 = REALBuildStringWithEncoding(bytes, count, kHostEncodingUTF16);
+  if (rbversion >= kREALVersion2012) {
+    utf16 = REALBuildStringWithEncoding(bytes, count, kREALTextEncodingUTF16);
     if (!utf16) return nullptr;
   } else {
     utf16 = originalREALBuildString(bytes, count);
@@ -70,10 +67,10 @@ REALstring buildUtf16AsUtf8(const char* bytes, int32_t count) {
       QLX_DEBUG("%s%s", "Out of memory in REALBuildUnicodeStringUTF16.");
       return nullptr;
     }
-    REALSetStringEncoding(utf16, kHostEncodingUTF16);
+    REALSetStringEncoding(utf16, kREALTextEncodingUTF16);
   }
   rbFreeLater dropIntermediate(&utf16);
-  return REALConvertString(utf16, kHostEncodingUTF8);
+  return REALConvertString(utf16, kREALTextEncodingUTF8);
 }
 
 REALstring buildUnguarded(const char* bytes, int64_t count, uint32_t encoding) {
@@ -84,16 +81,16 @@ REALstring buildUnguarded(const char* bytes, int64_t count, uint32_t encoding) {
   }
   const int32_t n = static_cast<int32_t>(count);
   switch (encoding) {
-    case kHostEncodingMacRoman:
-    case kHostEncodingISOLatin1:
-    case kHostEncodingWindowsLatin1:
-    case kHostEncodingUnknown:
+    case kREALTextEncodingMacRoman:
+    case kREALTextEncodingISOLatin1:
+    case kREALTextEncodingWindowsLatin1:
+    case kREALTextEncodingUnknown:
       // Plain ASCII text is labelled ASCII, so that the host treats it as such everywhere.
-      return buildWithEncoding(bytes, n, allBytesAscii(bytes, n) ? uint32_t(kHostEncodingASCII) : encoding);
-    case kHostEncodingASCII:
-    case kHostEncodingUTF8:
+      return buildWithEncoding(bytes, n, allBytesAscii(bytes, n) ? uint32_t(kREALTextEncodingASCII) : encoding);
+    case kREALTextEncodingASCII:
+    case kREALTextEncodingUTF8:
       return buildWithEncoding(bytes, n, encoding);
-    case kHostEncodingUTF16:
+    case kREALTextEncodingUTF16:
       return buildUtf16AsUtf8(bytes, n);
     default:
       QLX_DEBUG("%s%s %u", "Unknown encoding in REALBuildUnicodeString", encoding);
@@ -141,7 +138,7 @@ rbData::~rbData() {
 NSString* NewNSString(REALstring s) {
   if (!s) return nil;
   const uint32_t encoding = REALGetStringEncoding(s);
-  if (encoding == kHostEncodingUnknown) {
+  if (encoding == kREALTextEncodingUnknown) {
     // Text of unknown encoding is read as Mac Roman, without asking the host.
     rbData bytes(s);
     CFStringRef cf = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data),
@@ -149,13 +146,13 @@ NSString* NewNSString(REALstring s) {
     return objc_autorelease(const_cast<NSString*>(cf));
   }
   CFStringRef ready = nullptr;
-  if (rbversion >= kEncodedStringsVersion) ready = REALCopyStringCFString(s);
+  if (rbversion >= kREALVersion2012) ready = REALCopyStringCFString(s);
   if (!ready) ready = REALGetStringCFString(s);
   if (ready) return objc_autorelease(const_cast<NSString*>(ready));
 
   rbData bytes(s);
   CFStringRef cf = nullptr;
-  if (encoding == kHostEncodingUTF16) {
+  if (encoding == kREALTextEncodingUTF16) {
     // Copied out so that the units are aligned whatever the host's bytes are; an odd last
     // byte is no unit and is dropped.
     CFIndex units = bytes.length > 0 ? static_cast<CFIndex>(bytes.length / 2) : 0;
@@ -180,13 +177,13 @@ REALstring CFString2RBString(CFStringRef cf) {
   if (units <= kLocalBufferUnits) {
     char buffer[kLocalBufferSize] = {};
     if (!CFStringGetCString(cf, buffer, kLocalBufferLimit, kCFStringEncodingUTF8)) return nullptr;
-    return REALBuildUnicodeString(buffer, static_cast<int64_t>(std::strlen(buffer)), kHostEncodingUTF8);
+    return REALBuildUnicodeString(buffer, static_cast<int64_t>(std::strlen(buffer)), kREALTextEncodingUTF8);
   }
   const size_t size = static_cast<size_t>(units) * kBytesPerUnit;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]());
   if (!buffer) return nullptr;
   if (!CFStringGetCString(cf, buffer.get(), static_cast<CFIndex>(size), kCFStringEncodingUTF8)) return nullptr;
-  return REALBuildUnicodeString(buffer.get(), static_cast<int64_t>(strnlen(buffer.get(), size)), kHostEncodingUTF8);
+  return REALBuildUnicodeString(buffer.get(), static_cast<int64_t>(strnlen(buffer.get(), size)), kREALTextEncodingUTF8);
 }
 
 REALstring REALBuildUnicodeString(const char* bytes, int64_t count, uint32_t encoding) {

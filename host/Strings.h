@@ -30,15 +30,3 @@ REALstring CFString2RBString(CFStringRef cf);
 // A new host string (owned by the caller) of the bytes, or nil. Never lets an exception out:
 // one thrown while building is raised as a host exception instead.
 REALstring REALBuildUnicodeString(const char* bytes, int64_t count, uint32_t encoding);
-
-// Host encoding numbers the conversions treat specially (Core Foundation's numbers).
-enum : uint32_t {
-  kHostEncodingMacRoman = 0,
-  kHostEncodingUTF16 = 0x100,
-  kHostEncodingISOLatin1 = 0x201,
-  kHostEncodingWindowsLatin1 = 0x500,
-  kHostEncodingASCII = 0x600,
-  kHostEncodingUTF8 = 0x08000100,
-  kHostEncodingUTF32 = 0x0C000100,
-  kHostEncodingUnknown = 0xFFFF,
-};

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr size_t kFirstDataWord = kREALObjectFirstDataWord;
-constexpr size_t kKindTagPosition = 64;
-
 // Wrapper class names are "<Cocoa class>QLX" in a buffer of this many bytes, terminator
 // included: longer names are cut.
 constexpr size_t kWrapperNameSize = 199;
@@ -69,12 +66,12 @@ bool IsWrapperOf(REALobject wrapper, const char* className) {
 
 void* WrappedObject(REALobject wrapper) {
   void* object = nullptr;
-  std::memcpy(&object, reinterpret_cast<const char*>(wrapper) + kFirstDataWord, sizeof object);
+  std::memcpy(&object, reinterpret_cast<const char*>(wrapper) + kQLXWrappedObjectOffset, sizeof object);
   return object;
 }
 
 void SetWrappedObject(REALobject wrapper, const void* object) {
-  std::memcpy(reinterpret_cast<char*>(wrapper) + kFirstDataWord, &object, sizeof object);
+  std::memcpy(reinterpret_cast<char*>(wrapper) + kQLXWrappedObjectOffset, &object, sizeof object);
 }
 
 void FindInstancesDictionary() {
@@ -178,7 +175,8 @@ REALobject NewFixedWrapper(WrapperClass which, const void* object) {
   }
   SetWrappedObject(wrapper, held);
   if (info.kind != WrappedKind::kCocoa) {
-    std::memcpy(reinterpret_cast<char*>(wrapper) + kKindTagPosition, &kWrapperCFKindTag, sizeof kWrapperCFKindTag);
+    const uint64_t tag = kQLXCFKindTag;
+    std::memcpy(reinterpret_cast<char*>(wrapper) + kQLXKindTagOffset, &tag, sizeof tag);
   }
   if (info.registered) RegisterNewWrapper(wrapper, object);
   return wrapper;

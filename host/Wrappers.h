@@ -8,6 +8,7 @@
 
 #include "platform/corefoundation/CFDictionary.h"
 #include "platform/objc/NSObject.h"
+#include "sdk/QLXWrappers.h"
 #include "sdk/REALplugin.h"
 
 // Asks NSException for the siblings' dictionary (GetInstancesDictionaryQLX) and keeps the answer.
@@ -33,9 +34,6 @@ struct WrapperClassInfo {
   bool registered;  // a new wrapper is entered into the dictionary
 };
 const WrapperClassInfo& WrapperClassInfoFor(WrapperClass which);
-
-// The Core Graphics kind tag at byte 64 of CGImageQLX and CGContextQLX objects: 'RBCF'.
-constexpr uint64_t kWrapperCFKindTag = 0x52424346;
 
 // A wrapper of the fixed class for the object, holding one reference for the caller, or null
 // when the host makes none. The registered wrapper is reused (with one more reference) where

@@ -6,7 +6,7 @@
 
 double ReferenceScreenHeight() {
   NSScreen* screen = nil;
-  if (rbversion < 2012.0) {
+  if (rbversion < kREALVersion2012) {
     screen = NSScreen::mainScreen();
   } else {
     std::vector<NSScreen*> screens = NSScreen::screens();

@@ -123,10 +123,11 @@ typedef struct PictureDescription {
 
 enum { pictureCGBitmapContext = 8, pictureGDImagePtr = 10 };
 
-/* Host text encodings, numbered as Core Foundation numbers them. */
+/* Host text encodings, numbered as Core Foundation numbers them. UTF-16 is in the machine's byte
+   order (Core Foundation's Unicode encoding); strings of the unknown encoding are 8-bit text. */
 enum {
   kREALTextEncodingMacRoman = 0,
-  kREALTextEncodingUnicode = 0x100,
+  kREALTextEncodingUTF16 = 0x100,
   kREALTextEncodingISOLatin1 = 0x201,
   kREALTextEncodingWindowsLatin1 = 0x500,
   kREALTextEncodingASCII = 0x600,
@@ -134,6 +135,11 @@ enum {
   kREALTextEncodingUTF32 = 0x0C000100,
   kREALTextEncodingUnknown = 0xFFFF
 };
+
+/* The host version from which strings are built with their encoding and offered as ready Cocoa
+   strings, and from which the host measures window positions against the first screen rather
+   than the main one. */
+static const double kREALVersion2012 = 2012.0;
 
 /* The named entries, by their C types. */
 typedef void (*REALPluginMainProc)(REALResolver resolver);

@@ -25,14 +25,14 @@
 namespace {
 
 const uint32_t kEncodings[] = {
-    kHostEncodingMacRoman,
-    kHostEncodingUTF16,
-    kHostEncodingISOLatin1,
-    kHostEncodingWindowsLatin1,
-    kHostEncodingASCII,
-    kHostEncodingUTF8,
-    kHostEncodingUTF32,
-    kHostEncodingUnknown,
+    kREALTextEncodingMacRoman,
+    kREALTextEncodingUTF16,
+    kREALTextEncodingISOLatin1,
+    kREALTextEncodingWindowsLatin1,
+    kREALTextEncodingASCII,
+    kREALTextEncodingUTF8,
+    kREALTextEncodingUTF32,
+    kREALTextEncodingUnknown,
     0x10000100,
     0x14000100,
     0x18000100,
@@ -65,8 +65,8 @@ bool hasUnpairedSurrogate(const NSString* s) {
 }
 
 bool isEightBit(uint32_t encoding) {
-  return encoding == kHostEncodingMacRoman || encoding == kHostEncodingISOLatin1 ||
-         encoding == kHostEncodingWindowsLatin1;
+  return encoding == kREALTextEncodingMacRoman || encoding == kREALTextEncodingISOLatin1 ||
+         encoding == kREALTextEncodingWindowsLatin1;
 }
 
 void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
@@ -79,7 +79,7 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
         fail("a convertible string gave no host string", encoding);
       }
     } else {
-      if (simhost::stringEncoding(back) != kHostEncodingUTF8) fail("the host string is not UTF-8", encoding);
+      if (simhost::stringEncoding(back) != kREALTextEncodingUTF8) fail("the host string is not UTF-8", encoding);
       if (simhost::stringBytes(back) != textBeforeZero(cocoa)) fail("the text changed on its way back", encoding);
       NSString* again = NewNSString(back);
       if (!again || again->utf8() != simhost::stringBytes(back))
@@ -94,7 +94,7 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
         fail("8-bit text did not round-trip", encoding);
       }
     }
-  } else if (isEightBit(encoding) || encoding == kHostEncodingUTF16 || encoding == kHostEncodingUnknown) {
+  } else if (isEightBit(encoding) || encoding == kREALTextEncodingUTF16 || encoding == kREALTextEncodingUnknown) {
     fail("bytes in an encoding where every byte is valid gave no string", encoding);
   }
   simhost::unlockString(original);
@@ -104,11 +104,11 @@ void checkBuild(const uint8_t* bytes, size_t count, uint32_t encoding) {
   REALstring built =
       REALBuildUnicodeString(reinterpret_cast<const char*>(bytes), static_cast<int64_t>(count), encoding);
   if (!built) {
-    if (count > 0 && encoding != kHostEncodingUTF16) fail("a build with bytes gave nil", encoding);
+    if (count > 0 && encoding != kREALTextEncodingUTF16) fail("a build with bytes gave nil", encoding);
     return;
   }
   if (count == 0) fail("an empty build gave a string", encoding);
-  if (encoding != kHostEncodingUTF16 &&
+  if (encoding != kREALTextEncodingUTF16 &&
       simhost::stringBytes(built) != std::string(reinterpret_cast<const char*>(bytes), count)) {
     fail("the build changed the bytes", encoding);
   }

@@ -69,15 +69,15 @@ void releaseWrapped(REALobject wrapper, Holds holds) {
       break;
     case Holds::kGraphics:
       // The fields beyond the wrapped context; the context itself goes with NSObjectQLX.
-      if (auto* host = wrapperField<REALobject>(wrapper, kGraphicsHostObjectOffset)) unlockObject(host);
-      objc_release(wrapperField<NSObject*>(wrapper, kGraphicsFocusObjectOffset));
-      if (auto* context = wrapperField<CGContextRef>(wrapper, kGraphicsCGContextOffset)) CGContextRelease(context);
-      setWrapperField<void*>(wrapper, kGraphicsHostObjectOffset, nullptr);
-      setWrapperField<void*>(wrapper, kGraphicsFocusObjectOffset, nullptr);
-      setWrapperField<void*>(wrapper, kGraphicsCGContextOffset, nullptr);
+      if (auto* host = wrapperField<REALobject>(wrapper, kQLXGraphicsHostObjectOffset)) unlockObject(host);
+      objc_release(wrapperField<NSObject*>(wrapper, kQLXGraphicsFocusObjectOffset));
+      if (auto* context = wrapperField<CGContextRef>(wrapper, kQLXGraphicsCGContextOffset)) CGContextRelease(context);
+      setWrapperField<void*>(wrapper, kQLXGraphicsHostObjectOffset, nullptr);
+      setWrapperField<void*>(wrapper, kQLXGraphicsFocusObjectOffset, nullptr);
+      setWrapperField<void*>(wrapper, kQLXGraphicsCGContextOffset, nullptr);
       return;
   }
-  setWrapperField<void*>(wrapper, kWrappedObjectOffset, nullptr);
+  setWrapperField<void*>(wrapper, kQLXWrappedObjectOffset, nullptr);
 }
 
 void addSiblingClass(const char* name, const char* superclass, Holds holds) {
@@ -114,7 +114,7 @@ void* newNSException(Class, SEL, void* argument) {
   auto* e = static_cast<NSException*>(argument);
   REALobject object = newObject(ClassRegistry::shared().find("NSExceptionQLX"));
   if (!object) return nullptr;
-  setWrapperField<void*>(object, kWrappedObjectOffset, objc_retain(e));
+  setWrapperField<void*>(object, kQLXWrappedObjectOffset, objc_retain(e));
   const std::string message = siblingExceptionMessage(e);
   sideOf(object).propertyStore["Message"] =
       Value::adoptString(newHostString(message.data(), message.size(), kREALTextEncodingUTF8));
@@ -173,8 +173,8 @@ void siblingRegisterInstance(const void* object, REALobject wrapper) {
 int prepareNSExceptionCalls() { return prepareCalls; }
 int newNSExceptionCalls() { return newExceptionCalls; }
 
-void* wrappedObject(REALobject wrapper) { return wrapperField<void*>(wrapper, kWrappedObjectOffset); }
-uint64_t wrapperKindTag(REALobject wrapper) { return wrapperField<uint64_t>(wrapper, kKindTagOffset); }
+void* wrappedObject(REALobject wrapper) { return wrapperField<void*>(wrapper, kQLXWrappedObjectOffset); }
+uint64_t wrapperKindTag(REALobject wrapper) { return wrapperField<uint64_t>(wrapper, kQLXKindTagOffset); }
 
 std::string siblingExceptionMessage(NSException* e) {
   NSString* reason = e ? e->reason() : nil;

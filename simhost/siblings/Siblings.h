@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/corefoundation/CFDictionary.h"
+#include "sdk/QLXWrappers.h"
 #include "sdk/REALplugin.h"
 
 class NSException;
@@ -46,16 +47,6 @@ void siblingRegisterInstance(const void* object, REALobject wrapper);
 // How often the plugin sent the class methods.
 int prepareNSExceptionCalls();
 int newNSExceptionCalls();
-
-// Positions in wrapper objects, counted from the start of the host object.
-constexpr size_t kWrappedObjectOffset = 48;
-constexpr size_t kKindTagOffset = 64;        // CGImageQLX and CGContextQLX
-constexpr uint64_t kCFKindTag = 0x52424346;  // 'RBCF'
-// NSGraphicsQLX's further fields.
-constexpr size_t kGraphicsInEventOffset = 56;
-constexpr size_t kGraphicsHostObjectOffset = 64;
-constexpr size_t kGraphicsFocusObjectOffset = 72;
-constexpr size_t kGraphicsCGContextOffset = 80;
 
 // A field of a wrapper object at a position from the start of the host object.
 template <class T>

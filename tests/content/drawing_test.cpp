@@ -93,10 +93,10 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
     EXPECT_EQ(simhost::classOf(graphics)->name, "NSGraphicsQLX");
     auto* cg = static_cast<CGContextRef>(simhost::wrappedObject(cgWrapper));
     EXPECT_EQ(cg, windowContext()->CGContext());
-    EXPECT_EQ(simhost::wrapperKindTag(cgWrapper), simhost::kCFKindTag);
+    EXPECT_EQ(simhost::wrapperKindTag(cgWrapper), kQLXCFKindTag);
     contextRefsInEvent = cg->retainCount();
     EXPECT_EQ(simhost::wrappedObject(graphics), NSGraphicsContext::currentContext());
-    EXPECT_EQ(simhost::wrapperField<RBBoolean>(graphics, simhost::kGraphicsInEventOffset), 1);
+    EXPECT_EQ(simhost::wrapperField<RBBoolean>(graphics, kQLXGraphicsInEventOffset), 1);
     graphicsRefsInEvent = windowContext()->retainCount();
     EXPECT_EQ(record(overlay_).DrawState, 1) << "set before the handler runs";
     keptCG = Value::retainObject(cgWrapper);
@@ -128,7 +128,7 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
   // The NSGraphicsQLX the program kept is empty and outside the event.
   EXPECT_EQ(graphicsRefsInEvent, graphicsRefsBefore + 2) << "current during drawing, and the wrapper's";
   EXPECT_EQ(simhost::wrappedObject(keptGraphics.object()), nullptr);
-  EXPECT_EQ(simhost::wrapperField<RBBoolean>(keptGraphics.object(), simhost::kGraphicsInEventOffset), 0);
+  EXPECT_EQ(simhost::wrapperField<RBBoolean>(keptGraphics.object(), kQLXGraphicsInEventOffset), 0);
   EXPECT_EQ(windowContext()->retainCount(), graphicsRefsBefore);
   EXPECT_EQ(simhost::objectRefCount(keptGraphics.object()), 1);
   EXPECT_TRUE(debugLinesInOrder(
@@ -176,10 +176,10 @@ TEST_F(Painting, TheGraphicsWrapperIsEmptiedAfterTheEvent) {
     canvas->lockFocus();
     NSColor::blueColor()->set();
     NSRectFill(NSMakeRect(0, 0, 4, 4));
-    simhost::setWrapperField<NSImage*>(graphics, simhost::kGraphicsFocusObjectOffset, objc_retain(canvas));
-    simhost::setWrapperField<CGContextRef>(graphics, simhost::kGraphicsCGContextOffset, CGContextRetain(own));
+    simhost::setWrapperField<NSImage*>(graphics, kQLXGraphicsFocusObjectOffset, objc_retain(canvas));
+    simhost::setWrapperField<CGContextRef>(graphics, kQLXGraphicsCGContextOffset, CGContextRetain(own));
     simhost::lockObject(picture.object());
-    simhost::setWrapperField<REALobject>(graphics, simhost::kGraphicsHostObjectOffset, picture.object());
+    simhost::setWrapperField<REALobject>(graphics, kQLXGraphicsHostObjectOffset, picture.object());
   });
   display();
   ASSERT_NE(current, nil);
@@ -210,7 +210,7 @@ TEST_F(Painting, AnExceptionInTheHandlerIsLoggedAndTheImagePainted) {
   EXPECT_EQ(record(overlay_).DrawState, 1);
   ASSERT_NE(kept.object(), nullptr);
   EXPECT_EQ(simhost::wrappedObject(kept.object()), nullptr);
-  EXPECT_EQ(simhost::wrapperField<RBBoolean>(kept.object(), simhost::kGraphicsInEventOffset), 0);
+  EXPECT_EQ(simhost::wrapperField<RBBoolean>(kept.object(), kQLXGraphicsInEventOffset), 0);
   EXPECT_EQ(simhost::objectRefCount(kept.object()), 1) << "the view dropped its reference";
   EXPECT_EQ(windowContext()->retainCount(), 1u);
 }

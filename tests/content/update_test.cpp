@@ -47,7 +47,7 @@ class Update : public ContentTest {
   Value wrapCGImage(CGImageRef image) {
     Value wrapper = host().newInstance("CGImageQLX");
     *simhost::firstDataWord(wrapper.object()) = image ? CGImageRetain(image) : nullptr;
-    simhost::setWrapperField<uint64_t>(wrapper.object(), simhost::kKindTagOffset, simhost::kCFKindTag);
+    simhost::setWrapperField<uint64_t>(wrapper.object(), kQLXKindTagOffset, kQLXCFKindTag);
     return wrapper;
   }
 
@@ -222,7 +222,7 @@ TEST_F(Update, CurrentImageAnswersTheRegisteredNSImageQLXAndANewCGImageQLXOnEver
   EXPECT_NE(a.object(), b.object());
   EXPECT_NE(a.object(), passed.object());
   EXPECT_EQ(simhost::wrappedObject(a.object()), cg);
-  EXPECT_EQ(simhost::wrapperKindTag(a.object()), simhost::kCFKindTag);
+  EXPECT_EQ(simhost::wrapperKindTag(a.object()), kQLXCFKindTag);
   EXPECT_EQ(cg->retainCount(), 5u) << "ours, the passed wrapper's, the view's and one per answer";
   CGImageRelease(cg);
 }

@@ -18,7 +18,7 @@ namespace {
 
 using simhost::Value;
 
-constexpr uint32_t kUTF8 = kHostEncodingUTF8;
+constexpr uint32_t kUTF8 = kREALTextEncodingUTF8;
 
 std::string utf8Of(const NSString* s) { return s ? s->utf8() : std::string("(nil)"); }
 
@@ -35,26 +35,26 @@ struct CrossingCase {
 void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
 
 const CrossingCase kCrossingCases[] = {
-    {"MacRoman", kHostEncodingMacRoman, "caf\x8E", "caf\xC3\xA9"},
-    {"ISOLatin1", kHostEncodingISOLatin1, "caf\xE9 \xBD", "caf\xC3\xA9 \xC2\xBD"},
-    {"WindowsLatin1Euro", kHostEncodingWindowsLatin1, "\x80 5", "\xE2\x82\xAC 5"},
-    {"ASCII", kHostEncodingASCII, "plain", "plain"},
+    {"MacRoman", kREALTextEncodingMacRoman, "caf\x8E", "caf\xC3\xA9"},
+    {"ISOLatin1", kREALTextEncodingISOLatin1, "caf\xE9 \xBD", "caf\xC3\xA9 \xC2\xBD"},
+    {"WindowsLatin1Euro", kREALTextEncodingWindowsLatin1, "\x80 5", "\xE2\x82\xAC 5"},
+    {"ASCII", kREALTextEncodingASCII, "plain", "plain"},
     {"UTF8FourByte", kUTF8, "a\xF0\x9F\x98\x80z", "a\xF0\x9F\x98\x80z"},
-    {"UTF16", kHostEncodingUTF16, std::string("A\0\xAC\x20", 4), "A\xE2\x82\xAC"},
+    {"UTF16", kREALTextEncodingUTF16, std::string("A\0\xAC\x20", 4), "A\xE2\x82\xAC"},
     // UTF-16 in the machine's order is no external representation: a leading mark, either way
     // round, is a character of the text and stays.
-    {"UTF16KeepsALeadingMark", kHostEncodingUTF16,
+    {"UTF16KeepsALeadingMark", kREALTextEncodingUTF16,
      std::string("\xFF\xFE"
                  "A\0\xAC\x20",
                  6),
      "\xEF\xBB\xBF"
      "A\xE2\x82\xAC"},
-    {"UTF16KeepsAReversedMarkAndTheOrder", kHostEncodingUTF16, std::string("\xFE\xFF\0A\x20\xAC", 6),
+    {"UTF16KeepsAReversedMarkAndTheOrder", kREALTextEncodingUTF16, std::string("\xFE\xFF\0A\x20\xAC", 6),
      "\xEF\xBF\xBE\xE4\x84\x80\xEA\xB0\xA0"},
-    {"UTF16OddByteCount", kHostEncodingUTF16, std::string("A\0B\0C", 5), "AB"},
-    {"UTF32", kHostEncodingUTF32, std::string("A\0\0\0\0\xF6\x01\0", 8), "A\xF0\x9F\x98\x80"},
-    {"UTF32WithBigEndianMark", kHostEncodingUTF32, std::string("\0\0\xFE\xFF\0\0\0A", 8), "A"},
-    {"UnknownReadAsMacRoman", kHostEncodingUnknown, "caf\x8E", "caf\xC3\xA9"},
+    {"UTF16OddByteCount", kREALTextEncodingUTF16, std::string("A\0B\0C", 5), "AB"},
+    {"UTF32", kREALTextEncodingUTF32, std::string("A\0\0\0\0\xF6\x01\0", 8), "A\xF0\x9F\x98\x80"},
+    {"UTF32WithBigEndianMark", kREALTextEncodingUTF32, std::string("\0\0\xFE\xFF\0\0\0A", 8), "A"},
+    {"UnknownReadAsMacRoman", kREALTextEncodingUnknown, "caf\x8E", "caf\xC3\xA9"},
 };
 
 class TextCrossing : public FrameTest, public ::testing::WithParamInterface<CrossingCase> {};
@@ -86,7 +86,7 @@ TEST_F(NewNSStringTest, NilGivesNilAndInvalidBytesGiveNil) {
   simhost::answerReadyStringsWith([](REALstring) -> CFStringRef { return nullptr; });
   Value broken = hostString("a\xC3", kUTF8);
   EXPECT_EQ(NewNSString(broken.hostString()), nullptr);
-  Value ascii = hostString("a\x80", kHostEncodingASCII);
+  Value ascii = hostString("a\x80", kREALTextEncodingASCII);
   EXPECT_EQ(NewNSString(ascii.hostString()), nullptr);
 }
 
@@ -112,14 +112,14 @@ TEST_F(NewNSStringTest, AsksTheSecondWrapperWhenTheFirstAnswersNil) {
 }
 
 TEST_F(NewNSStringTest, UnknownEncodingNeverAsksForAReadyString) {
-  Value s = hostString("\x8E", kHostEncodingUnknown);
+  Value s = hostString("\x8E", kREALTextEncodingUnknown);
   EXPECT_EQ(utf8Of(NewNSString(s.hostString())), "\xC3\xA9");
   EXPECT_EQ(simhost::readyStringRequests(), 0);
 }
 
 TEST_F(NewNSStringTest, WithoutTheReadyStringEntryTheBytesAreConverted) {
   entries().leaveOut("REALGetStringCFString");
-  Value s = hostString("\x8E", kHostEncodingMacRoman);
+  Value s = hostString("\x8E", kREALTextEncodingMacRoman);
   EXPECT_EQ(utf8Of(NewNSString(s.hostString())), "\xC3\xA9");
 }
 
@@ -136,7 +136,7 @@ TEST_F(NewNSStringTest, OtherEncodingsGoToCoreFoundationUnchangedWithADebugLine)
 
 TEST_F(NewNSStringTest, AnEmptyHostStringGivesAnEmptyCocoaString) {
   simhost::answerReadyStringsWith([](REALstring) -> CFStringRef { return nullptr; });
-  for (uint32_t encoding : {uint32_t(kHostEncodingUTF16), uint32_t(kUTF8), uint32_t(kHostEncodingUnknown)}) {
+  for (uint32_t encoding : {uint32_t(kREALTextEncodingUTF16), uint32_t(kUTF8), uint32_t(kREALTextEncodingUnknown)}) {
     Value empty = hostString("", encoding);
     NSString* s = NewNSString(empty.hostString());
     ASSERT_NE(s, nullptr) << encoding;
@@ -148,7 +148,7 @@ class NewNSStringOnOlderHost : public OlderHostFrameTest {};
 
 TEST_F(NewNSStringOnOlderHost, AsksOnlyTheSecondWrapper) {
   simhost::answerReadyStringsWith([](REALstring) -> CFStringRef { return nullptr; });
-  Value s = hostString("\x8E", kHostEncodingMacRoman);
+  Value s = hostString("\x8E", kREALTextEncodingMacRoman);
   EXPECT_EQ(utf8Of(NewNSString(s.hostString())), "\xC3\xA9");
   EXPECT_EQ(simhost::readyStringRequests(), 1);
   EXPECT_EQ(entries().lookups("REALGetStringCFString"), 1);
@@ -295,17 +295,17 @@ struct BuildCase {
 void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 const BuildCase kBuildCases[] = {
-    {"MacRomanPlainLettersAsASCII", "Hello", kHostEncodingMacRoman, kHostEncodingASCII},
-    {"MacRomanWith8E", "caf\x8E", kHostEncodingMacRoman, kHostEncodingMacRoman},
-    {"ISOLatin1PlainAsASCII", "abc", kHostEncodingISOLatin1, kHostEncodingASCII},
-    {"ISOLatin1WithHighByte", "\xE9", kHostEncodingISOLatin1, kHostEncodingISOLatin1},
-    {"WindowsLatin1Euro", "\x80", kHostEncodingWindowsLatin1, kHostEncodingWindowsLatin1},
-    {"UnknownPlainAsASCII", "abc", kHostEncodingUnknown, kHostEncodingASCII},
-    {"UnknownWithHighByte", "\xFF", kHostEncodingUnknown, kHostEncodingUnknown},
-    {"ASCII", "abc", kHostEncodingASCII, kHostEncodingASCII},
+    {"MacRomanPlainLettersAsASCII", "Hello", kREALTextEncodingMacRoman, kREALTextEncodingASCII},
+    {"MacRomanWith8E", "caf\x8E", kREALTextEncodingMacRoman, kREALTextEncodingMacRoman},
+    {"ISOLatin1PlainAsASCII", "abc", kREALTextEncodingISOLatin1, kREALTextEncodingASCII},
+    {"ISOLatin1WithHighByte", "\xE9", kREALTextEncodingISOLatin1, kREALTextEncodingISOLatin1},
+    {"WindowsLatin1Euro", "\x80", kREALTextEncodingWindowsLatin1, kREALTextEncodingWindowsLatin1},
+    {"UnknownPlainAsASCII", "abc", kREALTextEncodingUnknown, kREALTextEncodingASCII},
+    {"UnknownWithHighByte", "\xFF", kREALTextEncodingUnknown, kREALTextEncodingUnknown},
+    {"ASCII", "abc", kREALTextEncodingASCII, kREALTextEncodingASCII},
     {"UTF8KeptEvenWhenPlain", "abc", kUTF8, kUTF8},
     {"UTF8", "\xC3\xA9", kUTF8, kUTF8},
-    {"UTF16ConvertedToUTF8", std::string("A\0\xAC\x20", 4), kHostEncodingUTF16, kUTF8},
+    {"UTF16ConvertedToUTF8", std::string("A\0\xAC\x20", 4), kREALTextEncodingUTF16, kUTF8},
 };
 
 class BuildUnicodeString : public FrameTest, public ::testing::WithParamInterface<BuildCase> {};
@@ -318,7 +318,7 @@ TEST_P(BuildUnicodeString, BuildsWithTheChosenEncoding) {
   EXPECT_EQ(encodingOf(s.hostString()), c.builtAs);
   EXPECT_EQ(simhost::stringRefCount(s.hostString()), 1) << "one reference, the caller's";
   EXPECT_EQ(simhost::liveStringCount(), stringsBefore + 1) << "an intermediate string was left alive";
-  if (c.encoding == kHostEncodingUTF16) {
+  if (c.encoding == kREALTextEncodingUTF16) {
     EXPECT_EQ(bytesOf(s.hostString()), "A\xE2\x82\xAC");
   } else {
     EXPECT_EQ(bytesOf(s.hostString()), c.bytes);
@@ -358,7 +358,7 @@ TEST_F(BuildUnicodeStringTest, CountsFrom2To31AreRefused) {
   startDebugLog();
   const char text[] = "abc";
   EXPECT_EQ(REALBuildUnicodeString(text, int64_t(1) << 31, kUTF8), nullptr);
-  EXPECT_EQ(REALBuildUnicodeString(text, INT64_MAX, kHostEncodingMacRoman), nullptr);
+  EXPECT_EQ(REALBuildUnicodeString(text, INT64_MAX, kREALTextEncodingMacRoman), nullptr);
   EXPECT_EQ(debugLines(), (std::vector<std::string>(2, "QLX Debug: Count too big for REALBuildUnicodeString.")));
   EXPECT_EQ(entries().lookups("REALBuildStringWithEncoding"), 0);
 }
@@ -366,8 +366,8 @@ TEST_F(BuildUnicodeStringTest, CountsFrom2To31AreRefused) {
 TEST_F(BuildUnicodeStringTest, UTF32IsBuiltWithItsNumberAndADebugLine) {
   startDebugLog();
   const std::string bytes("A\0\0\0", 4);
-  Value s = adopt(REALBuildUnicodeString(bytes.data(), 4, kHostEncodingUTF32));
-  EXPECT_EQ(encodingOf(s.hostString()), uint32_t(kHostEncodingUTF32));
+  Value s = adopt(REALBuildUnicodeString(bytes.data(), 4, kREALTextEncodingUTF32));
+  EXPECT_EQ(encodingOf(s.hostString()), uint32_t(kREALTextEncodingUTF32));
   EXPECT_EQ(bytesOf(s.hostString()), bytes);
   EXPECT_EQ(debugLines(), std::vector<std::string>{"QLX Debug: Unknown encoding in REALBuildUnicodeString 201326848"});
 }
@@ -375,11 +375,11 @@ TEST_F(BuildUnicodeStringTest, UTF32IsBuiltWithItsNumberAndADebugLine) {
 TEST_F(BuildUnicodeStringTest, MissingEntriesGiveNil) {
   entries().leaveOut("REALBuildStringWithEncoding");
   EXPECT_EQ(REALBuildUnicodeString("abc", 3, kUTF8), nullptr);
-  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kHostEncodingUTF16), nullptr);
+  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kREALTextEncodingUTF16), nullptr);
   entries().putBack("REALBuildStringWithEncoding");
   entries().leaveOut("REALConvertString");
   const int64_t stringsBefore = simhost::liveStringCount();
-  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kHostEncodingUTF16), nullptr);
+  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kREALTextEncodingUTF16), nullptr);
   EXPECT_EQ(simhost::liveStringCount(), stringsBefore) << "the UTF-16 string is dropped without a conversion";
 }
 
@@ -395,7 +395,7 @@ TEST_F(BuildUnicodeStringOlderHostTest, WithoutSetStringEncodingTheStringKeepsTh
 TEST_F(BuildUnicodeStringOlderHostTest, UTF16WithoutBuildStringLogsOutOfMemory) {
   entries().leaveOut("REALBuildString");
   startDebugLog();
-  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kHostEncodingUTF16), nullptr);
+  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kREALTextEncodingUTF16), nullptr);
   EXPECT_EQ(REALBuildUnicodeString("abc", 3, kUTF8), nullptr);
   EXPECT_EQ(debugLines(), std::vector<std::string>{"QLX Debug: Out of memory in REALBuildUnicodeStringUTF16."});
 }
@@ -420,12 +420,12 @@ class StringsByVersion : public FrameTest, public ::testing::WithParamInterface<
 TEST_P(StringsByVersion, EncodedStringsAndReadyStringsFrom2012On) {
   const bool encoded = GetParam().encoded;
   simhost::answerReadyStringsWith([](REALstring) -> CFStringRef { return nullptr; });
-  Value s = hostString("caf\x8E", kHostEncodingMacRoman);
+  Value s = hostString("caf\x8E", kREALTextEncodingMacRoman);
   EXPECT_EQ(utf8Of(NewNSString(s.hostString())), "caf\xC3\xA9");
   EXPECT_EQ(simhost::readyStringRequests(), encoded ? 2 : 1);
 
-  Value built = adopt(REALBuildUnicodeString("caf\x8E", 4, kHostEncodingMacRoman));
-  EXPECT_EQ(encodingOf(built.hostString()), uint32_t(kHostEncodingMacRoman));
+  Value built = adopt(REALBuildUnicodeString("caf\x8E", 4, kREALTextEncodingMacRoman));
+  EXPECT_EQ(encodingOf(built.hostString()), uint32_t(kREALTextEncodingMacRoman));
   EXPECT_EQ(entries().lookups("REALBuildStringWithEncoding"), encoded ? 1 : 0);
   EXPECT_EQ(entries().lookups("REALSetStringEncoding"), encoded ? 0 : 1);
 }
@@ -469,7 +469,7 @@ TEST_F(BuildUnicodeStringTest, AStandardExceptionBecomesTheMatchingHostException
 TEST_F(BuildUnicodeStringTest, AnyOtherExceptionBecomesARuntimeException) {
   FailingBuild::install(entries(), 1, 1);
   startDebugLog();
-  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kHostEncodingUTF16), nullptr);
+  EXPECT_EQ(REALBuildUnicodeString("A\0", 2, kREALTextEncodingUTF16), nullptr);
   simhost::RaisedException raised = raisedOnce();
   EXPECT_EQ(raised.className, "RuntimeException");
   EXPECT_EQ(raised.message, "Sorry, but there was an unnamed C++ Exception.");

@@ -151,11 +151,11 @@ TEST_F(WithAllSiblings, FixedClassWrappersHoldTheirObjectTheWayTheirKindNeeds) {
   Value first = Value::adoptObject(NewFixedWrapper(WrapperClass::kCGImage, cg));
   Value second = Value::adoptObject(NewFixedWrapper(WrapperClass::kCGImage, cg));
   EXPECT_NE(first.object(), second.object()) << "CGImageQLX is never found again";
-  EXPECT_EQ(simhost::wrapperKindTag(first.object()), simhost::kCFKindTag);
+  EXPECT_EQ(simhost::wrapperKindTag(first.object()), kQLXCFKindTag);
   EXPECT_EQ(cg->retainCount(), 3u);
   EXPECT_EQ(ReadFixedWrapper(second.object(), WrapperClass::kCGImage), cg);
   Value contextWrapper = Value::adoptObject(NewFixedWrapper(WrapperClass::kCGContext, context));
-  EXPECT_EQ(simhost::wrapperKindTag(contextWrapper.object()), simhost::kCFKindTag);
+  EXPECT_EQ(simhost::wrapperKindTag(contextWrapper.object()), kQLXCFKindTag);
   EXPECT_EQ(context->retainCount(), 2u);
 
   nsImage = again = first = second = contextWrapper = Value();
