@@ -1,7 +1,7 @@
 // The layout rules of docs/internals.md, checked against the sources: every folder with C or
 // C++ sources has a row in the layout table, every quoted include of a file in that folder names
-// its own folder or one that the row's "may include" column allows, and the plugin's
-// process-wide variables have one home.
+// its own folder or one that the row's "may include" column allows, the plugin's process-wide
+// variables have one home, and the numbers both sides rely on are written in sdk/ only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,6 +136,31 @@ TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {
   std::string all;
   for (const std::string& e : elsewhere) all += "\n  " + e;
   EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside host/Globals.h:" << all;
+}
+
+// Numbers that the plugin and the simulated host both rely on are written once, in sdk/; both
+// sides use the names.
+TEST(IncludeRules, SharedNumbersAreWrittenOnlyInTheSdk) {
+  const fs::path root = QLX_SOURCE_TREE;
+  const char* const kNumbers[] = {"0x52424346", "0x08000100", "0x0C000100"};
+  std::vector<std::string> elsewhere;
+  for (const char* folder : {"host", "events", "overlay", "picture", "simhost"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      if (!e.is_regular_file() || !isSource(e.path())) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        for (const char* n : kNumbers) {
+          if (line.find(n) != std::string::npos) {
+            elsewhere.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + ": " + n);
+          }
+        }
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& e : elsewhere) all += "\n  " + e;
+  EXPECT_TRUE(elsewhere.empty()) << "numbers of the sdk written again:" << all;
 }
 
 }  // namespace
