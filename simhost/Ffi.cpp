@@ -102,39 +102,6 @@ struct ClosureData {
   ffi_closure* closure = nullptr;
 };
 
-void writeResult(TypeName type, const Value& v, void* result) {
-  switch (type) {
-    case TypeName::None:
-      break;
-    case TypeName::Integer:
-    case TypeName::HandleType:
-      *static_cast<int64_t*>(result) = v.integer();
-      break;
-    case TypeName::Double:
-      *static_cast<double*>(result) = v.real();
-      break;
-    case TypeName::Boolean:
-      *static_cast<ffi_sarg*>(result) = v.boolean() ? 1 : 0;
-      break;
-    case TypeName::String: {
-      REALstring s = v.hostString();
-      if (s) lockString(s);
-      *static_cast<REALstring*>(result) = s;
-      break;
-    }
-    case TypeName::Picture:
-    case TypeName::Variant: {
-      REALobject o = v.object();
-      if (o) lockObject(o);
-      *static_cast<REALobject*>(result) = o;
-      break;
-    }
-    case TypeName::Ptr:
-      *static_cast<void**>(result) = reinterpret_cast<void*>(v.integer());
-      break;
-  }
-}
-
 void trampoline(ffi_cif*, void* result, void** arguments, void* userData) {
   auto* data = static_cast<ClosureData*>(userData);
   REALobject target = *static_cast<REALobject*>(arguments[0]);
@@ -148,7 +115,12 @@ void trampoline(ffi_cif*, void* result, void** arguments, void* userData) {
     values.push_back(valueAt(data->declaration.parameters[i].type, arguments[i + 1]));
   }
   Value answer = data->handler(values);
-  writeResult(data->declaration.result, answer, result);
+  // libffi hands small integer results back in a full register's width.
+  if (data->declaration.result == TypeName::Boolean) {
+    *static_cast<ffi_sarg*>(result) = answer.boolean() ? 1 : 0;
+    return;
+  }
+  storeValue(data->declaration.result, answer, result);
 }
 
 }  // namespace
@@ -173,6 +145,35 @@ Value valueAt(TypeName type, const void* memory) {
       return Value();
   }
   return Value();
+}
+
+void storeValue(TypeName type, const Value& v, void* memory) {
+  switch (type) {
+    case TypeName::None:
+      break;
+    case TypeName::Integer:
+    case TypeName::HandleType:
+      *static_cast<int64_t*>(memory) = v.integer();
+      break;
+    case TypeName::Double:
+      *static_cast<double*>(memory) = v.real();
+      break;
+    case TypeName::Boolean:
+      *static_cast<int8_t*>(memory) = v.boolean() ? 1 : 0;
+      break;
+    case TypeName::String:
+      *static_cast<REALstring*>(memory) = v.hostString();
+      if (v.hostString()) lockString(v.hostString());
+      break;
+    case TypeName::Picture:
+    case TypeName::Variant:
+      *static_cast<REALobject*>(memory) = v.object();
+      if (v.object()) lockObject(v.object());
+      break;
+    case TypeName::Ptr:
+      *static_cast<void**>(memory) = reinterpret_cast<void*>(v.integer());
+      break;
+  }
 }
 
 Value callFunction(void* function, TypeName result, const std::vector<Argument>& arguments) {

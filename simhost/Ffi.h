@@ -18,6 +18,9 @@ struct Argument {
 // The value of the type stored at memory; a string or object gets a reference of the Value's
 // own (the memory keeps its own).
 Value valueAt(TypeName type, const void* memory);
+// Writes the value into memory of the type; a string or object is stored with one reference of
+// its own. What the memory held before is left alone.
+void storeValue(TypeName type, const Value& v, void* memory);
 
 // Calls function with the arguments in order. Strings and objects in the result carry one
 // reference for the receiver, which the returned Value takes over.

@@ -228,40 +228,14 @@ Value readField(REALobject o, const PluginProperty& p) {
   return valueAt(p.type, static_cast<const char*>(recordOf(o)) + p.param);
 }
 
-// A bound field of object or string type owns one reference: the new value is locked and the
-// old one unlocked.
+// A bound field of object or string type owns one reference: the old value (kept alive by the
+// Value until then) lets its go once the new one is stored with its own.
 void writeField(REALobject o, const PluginProperty& p, const Value& v) {
-  char* field = static_cast<char*>(recordOf(o)) + p.param;
-  switch (p.type) {
-    case TypeName::Integer:
-      *reinterpret_cast<int64_t*>(field) = v.integer();
-      break;
-    case TypeName::Double:
-      *reinterpret_cast<double*>(field) = v.real();
-      break;
-    case TypeName::Boolean:
-      *reinterpret_cast<int8_t*>(field) = v.boolean() ? 1 : 0;
-      break;
-    case TypeName::String: {
-      auto* slot = reinterpret_cast<REALstring*>(field);
-      REALstring old = *slot;
-      *slot = v.hostString();
-      if (*slot) lockString(*slot);
-      if (old) unlockString(old);
-      break;
-    }
-    case TypeName::Picture:
-    case TypeName::Variant: {
-      auto* slot = reinterpret_cast<REALobject*>(field);
-      REALobject old = *slot;
-      *slot = v.object();
-      if (*slot) lockObject(*slot);
-      if (old) unlockObject(old);
-      break;
-    }
-    default:
-      throw std::logic_error("simhost: field of unsupported type");
-  }
+  void* field = static_cast<char*>(recordOf(o)) + p.param;
+  Value old = valueAt(p.type, field);
+  storeValue(p.type, v, field);
+  if (old.hostString()) unlockString(old.hostString());
+  if (old.object()) unlockObject(old.object());
 }
 
 const PluginMethod* findPropertyStyleMethod(const PluginClassInfo& info, const std::string& name) {

@@ -10,23 +10,11 @@ namespace {
 
 // pixman names the bits of a native 32-bit word, high to low. On this little-endian machine the
 // default (big) byte order "R G B A in memory" is therefore the word A B G R, and 32Little keeps
-// the word in the order the alpha info names.
-struct LayoutRow {
-  size_t bitsPerComponent;
-  size_t bitsPerPixel;
-  CGImageAlphaInfo alphaInfo;
-  uint32_t byteOrder;
-  pixman_format_code_t format;
-  pixman_format_code_t opaqueFormat;
-  bool straightAlpha;
-  bool hasColour;
-  bool contextAllowed;
-};
-
+// the word in the order the alpha info names. Rows list the fields of CGPixelLayout in order.
 constexpr uint32_t kBig = kCGBitmapByteOrder32Big;
 constexpr uint32_t kLittle = kCGBitmapByteOrder32Little;
 
-const LayoutRow kLayouts[] = {
+const CGPixelLayout kLayouts[] = {
     // 32 bits, memory in the named order (default and 32Big).
     {8, 32, kCGImageAlphaNone, kBig, PIXMAN_x8b8g8r8, PIXMAN_x8b8g8r8, false, true, true},
     {8, 32, kCGImageAlphaPremultipliedLast, kBig, PIXMAN_a8b8g8r8, PIXMAN_x8b8g8r8, false, true, true},
@@ -61,22 +49,16 @@ bool CGFindPixelLayout(size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpac
   uint32_t order = bitmapInfo & kCGBitmapByteOrderMask;
   // The default order of 8-bit components is the big one.
   if (order == kCGBitmapByteOrderDefault && bitsPerComponent == 8) order = kBig;
-  for (const LayoutRow& row : kLayouts) {
+  for (const CGPixelLayout& row : kLayouts) {
     if (row.bitsPerComponent != bitsPerComponent || row.bitsPerPixel != bitsPerPixel || row.alphaInfo != alpha ||
         row.byteOrder != order)
       continue;
     if (forContext && !row.contextAllowed) return false;
     // Colour needs an RGB colour space; alpha only needs none.
     if (row.hasColour && (!space || space->model() != kCGColorSpaceModelRGB)) return false;
-    out->bitsPerComponent = row.bitsPerComponent;
-    out->bitsPerPixel = row.bitsPerPixel;
-    out->alphaInfo = row.alphaInfo;
+    *out = row;
+    // The order as asked for: a default order stays the default.
     out->byteOrder = bitmapInfo & kCGBitmapByteOrderMask;
-    out->format = row.format;
-    out->opaqueFormat = row.opaqueFormat;
-    out->straightAlpha = row.straightAlpha;
-    out->hasColour = row.hasColour;
-    out->contextAllowed = row.contextAllowed;
     return true;
   }
   return false;
