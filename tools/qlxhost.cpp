@@ -1,96 +1,119 @@
-// qlxhost: runs the plugin in the simulated host as the real host would, and shows what the
-// program sees: the class as the host registered it and, on request, the screen with an open
-// overlay.
+// qlxhost: loads the plugin into the simulated host as the real host does and runs a scenario
+// (the built-in one without arguments), printing what the program sees; --describe lists the
+// class as the program uses it.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
+#include <iostream>
 #include <string>
 
 #include "platform/Foundation.h"
-#include "platform/appkit/WindowServer.h"
 #include "simhost/ClassListing.h"
 #include "simhost/Host.h"
+#include "tools/scenario/Describe.h"
+#include "tools/scenario/Runner.h"
 
 namespace {
 
-struct Options {
-  std::string plugin;
-  std::string screenPath;
+// The plugin built beside qlxhost: build/X/tools/qlxhost and build/X/libOverlayQLX.so.
+std::string pluginBesideExecutable() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "libOverlayQLX.so";
+  std::string exe(path, static_cast<size_t>(length));
+  std::string folder = exe.substr(0, exe.rfind('/'));
+  return folder.substr(0, folder.rfind('/') + 1) + "libOverlayQLX.so";
+}
+
+int describe(const scenario::RunOptions& options, bool raw) {
   simhost::HostConfig config;
-};
-
-void usage() { std::fprintf(stderr, "usage: qlxhost --plugin PATH [--host-version V] [--screen PNG]\n"); }
-
-bool parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    bool hasValue = i + 1 < argc;
-    if (!std::strcmp(argv[i], "--plugin") && hasValue) {
-      options.plugin = argv[++i];
-    } else if (!std::strcmp(argv[i], "--screen") && hasValue) {
-      options.screenPath = argv[++i];
-    } else if (!std::strcmp(argv[i], "--host-version") && hasValue) {
-      size_t used = 0;
-      std::string text = argv[++i];
-      try {
-        options.config.version = std::stod(text, &used);
-      } catch (const std::logic_error&) {
-        used = 0;
-      }
-      if (used == 0 || used != text.size()) {
-        std::fprintf(stderr, "qlxhost: not a host version: %s\n", text.c_str());
-        return false;
-      }
-    } else {
-      return false;
-    }
+  if (options.hostVersion) config.version = options.hostVersion;
+  simhost::Host& host = simhost::Host::shared();
+  try {
+    host.load(options.pluginPath, config);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qlxhost: %s\n", e.what());
+    return 1;
   }
-  return !options.plugin.empty();
-}
-
-void printClasses(simhost::Host& host) {
-  std::printf("host version %.2f; class-definition versions registered:", host.version());
-  for (uint32_t v : host.registeredVersions()) std::printf(" %u", v);
-  std::printf("\n");
-  for (const auto& info : host.registeredClasses()) std::printf("%s", simhost::describeClass(*info).c_str());
-}
-
-// Opens an overlay as a program does, shows it and writes the composited screen.
-bool writeScreenWithOverlay(simhost::Host& host, const std::string& path) {
-  using simhost::Value;
-  Value overlay = host.newInstance("OverlayQLX");
-  host.call(overlay, "Constructor", {Value(100), Value(50), Value(300), Value(200), Value(0), Value(0), Value(0)});
-  host.call(overlay, "Show");
-  for (const simhost::RaisedException& e : host.takeExceptions()) {
-    std::fprintf(stderr, "qlxhost: the overlay raised %s: %s\n", e.className.c_str(), e.message.c_str());
+  const simhost::PluginClassInfo* info = host.pluginClass("OverlayQLX");
+  if (!info) {
+    std::fprintf(stderr, "qlxhost: the plugin registered no class OverlayQLX\n");
+    return 1;
   }
-  bool written = WindowServer::shared().writeScreenPNG(path);
-  host.call(overlay, "Close");
-  if (written) {
-    std::printf("screen written to %s\n", path.c_str());
-  } else {
-    std::fprintf(stderr, "qlxhost: cannot write %s\n", path.c_str());
-  }
-  return written;
+  std::printf("%s", raw ? simhost::describeClass(*info).c_str() : scenario::describeForUser(*info).c_str());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (!parse(argc, argv, options)) {
-    usage();
+  CLI::App app{
+      "qlxhost runs the OverlayQLX plugin in the simulated host and plays a scenario: a text file, one\n"
+      "step a line. Without SCENARIO it plays the built-in one and writes overlay.png here.",
+      "qlxhost"};
+  std::string scenarioPath, screenPath, versionText;
+  scenario::RunOptions options;
+  options.pluginPath = pluginBesideExecutable();
+  bool describeClass = false, raw = false, printDefault = false;
+  app.add_option("SCENARIO", scenarioPath, "the scenario file to run");
+  app.add_option("--plugin", options.pluginPath, "the plugin library to load (default: the one built beside qlxhost)");
+  app.add_option("--host-version", versionText, "run under this host version: 2021.0, or 2013r4 for 2013.04")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              scenario::parseHostVersion(text);
+            } catch (const std::invalid_argument& e) {
+              return e.what();
+            }
+            return "";
+          },
+          "VERSION"));
+  app.add_option("--screen", screenPath, "also write the screen to this PNG file when the scenario ends");
+  app.add_flag("--describe", describeClass, "list the class OverlayQLX, saying what each member does");
+  app.add_flag("--raw", raw, "with --describe: the class as the host registered it, flags and all");
+  app.add_flag("--addresses", options.addresses, "print the addresses in the debug log as they are");
+  app.add_flag("--default-scenario", printDefault, "print the built-in scenario, to copy and edit");
+  app.footer(
+      "Positions are in points from the top left of the first screen, y down, like Left and Top.\n"
+      "Files a scenario reads are found beside it; files it writes are relative to the\n"
+      "current directory. Lines starting with # are comments. Steps:\n" +
+      scenario::languageSummary());
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (!versionText.empty()) options.hostVersion = scenario::parseHostVersion(versionText);
+  if (raw && !describeClass) {
+    std::fprintf(stderr, "qlxhost: --raw goes with --describe\n");
     return 2;
   }
+  if (printDefault) {
+    std::printf("%s", scenario::kDefaultScenario);
+    return 0;
+  }
+  if (describeClass) return describe(options, raw);
+
+  options.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   NSAutoreleasePoolScope pool;
-  simhost::Host& host = simhost::Host::shared();
+  scenario::Runner runner(options);
   try {
-    host.load(options.plugin, options.config);
-  } catch (const std::exception& e) {
+    scenario::Scenario played = scenarioPath.empty()
+                                    ? scenario::parse(scenario::kDefaultScenario, "(built-in scenario)")
+                                    : scenario::parseFile(scenarioPath);
+    runner.run(played);
+    if (!screenPath.empty()) {
+      scenario::Token path;
+      path.kind = scenario::Token::Kind::Text;
+      path.text = screenPath;
+      runner.run(scenario::Scenario{"--screen", "", {scenario::Step{1, "screenshot", {path}}}});
+    }
+  } catch (const scenario::ScenarioError& e) {
+    std::fflush(stdout);
     std::fprintf(stderr, "qlxhost: %s\n", e.what());
     return 1;
   }
-  printClasses(host);
-  if (host.registeredClasses().empty()) return 1;
-  if (!options.screenPath.empty() && !writeScreenWithOverlay(host, options.screenPath)) return 1;
   return 0;
 }

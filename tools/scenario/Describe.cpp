@@ -1,0 +1,110 @@
+#include "tools/scenario/Describe.h"
+
+#include <map>
+
+namespace scenario {
+
+namespace {
+
+// What each member does, by its declared name (methods by their whole declaration, since two
+// share a name).
+const std::map<std::string, const char*>& memberWords() {
+  static const std::map<std::string, const char*> words = {
+      // Properties.
+      {"CurrentImage", "the image the overlay shows now (an NSImage wrapped for the program), or nil"},
+      {"WindowHandle", "the overlay's window as a number (its handle)"},
+      {"WindowID", "the window server's number for the overlay's window"},
+      {"Left", "distance of the overlay from the left of the main screen, in points"},
+      {"Top", "distance of the overlay from the top of the main screen, in points"},
+      {"Height", "the overlay's height, in points"},
+      {"Width", "the overlay's width, in points"},
+      {"Visible", "whether the overlay is on screen; setting it shows or hides it"},
+      {"Alpha", "the whole overlay's opacity, from 0 (invisible) to 1"},
+      {"Pict", "the picture the overlay shows (taken up by Update)"},
+      {"Mask", "the picture that cuts Pict: black shows, white hides, grey in between"},
+      {"IgnoreMouseClicks", "when true every click goes through to what lies below"},
+      {"AutoCaptureMouse", "stored for the program only; it changes nothing on this system"},
+      {"NSWindow", "the overlay's window, wrapped for the program (NSWindowQLX)"},
+      {"NSView", "the overlay's view, wrapped for the program (NSViewQLX)"},
+      {"WindowsClassName", "the window class name on the other desktop system; always empty here"},
+      {"MovableByWindowBackground", "whether dragging the overlay's painted background moves it"},
+      {"hasShadow as boolean", "whether the overlay casts a shadow"},
+      {"WinIsTopMost as boolean", "kept for the other desktop system: reads false, setting it does nothing"},
+      {"Title as string", "the window's title (not drawn: the overlay has no title bar)"},
+      // Methods.
+      {"Constructor(left as integer, top as integer, width as integer, height as integer, MacAttributes as integer, "
+       "WinExStyle as integer, WinStyle as integer)",
+       "creates the overlay's window at that place and size, hidden, with window attributes"},
+      {"Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
+       "boolean = false, WindowsTopMost as boolean=true)",
+       "creates the overlay's window at that place and size, hidden"},
+      {"Update", "takes up Pict and Mask again and repaints"},
+      {"Update(NSImage as variant)", "shows the given NSImage instead of Pict and Mask"},
+      {"Close", "closes the overlay's window for good (WindowClosed follows)"},
+      {"Show(WindowsShowMode as integer = 0)", "puts the overlay on screen, in front"},
+      {"Hide", "takes the overlay off the screen"},
+      {"UpdateShow", "Update, then Show"},
+      {"Resize(width as integer, height as integer)", "changes the overlay's size"},
+      {"Move(left as integer, top as integer)", "moves the overlay, Left and Top at once"},
+      {"SetFocus", "makes the overlay the key window, so that it gets the keys"},
+      {"InvalidateShadow", "recomputes the shadow after the picture changed shape"},
+      // Events.
+      {"WindowClosed", "the overlay was closed"},
+      {"WindowBoundsChanged", "the overlay moved or changed size"},
+      {"WindowShown", "the overlay came on screen"},
+      {"WindowHidden", "the overlay left the screen"},
+      {"MouseDown", "a button went down over the overlay (y from the top); its answer changes nothing"},
+      {"MouseUp", "the button came up"},
+      {"MouseMoved", "the pointer moved over the overlay"},
+      {"MouseDragged", "the pointer moved with a button down"},
+      {"MouseWheel", "the scroll wheel turned over the overlay"},
+      {"MouseEnter", "the pointer came over the overlay's painted part"},
+      {"MouseExit", "the pointer left it"},
+      {"KeyDown", "a key went down while the overlay has focus; true swallows it"},
+      {"KeyUp", "the key came up; true swallows it"},
+      {"menuForEvent", "a right-click asks for a context menu: answer an NSMenu (wrapped) or nil for none"},
+      {"GotFocus", "the overlay became the key window"},
+      {"LostFocus", "another window became key"},
+      {"Draw", "the overlay paints itself: the program draws into the contexts it gets, instead of Pict"},
+      // Shared.
+      {"Debugging", "the plugin's debug log, one line per step, on or off"},
+  };
+  return words;
+}
+
+std::string wordsFor(const std::string& key) {
+  auto found = memberWords().find(key);
+  return found == memberWords().end() ? "(not described here)" : found->second;
+}
+
+void line(std::string& out, const std::string& what, const std::string& words) {
+  out += "  " + what + "\n      " + words + "\n";
+}
+
+}  // namespace
+
+std::string describeForUser(const simhost::PluginClassInfo& info) {
+  std::string out = "class " + info.name + "\n";
+  out += "properties (Name as Type; read-only ones say so):\n";
+  for (const simhost::PluginProperty& p : info.properties)
+    line(out, p.name + " as " + p.typeText + (p.setter ? "" : "  (read-only)"), wordsFor(p.name));
+  for (const simhost::PluginMethod& m : info.methods) {
+    if (!m.declaration.hasParameterList && m.declaration.result != simhost::TypeName::None)
+      line(out, m.declarationText + (m.setter ? "" : "  (read-only)"), wordsFor(m.declarationText));
+  }
+  out += "methods:\n";
+  for (const simhost::PluginMethod& m : info.methods) {
+    if (m.declaration.hasParameterList || m.declaration.result == simhost::TypeName::None)
+      line(out, m.declarationText, wordsFor(m.declarationText));
+  }
+  out += "events (the program's handlers):\n";
+  for (const simhost::PluginEvent& e : info.events) line(out, e.declarationText, wordsFor(e.declaration.name));
+  out += "constants (modifier bits in the mouse and key events):\n";
+  for (const std::string& c : info.constants) out += "  " + c + "\n";
+  out += "shared properties:\n";
+  for (const simhost::PluginProperty& p : info.sharedProperties)
+    line(out, p.name + " as " + p.typeText, wordsFor(p.name));
+  return out;
+}
+
+}  // namespace scenario

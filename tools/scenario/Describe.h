@@ -1,0 +1,14 @@
+// The class OverlayQLX as the program sees it: each member with what it does, in the words a
+// user of the class needs (qlxhost --describe). The members come from the class the host
+// registered; the words from a table here, so a member the table does not know shows as such.
+#pragma once
+
+#include <string>
+
+#include "simhost/Host.h"
+
+namespace scenario {
+
+std::string describeForUser(const simhost::PluginClassInfo& info);
+
+}  // namespace scenario

@@ -1,0 +1,31 @@
+// The few shapes a scenario paints: on host pictures (pixel by pixel, rows from the top) and on
+// the Core Graphics context an overlay's Draw event hands over (with positions from the top
+// left, as on pictures).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/coregraphics/CoreGraphics.h"
+#include "sdk/REALplugin.h"
+
+namespace scenario {
+
+struct RGBAColour {
+  uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+struct Paint {
+  enum class Shape { Fill, Rect, Circle, Gradient };
+  Shape shape = Shape::Fill;
+  std::vector<double> numbers;  // Rect: x, y, width, height; Circle: centre x, centre y, radius
+  RGBAColour colour;            // the gradient's first colour
+  RGBAColour second;            // the gradient's last colour
+  bool across = false;          // a gradient from left to right rather than from top to bottom
+};
+
+// Paints over what the picture holds, mixing by the colour's alpha.
+void paintPicture(REALpicture picture, const Paint& paint);
+void paintContext(CGContextRef context, const Paint& paint);
+
+}  // namespace scenario

@@ -1,0 +1,24 @@
+// The keys a scenario's user types: the characters of a US keyboard with their virtual key
+// codes (and Shift where the character needs it), and a few named keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/appkit/NSEvent.h"
+
+namespace scenario {
+
+struct KeyStroke {
+  std::string characters;
+  uint16_t keyCode = 0;
+  NSEventModifierFlags flags = 0;
+};
+
+// False, with the reason, when a character is not on the keyboard.
+bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error);
+bool namedKey(const std::string& name, KeyStroke& stroke);
+std::string namedKeyList();
+
+}  // namespace scenario
