@@ -42,7 +42,13 @@ int describe(const scenario::RunOptions& options, bool raw) {
     std::fprintf(stderr, "qlxhost: the plugin registered no class OverlayQLX\n");
     return 1;
   }
-  std::printf("%s", raw ? simhost::describeClass(*info).c_str() : scenario::describeForUser(*info).c_str());
+  if (raw) {
+    std::printf("host version %.2f; class-definition versions registered:", host.version());
+    for (uint32_t v : host.registeredVersions()) std::printf(" %u", v);
+    std::printf("\n%s", simhost::describeClass(*info).c_str());
+  } else {
+    std::printf("%s", scenario::describeForUser(*info).c_str());
+  }
   return 0;
 }
 
@@ -83,7 +89,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // Help and version exit 0; a command line that cannot be read exits 2, as usage errors do.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   if (!versionText.empty()) options.hostVersion = scenario::parseHostVersion(versionText);
   if (raw && !describeClass) {
@@ -104,15 +111,20 @@ int main(int argc, char** argv) {
                                     ? scenario::parse(scenario::kDefaultScenario, "(built-in scenario)")
                                     : scenario::parseFile(scenarioPath);
     runner.run(played);
-    if (!screenPath.empty()) {
-      scenario::Token path;
-      path.kind = scenario::Token::Kind::Text;
-      path.text = screenPath;
-      runner.run(scenario::Scenario{"--screen", "", {scenario::Step{1, "screenshot", {path}}}});
-    }
   } catch (const scenario::ScenarioError& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "qlxhost: %s\n", e.what());
+    return 1;
+  }
+  if (screenPath.empty()) return 0;
+  scenario::Token path;
+  path.kind = scenario::Token::Kind::Text;
+  path.text = screenPath;
+  try {
+    runner.run(scenario::Scenario{"--screen", "", {scenario::Step{1, "screenshot", {path}}}});
+  } catch (const scenario::ScenarioError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qlxhost: %s\n", e.reason().c_str());
     return 1;
   }
   return 0;

@@ -55,7 +55,8 @@ void fillRect(CGContextRef context, RGBAColour c, double x, double y, double wid
 
 }  // namespace
 
-void paintPicture(REALpicture picture, const Paint& paint) {
+void paintPicture(const simhost::Value& value, const Paint& paint) {
+  auto picture = simhost::pictureHandle(value);
   simhost::PictureState& state = simhost::pictureState(picture);
   for (int64_t y = 0; y < state.height; ++y) {
     for (int64_t x = 0; x < state.width; ++x) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/coregraphics/CoreGraphics.h"
-#include "sdk/REALplugin.h"
+#include "simhost/Value.h"
 
 namespace scenario {
 
@@ -25,7 +25,7 @@ struct Paint {
 };
 
 // Paints over what the picture holds, mixing by the colour's alpha.
-void paintPicture(REALpicture picture, const Paint& paint);
+void paintPicture(const simhost::Value& picture, const Paint& paint);
 void paintContext(CGContextRef context, const Paint& paint);
 
 }  // namespace scenario

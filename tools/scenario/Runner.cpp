@@ -424,7 +424,7 @@ struct Runner::State {
     Paint paint = paintFromStep(s);
     const std::string& name = s.args[0].text;
     if (pictures.count(name)) {
-      paintPicture(simhost::pictureHandle(pictures[name]), paint);
+      paintPicture(pictures[name], paint);
       return;
     }
     forOverlay(name, [this, name, paint] {
@@ -726,8 +726,12 @@ struct Runner::State {
     int clicks = 1;
     NSEventModifierFlags flags = modifiers(s.args, 2, &right, &clicks);
     NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
-    for (int i = 1; i <= clicks; ++i)
-      inject([&](WindowServer& server) { server.click(at, right ? MouseButton::Right : MouseButton::Left, flags, i); });
+    if (!WindowServer::shared().windowForMouseAtPoint(at)) print("no window takes the click: it reaches the desktop");
+    MouseButton button = right ? MouseButton::Right : MouseButton::Left;
+    for (int i = 1; i <= clicks; ++i) {
+      inject([&](WindowServer& server) { server.pressMouse(at, button, flags, i); });
+      inject([&](WindowServer& server) { server.releaseMouse(at, button, flags); });
+    }
   }
   void stepDrag(const Step& s) {
     long long steps = s.args.size() > 4 ? s.args[4].integer : 4;

@@ -32,11 +32,11 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
-// A scenario that cannot be read or run, at a line of its file.
+// A scenario that cannot be read or run, at a line of its file (0: the file as a whole).
 class ScenarioError : public std::runtime_error {
  public:
   ScenarioError(const std::string& file, int line, const std::string& reason)
-      : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason),
+      : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + reason),
         file_(file),
         line_(line),
         reason_(reason) {}
