@@ -1,7 +1,5 @@
 #include "picture/NewNSImage.h"
 
-#include <cstring>
-
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
@@ -10,7 +8,7 @@
 #include "picture/PictureEditor.h"
 #include "picture/PictureHelpers.h"
 #include "picture/PictureHostInterface.h"
-#include "picture/PixelMath.h"
+#include "picture/PixelKernels.h"
 #include "platform/appkit/NSBitmapImageRep.h"
 #include "platform/appkit/NSImage.h"
 
@@ -18,20 +16,13 @@ namespace {
 
 // Where a row loop reads its source pixels. A format no reader gives reads as zero bytes from a
 // word that does not advance.
-struct PixelSource {
-  const uint8_t* row;
-  PixelChannels channels;
-  size_t step;
-};
-
 constexpr uint8_t kZeroPixel[4] = {};
 constexpr PixelChannels kZeroChannels = {0, 0, 0, 0};
-constexpr size_t kSourceBytesPerPixel = 4;
 
-PixelSource sourceOf(const PictureReader& reader) {
+PixelRowSource sourceOf(const PictureReader& reader) {
   if (const PixelChannels* channels = PixelChannelsOfFormat(reader.Format))
-    return PixelSource{reader.Row, *channels, kSourceBytesPerPixel};
-  return PixelSource{kZeroPixel, kZeroChannels, 0};
+    return PixelRowSource{reader.Row, *channels, kSourceBytesPerPixel};
+  return PixelRowSource{kZeroPixel, kZeroChannels, 0};
 }
 
 // A representation's pixels, addressed only as it says: rows bytesPerRow apart, pixels
@@ -56,32 +47,6 @@ NSBitmapImageRep* newRepresentation(int64_t width, int64_t height, bool alpha) {
   return objc_autorelease(rep);
 }
 
-// One row of the masked composition: colour premultiplied by alpha = 255 - mask.
-void composeMaskedRow(PixelSource picture, PixelSource mask, uint8_t* out, size_t outStep, int64_t width) {
-  const uint8_t* p = picture.row;
-  const uint8_t* m = mask.row;
-  for (int64_t x = 0; x < width; ++x) {
-    const uint8_t alpha = static_cast<uint8_t>(255 - m[mask.channels.mask]);
-    const uint32_t word =
-        PixelPremultiplyRGB(p[picture.channels.red], p[picture.channels.green], p[picture.channels.blue], alpha);
-    std::memcpy(out, &word, sizeof word);
-    p += picture.step;
-    m += mask.step;
-    out += outStep;
-  }
-}
-
-// One row of the opaque copy: the colour bytes only.
-void copyOpaqueRow(const uint8_t* p, PixelChannels channels, uint8_t* out, size_t outStep, int64_t width) {
-  for (int64_t x = 0; x < width; ++x) {
-    out[0] = p[channels.red];
-    out[1] = p[channels.green];
-    out[2] = p[channels.blue];
-    p += kSourceBytesPerPixel;
-    out += outStep;
-  }
-}
-
 // Path A: the picture's colour cut by the mask. Both readers close on every way out.
 NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   PictureReader pixels, maskPixels;
@@ -97,9 +62,12 @@ NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   NSBitmapImageRep* rep = newRepresentation(w, h, true);
   if (!rep) return nil;
   const BitmapTarget target = targetOf(rep);
+  const MaskedRowKernel composeRow =
+      MaskedRowKernelFor(ActivePixelKernels(), sourceOf(pixels), sourceOf(maskPixels), target.bytesPerPixel,
+                         target.bytesPerRow * static_cast<size_t>(h));
   uint8_t* outRow = target.data;
   for (int64_t y = 0; y < h; ++y) {
-    composeMaskedRow(sourceOf(pixels), sourceOf(maskPixels), outRow, target.bytesPerPixel, w);
+    composeRow(sourceOf(pixels), sourceOf(maskPixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));
     pixels.AddPixelRow();
     maskPixels.AddPixelRow();
     outRow += target.bytesPerRow;
@@ -142,11 +110,13 @@ NSImage* copyOpaque(REALpicture picture) {
   const int64_t w = pixels.Width, h = pixels.Height;
   NSBitmapImageRep* rep = newRepresentation(w, h, false);
   if (!rep) return nil;
-  if (const PixelChannels* channels = PixelChannelsOfFormat(pixels.Format)) {
+  if (PixelChannelsOfFormat(pixels.Format)) {
     const BitmapTarget target = targetOf(rep);
+    const OpaqueRowKernel copyRow = OpaqueRowKernelFor(ActivePixelKernels(), sourceOf(pixels), target.bytesPerPixel,
+                                                       target.bytesPerRow * static_cast<size_t>(h));
     uint8_t* outRow = target.data;
     for (int64_t y = 0; y < h; ++y) {
-      copyOpaqueRow(pixels.Row, *channels, outRow, target.bytesPerPixel, w);
+      copyRow(sourceOf(pixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));
       pixels.AddPixelRow();
       outRow += target.bytesPerRow;
     }

@@ -1,0 +1,116 @@
+#include "picture/PixelKernels.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "picture/PixelMath.h"
+
+void ComposeMaskedRowReference(PixelRowSource picture, PixelRowSource mask, uint8_t* out, size_t outStep,
+                               size_t width) {
+  const uint8_t* p = picture.row;
+  const uint8_t* m = mask.row;
+  for (size_t x = 0; x < width; ++x) {
+    const uint8_t alpha = static_cast<uint8_t>(255 - m[mask.channels.mask]);
+    const uint32_t word =
+        PixelPremultiplyRGB(p[picture.channels.red], p[picture.channels.green], p[picture.channels.blue], alpha);
+    std::memcpy(out, &word, sizeof word);
+    p += picture.step;
+    m += mask.step;
+    out += outStep;
+  }
+}
+
+void CopyOpaqueRowReference(PixelRowSource picture, uint8_t* out, size_t outStep, size_t width) {
+  const uint8_t* p = picture.row;
+  for (size_t x = 0; x < width; ++x) {
+    out[0] = p[picture.channels.red];
+    out[1] = p[picture.channels.green];
+    out[2] = p[picture.channels.blue];
+    p += picture.step;
+    out += outStep;
+  }
+}
+
+namespace {
+
+bool always() { return true; }
+
+// The index of a source's colour layout or mask byte in the kernel tables; the count when the
+// source is not a format of the table.
+size_t colourIndex(const PixelRowSource& source) {
+  if (source.step != kSourceBytesPerPixel) return kColourLayouts.count;
+  const PixelChannels& c = source.channels;
+  for (size_t i = 0; i < kColourLayouts.count; ++i) {
+    const PixelChannels& l = kColourLayouts.at[i];
+    if (l.red == c.red && l.green == c.green && l.blue == c.blue) return i;
+  }
+  return kColourLayouts.count;
+}
+
+size_t maskIndex(const PixelRowSource& source) {
+  if (source.step != kSourceBytesPerPixel) return kMaskBytes.count;
+  for (size_t i = 0; i < kMaskBytes.count; ++i) {
+    if (kMaskBytes.at[i] == source.channels.mask) return i;
+  }
+  return kMaskBytes.count;
+}
+
+const PixelKernelSet& chooseKernels() {
+  const char* forced = std::getenv("QLX_PIXEL_KERNELS");
+  const PixelKernelSet* chosen = &kReferencePixelKernels;
+  for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
+    const PixelKernelSet* set = kPixelKernelSets[i];
+    if (!set->available()) continue;
+    if (!forced || std::strcmp(forced, set->name) == 0) chosen = set;
+  }
+  return *chosen;
+}
+
+}  // namespace
+
+const PixelKernelSet kReferencePixelKernels = {"reference", always, {}, {}};
+
+const PixelKernelSet* const kPixelKernelSets[] = {&kReferencePixelKernels, &kSSE2PixelKernels, &kAVX2PixelKernels};
+const size_t kPixelKernelSetCount = std::size(kPixelKernelSets);
+
+const PixelKernelSet& ActivePixelKernels() {
+  static const PixelKernelSet& active = chooseKernels();
+  return active;
+}
+
+size_t LastLevelCacheBytes() {
+  static const size_t bytes = [] {
+    // The cache one processor shares with its neighbours, as the kernel describes it; the C
+    // library's figure can be the sum over all of them.
+    size_t kilobytes = 0;
+    if (FILE* in = std::fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
+      if (std::fscanf(in, "%zu", &kilobytes) != 1) kilobytes = 0;
+      std::fclose(in);
+    }
+    if (kilobytes) return kilobytes * 1024;
+    const long reported = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return reported > 0 ? static_cast<size_t>(reported) : size_t{8} << 20;
+  }();
+  return bytes;
+}
+
+MaskedRowKernel MaskedRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, const PixelRowSource& mask,
+                                   size_t outStep, size_t outputBytes) {
+  const size_t c = colourIndex(picture), m = maskIndex(mask);
+  MaskedRowKernel kernel = nullptr;
+  if (c < kColourLayouts.count && m < kMaskBytes.count && outStep == kMaskedBytesPerPixel)
+    kernel = set.masked[outputBytes > LastLevelCacheBytes()][c][m];
+  return kernel ? kernel : ComposeMaskedRowReference;
+}
+
+OpaqueRowKernel OpaqueRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, size_t outStep,
+                                   size_t outputBytes) {
+  const size_t c = colourIndex(picture);
+  OpaqueRowKernel kernel = nullptr;
+  if (c < kColourLayouts.count && outStep == kOpaqueBytesPerPixel)
+    kernel = set.opaque[outputBytes > LastLevelCacheBytes()][c];
+  return kernel ? kernel : CopyOpaqueRowReference;
+}
