@@ -38,6 +38,12 @@ BitmapTarget targetOf(NSBitmapImageRep* rep) {
                       static_cast<size_t>(rep->bitsPerPixel() / 8)};
 }
 
+// What a conversion into the target reads and writes: its rows and the source pictures' pixels.
+size_t touchedBytes(const BitmapTarget& target, int64_t width, int64_t height, size_t sources) {
+  return (target.bytesPerRow + sources * kSourceBytesPerPixel * static_cast<size_t>(width)) *
+         static_cast<size_t>(height);
+}
+
 // An autoreleased representation with its own buffer, rows and pixel size of its choosing; nil
 // when Cocoa makes none. Without a bitmap format the samples are R, G, B (, A) with alpha
 // premultiplied.
@@ -62,9 +68,8 @@ NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   NSBitmapImageRep* rep = newRepresentation(w, h, true);
   if (!rep) return nil;
   const BitmapTarget target = targetOf(rep);
-  const MaskedRowKernel composeRow =
-      MaskedRowKernelFor(ActivePixelKernels(), sourceOf(pixels), sourceOf(maskPixels), target.bytesPerPixel,
-                         target.bytesPerRow * static_cast<size_t>(h));
+  const MaskedRowKernel composeRow = MaskedRowKernelFor(ActivePixelKernels(), sourceOf(pixels), sourceOf(maskPixels),
+                                                        target.bytesPerPixel, touchedBytes(target, w, h, 2));
   uint8_t* outRow = target.data;
   for (int64_t y = 0; y < h; ++y) {
     composeRow(sourceOf(pixels), sourceOf(maskPixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));
@@ -112,8 +117,8 @@ NSImage* copyOpaque(REALpicture picture) {
   if (!rep) return nil;
   if (PixelChannelsOfFormat(pixels.Format)) {
     const BitmapTarget target = targetOf(rep);
-    const OpaqueRowKernel copyRow = OpaqueRowKernelFor(ActivePixelKernels(), sourceOf(pixels), target.bytesPerPixel,
-                                                       target.bytesPerRow * static_cast<size_t>(h));
+    const OpaqueRowKernel copyRow =
+        OpaqueRowKernelFor(ActivePixelKernels(), sourceOf(pixels), target.bytesPerPixel, touchedBytes(target, w, h, 1));
     uint8_t* outRow = target.data;
     for (int64_t y = 0; y < h; ++y) {
       copyRow(sourceOf(pixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));

@@ -69,6 +69,8 @@ const PixelKernelSet& chooseKernels() {
   return *chosen;
 }
 
+bool streams(size_t touchedBytes) { return touchedBytes > LastLevelCacheBytes() / 2; }
+
 }  // namespace
 
 const PixelKernelSet kReferencePixelKernels = {"reference", always, {}, {}};
@@ -98,19 +100,18 @@ size_t LastLevelCacheBytes() {
 }
 
 MaskedRowKernel MaskedRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, const PixelRowSource& mask,
-                                   size_t outStep, size_t outputBytes) {
+                                   size_t outStep, size_t touchedBytes) {
   const size_t c = colourIndex(picture), m = maskIndex(mask);
   MaskedRowKernel kernel = nullptr;
   if (c < kColourLayouts.count && m < kMaskBytes.count && outStep == kMaskedBytesPerPixel)
-    kernel = set.masked[outputBytes > LastLevelCacheBytes()][c][m];
+    kernel = set.masked[streams(touchedBytes)][c][m];
   return kernel ? kernel : ComposeMaskedRowReference;
 }
 
 OpaqueRowKernel OpaqueRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, size_t outStep,
-                                   size_t outputBytes) {
+                                   size_t touchedBytes) {
   const size_t c = colourIndex(picture);
   OpaqueRowKernel kernel = nullptr;
-  if (c < kColourLayouts.count && outStep == kOpaqueBytesPerPixel)
-    kernel = set.opaque[outputBytes > LastLevelCacheBytes()][c];
+  if (c < kColourLayouts.count && outStep == kOpaqueBytesPerPixel) kernel = set.opaque[streams(touchedBytes)][c];
   return kernel ? kernel : CopyOpaqueRowReference;
 }

@@ -92,12 +92,14 @@ extern const PixelKernelSet kReferencePixelKernels, kSSE2PixelKernels, kAVX2Pixe
 const PixelKernelSet& ActivePixelKernels();
 
 // The kernel of a set for a row of this kind: a vector kernel for a pair of formats of the table
-// into packed output pixels, else the reference. Streams when the whole output is larger than
-// the last-level cache, so that it does not first read the output into the cache.
+// into packed output pixels, else the reference. touchedBytes is what the whole conversion reads
+// and writes. When that is more than half the last-level cache (which the drawing that follows
+// and the rest of the system share), the output would leave the cache before it is read again:
+// the kernel then streams its stores to memory instead of first reading every output line.
 MaskedRowKernel MaskedRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, const PixelRowSource& mask,
-                                   size_t outStep, size_t outputBytes);
+                                   size_t outStep, size_t touchedBytes);
 OpaqueRowKernel OpaqueRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, size_t outStep,
-                                   size_t outputBytes);
+                                   size_t touchedBytes);
 
 // The size of the last-level cache, read once.
 size_t LastLevelCacheBytes();

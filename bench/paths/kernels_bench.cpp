@@ -1,0 +1,155 @@
+// The pixel kernels on pictures of three sizes, against a read-two-write-one AVX2 stream kernel
+// over the same memory and against pixman's closest composites. Every run cycles through sets
+// of buffers that together exceed the last-level cache four times, so that each size is
+// measured from memory, as a picture converted for display is.
+#include <benchmark/benchmark.h>
+#include <immintrin.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench/paths/PathsBench.h"
+#include "picture/PixelKernels.h"
+
+namespace {
+
+// One picture's worth of buffers: picture and mask in the host's default layout (padding, red,
+// green, blue), and an output of packed pixels.
+struct BufferSet {
+  std::vector<uint8_t> picture, mask, out;
+};
+
+// The sets for a size: at least two, and four last-level caches together.
+std::vector<BufferSet> bufferSets(const PictureSize& size, size_t outBytesPerPixel) {
+  const size_t pixels = size.pixels(), perSet = pixels * (8 + outBytesPerPixel);
+  const size_t count = std::max<size_t>(2, 4 * LastLevelCacheBytes() / perSet + 1);
+  std::vector<BufferSet> sets(count);
+  uint8_t seed = 1;
+  for (BufferSet& set : sets) {
+    set.picture.resize(4 * pixels);
+    set.mask.resize(4 * pixels);
+    set.out.resize(outBytesPerPixel * pixels);
+    for (size_t i = 0; i < 4 * pixels; ++i)
+      set.picture[i] = static_cast<uint8_t>(i * seed), set.mask[i] = static_cast<uint8_t>(i >> 7);
+    ++seed;
+  }
+  return sets;
+}
+
+constexpr PixelChannels kHostLayout = {1, 2, 3, 1};
+
+__attribute__((target("avx2"))) void streamRow(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(x, y));
+  }
+}
+
+void BM_Stream(benchmark::State& state, PictureSize size) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& set = sets[next];
+    streamRow(set.picture.data(), set.mask.data(), set.out.data(), set.out.size());
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
+}
+
+// The kernels of a set row by row, as NewNSImage runs them; the set's choice of streaming for
+// an output of that size unless one is asked for.
+enum class Streaming { kAsChosen, kNever, kAlways };
+
+void BM_Masked(benchmark::State& state, PictureSize size, const PixelKernelSet* set, Streaming streaming) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  const size_t width = size.width, rowIn = 4 * width, rowOut = kMaskedBytesPerPixel * width;
+  const size_t touchedBytes = streaming == Streaming::kAsChosen ? (rowOut + 2 * rowIn) * size.height
+                              : streaming == Streaming::kNever  ? 0
+                                                                : SIZE_MAX;
+  const MaskedRowKernel kernel = MaskedRowKernelFor(*set, {nullptr, kHostLayout, 4}, {nullptr, kHostLayout, 4},
+                                                    kMaskedBytesPerPixel, touchedBytes);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& s = sets[next];
+    for (size_t y = 0; y < size.height; ++y)
+      kernel({s.picture.data() + y * rowIn, kHostLayout, 4}, {s.mask.data() + y * rowIn, kHostLayout, 4},
+             s.out.data() + y * rowOut, kMaskedBytesPerPixel, width);
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
+}
+
+void BM_Opaque(benchmark::State& state, PictureSize size, const PixelKernelSet* set) {
+  std::vector<BufferSet> sets = bufferSets(size, kOpaqueBytesPerPixel);
+  const size_t width = size.width, rowIn = 4 * width, rowOut = kOpaqueBytesPerPixel * width;
+  const OpaqueRowKernel kernel =
+      OpaqueRowKernelFor(*set, {nullptr, kHostLayout, 4}, kOpaqueBytesPerPixel, (rowOut + rowIn) * size.height);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& s = sets[next];
+    for (size_t y = 0; y < size.height; ++y)
+      kernel({s.picture.data() + y * rowIn, kHostLayout, 4}, s.out.data() + y * rowOut, kOpaqueBytesPerPixel, width);
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 7));
+}
+
+// pixman's SRC from the host's layout (the word B G R X, b8g8r8x8) into R, G, B, A bytes
+// (a8b8g8r8) through an a8 mask, and without mask into R, G, B bytes (b8g8r8). pixman rounds the
+// product to nearest, where the composition truncates: the nearest it has, not the same result.
+void pixmanSource(benchmark::State& state, PictureSize size, bool masked) {
+  const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+  std::vector<BufferSet> sets = bufferSets(size, masked ? 4 : 3);
+  struct Images {
+    pixman_image_t *source, *mask, *dest;
+  };
+  std::vector<Images> images;
+  for (BufferSet& s : sets) {
+    images.push_back(
+        {pixman_image_create_bits(PIXMAN_b8g8r8x8, w, h, reinterpret_cast<uint32_t*>(s.picture.data()), w * 4),
+         masked ? pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(s.mask.data()), w) : nullptr,
+         pixman_image_create_bits(masked ? PIXMAN_a8b8g8r8 : PIXMAN_b8g8r8, w, h,
+                                  reinterpret_cast<uint32_t*>(s.out.data()), w * (masked ? 4 : 3))});
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    const Images& i = images[next];
+    pixman_image_composite32(PIXMAN_OP_SRC, i.source, i.mask, i.dest, 0, 0, 0, 0, 0, 0, w, h);
+    benchmark::ClobberMemory();
+    next = (next + 1) % images.size();
+  }
+  for (const Images& i : images) {
+    pixman_image_unref(i.source);
+    if (i.mask) pixman_image_unref(i.mask);
+    pixman_image_unref(i.dest);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * (masked ? 9 : 7)));
+}
+
+}  // namespace
+
+void RegisterKernelBenchmarks() {
+  for (const PictureSize& size : kPictureSizes) {
+    const std::string at = "/" + size.name();
+    RegisterPathBenchmark("stream" + at, BM_Stream, size);
+    for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
+      const PixelKernelSet* set = kPixelKernelSets[i];
+      if (!set->available()) continue;
+      RegisterPathBenchmark(std::string("masked ") + set->name + at, BM_Masked, size, set, Streaming::kAsChosen);
+      RegisterPathBenchmark(std::string("opaque ") + set->name + at, BM_Opaque, size, set);
+    }
+    // The widest set with and without streaming, whichever the rule chose above.
+    const PixelKernelSet* widest = &ActivePixelKernels();
+    RegisterPathBenchmark(std::string("masked ") + widest->name + " cached" + at, BM_Masked, size, widest,
+                          Streaming::kNever);
+    RegisterPathBenchmark(std::string("masked ") + widest->name + " streaming" + at, BM_Masked, size, widest,
+                          Streaming::kAlways);
+    RegisterPathBenchmark("pixman masked" + at, pixmanSource, size, true);
+    RegisterPathBenchmark("pixman opaque" + at, pixmanSource, size, false);
+  }
+}
