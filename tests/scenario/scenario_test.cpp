@@ -85,11 +85,11 @@ TEST(ScenarioReader, HostVersionNotation) {
 class ScenarioRun : public HostTest {
  protected:
   // The lines printed, and the error (empty when the scenario ran to the end).
-  std::pair<std::vector<std::string>, std::string> play(const std::string& text, ScenarioError* error = nullptr) {
+  std::pair<std::vector<std::string>, std::string> play(const std::string& text, ScenarioError* error = nullptr,
+                                                        scenario::RunOptions options = {}) {
     std::vector<std::string> printed;
     std::string failure;
     {
-      scenario::RunOptions options;
       options.print = [&](const std::string& line) { printed.push_back(line); };
       scenario::Runner runner(options);
       try {
@@ -190,6 +190,50 @@ TEST_F(ScenarioRun, AScenarioTheReaderRefusesRunsNoStep) {
   EXPECT_EQ(failure,
             "case.scenario:2: wrong words for click: it is click X Y [right] [double] "
             "[shift|control|option|command...]");
+}
+
+// The plugin's debug log is printed while debugging is on, each address replaced by a label that
+// counts the distinct addresses in order, so that two runs print the same lines.
+TEST_F(ScenarioRun, TheDebugLogIsPrintedWithoutAddresses) {
+  const std::string text =
+      "picture p 4 4\nnew ov 10 10 50 50\ndebugging on\nset ov.Pict p\ncall ov.UpdateShow\ncall ov.Hide\n"
+      "debugging off\ncall ov.Show\ncall ov.Close\n";
+  auto [printed, failure] = play(text);
+  EXPECT_EQ(failure, "");
+  std::vector<std::string> logLines;
+  for (const std::string& line : printed)
+    if (line.rfind("log: QLX Debug: ", 0) == 0) logLines.push_back(line);
+  ASSERT_GE(logLines.size(), 2u);
+  EXPECT_THAT(logLines, ::testing::Each(::testing::Not(::testing::HasSubstr("0x"))));
+  EXPECT_THAT(logLines, ::testing::Contains(::testing::HasSubstr("<address 1>")));
+  EXPECT_THAT(logLines, ::testing::Contains("log: QLX Debug: rbHideWindow"));
+  EXPECT_THAT(logLines, ::testing::Not(::testing::Contains("log: QLX Debug: rbShowWindow").Times(2)))
+      << "nothing is logged once debugging is off";
+  auto [again, failureAgain] = play(text);
+  std::vector<std::string> logAgain;
+  for (const std::string& line : again)
+    if (line.rfind("log: QLX Debug: ", 0) == 0) logAgain.push_back(line);
+  EXPECT_EQ(logAgain, logLines) << "a second run logs the same lines";
+}
+
+// A run for scenarios from nobody in particular reads and writes no file and takes small numbers.
+TEST_F(ScenarioRun, LimitsForUntrustedScenarios) {
+  scenario::RunOptions limited;
+  limited.noFiles = true;
+  limited.largestInteger = 2000;
+  const std::pair<const char*, const char*> cases[] = {
+      {"screenshot \"x.png\"", "this run reads and writes no files"},
+      {"picture p file \"x.png\"", "this run reads and writes no files"},
+      {"desktop picture \"x.png\"", "this run reads and writes no files"},
+      {"new ov 1 1 2001 10", "this run takes numbers up to 2000, not 2001"},
+      {"scroll 1 1 0 -2000.5", "this run takes numbers up to 2000, not -2000.5"},
+      {"screens 2001x10", "this run takes numbers up to 2000, not 2001x10"},
+  };
+  for (const auto& [text, reason] : cases) {
+    ScenarioError error("", 0, "");
+    auto [printed, failure] = play(text, &error, limited);
+    EXPECT_EQ(error.reason(), reason) << text;
+  }
 }
 
 // Values are taken as the declaration types them: an Integer where a Double is declared, names in

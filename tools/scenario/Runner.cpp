@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <regex>
@@ -373,8 +374,12 @@ struct Runner::State {
     }
     return RGBAColour{uint8_t(channels[0]), uint8_t(channels[1]), uint8_t(channels[2]), uint8_t(channels[3])};
   }
+  void requireFiles() const {
+    if (options.noFiles) fail("this run reads and writes no files");
+  }
   // A file the scenario reads is looked for beside the scenario.
   std::string readablePath(const std::string& path) const {
+    requireFiles();
     if (path.empty() || path[0] == '/') return path;
     return scenario->directory + path;
   }
@@ -547,7 +552,8 @@ struct Runner::State {
   }
 
   void stepSet(const Step& s) {
-    auto [objectName, name] = member(s.args[0]);
+    const std::pair<std::string, std::string> parts = member(s.args[0]);
+    const std::string &objectName = parts.first, &name = parts.second;
     PropertyRef p = propertyFor(objectName, name);
     if (!p.writable) fail(p.declaration + " is read-only");
     Value value = valueFor(p.type, s.args[1], p.declaration, "the value");
@@ -559,13 +565,15 @@ struct Runner::State {
     }
   }
   void stepGet(const Step& s) {
-    auto [objectName, name] = member(s.args[0]);
+    const std::pair<std::string, std::string> parts = member(s.args[0]);
+    const std::string &objectName = parts.first, &name = parts.second;
     PropertyRef p = propertyFor(objectName, name);
     Value value = p.shared ? host().getShared(kClassName, p.name) : host().get(overlays[objectName].object, p.name);
     print(objectName + "." + p.name + " = " + describe(value));
   }
   void stepCall(const Step& s) {
-    auto [objectName, name] = member(s.args[0]);
+    const std::pair<std::string, std::string> parts = member(s.args[0]);
+    const std::string &objectName = parts.first, &name = parts.second;
     Overlay& o = overlay(objectName);
     std::vector<Token> args(s.args.begin() + 1, s.args.end());
     const simhost::PluginMethod& method = methodFor(name, args);
@@ -591,7 +599,8 @@ struct Runner::State {
     bool close = false;
   };
   void stepOn(const Step& s) {
-    auto [objectName, name] = member(s.args[0]);
+    const std::pair<std::string, std::string> parts = member(s.args[0]);
+    const std::string &objectName = parts.first, &name = parts.second;
     const simhost::PluginClassInfo& cls = info();
     if (name == "*") {
       if (s.args.size() > 1) fail("on NAME.* takes no answer: every event answers its default");
@@ -759,6 +768,7 @@ struct Runner::State {
   }
 
   void stepScreenshot(const Step& s) {
+    requireFiles();
     const std::string& path = s.args[0].text;
     // Opened here first so that a failure is told with the system's reason.
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -772,6 +782,18 @@ struct Runner::State {
           ")");
   }
   void stepPrint(const Step& s) { print(s.args[0].text); }
+
+  void checkLimits(const Step& s) const {
+    if (!options.largestInteger) return;
+    for (const Token& t : s.args) {
+      bool tooLarge = (t.kind == Token::Kind::Integer && std::llabs(t.integer) > options.largestInteger) ||
+                      (t.kind == Token::Kind::Real && std::fabs(t.real) > double(options.largestInteger));
+      int width = 0, height = 0;
+      bool screen = s.verb == "screens" && std::sscanf(t.text.c_str(), "%dx%d", &width, &height) == 2;
+      if (tooLarge || (screen && (width > options.largestInteger || height > options.largestInteger)))
+        fail("this run takes numbers up to " + std::to_string(options.largestInteger) + ", not " + t.text);
+    }
+  }
 
   using StepFunction = void (State::*)(const Step&);
   static const std::map<std::string, StepFunction>& stepTable() {
@@ -840,6 +862,7 @@ void Runner::run(const Scenario& scenario) {
   for (const Step& step : scenario.steps) {
     NSAutoreleasePoolScope pool;
     s.step = &step;
+    s.checkLimits(step);
     (s.*State::stepTable().at(step.verb))(step);
     if (simhost::Host::shared().loaded()) s.report();
   }

@@ -19,6 +19,11 @@ struct RunOptions {
   std::optional<double> hostVersion;  // the host version unless the scenario says another
   bool addresses = false;             // print the log's addresses as they are
   std::function<void(const std::string& line)> print;
+  // Limits for scenarios from nobody in particular (the fuzzer's): no file is read or written,
+  // and every integer, the sizes of pictures, screens and windows among them, is at most this
+  // large, so that a step cannot ask for gigabytes.
+  bool noFiles = false;
+  long long largestInteger = 0;  // 0: no limit beyond each step's own
 };
 
 class Runner {
