@@ -45,7 +45,7 @@ class OverlayNSView : public NSView {
   void setCGImage(CGImageRef image);
   // Releases both images.
   void clearImages();
-  void dealloc() override;
+  void dealloc();
   // Forgets the host object: from now on no event reaches it.
   void clearTarget();
   // Offers the drawing to the program's Draw handler; without one (or when raising it fails)

@@ -33,7 +33,7 @@ class OverlayNSWindow : public NSWindow {
   // Window and view forget the host object: no event reaches it any more.
   void clearTarget();
   BOOL isReleasedWhenClosed() override;
-  void dealloc() override;
+  void dealloc();
   // Lets the window become key from now on, makes it key and the view first responder.
   void setFocus();
 

@@ -20,12 +20,12 @@ void* fn(F* function) {
   return reinterpret_cast<void*>(function);
 }
 
-REALproperty Property(const char* name, const char* type, void* getter, void* setter, intptr_t param = 0) {
+REALproperty PropertyRow(const char* name, const char* type, void* getter, void* setter, intptr_t param = 0) {
   return REALproperty{nullptr, name,    type,    kPropertyFlags, 0, getter, setter,
                       param,   nullptr, nullptr, nullptr,        0, nullptr};
 }
 
-REALmethodDefinition Method(void* function, const char* declaration, void* setter = nullptr) {
+REALmethodDefinition MethodRow(void* function, const char* declaration, void* setter = nullptr) {
   return REALmethodDefinition{function, setter, declaration, kMethodFlags, 0, nullptr, nullptr};
 }
 
@@ -36,46 +36,46 @@ REALconstant Constant(const char* declaration) { return REALconstant{declaration
 }  // namespace
 
 REALproperty OverlayProperties[17] = {
-    Property("CurrentImage", "Variant", fn(getCurrentImage), nullptr),
-    Property("WindowHandle", "Integer", kBoundField, nullptr, offsetof(OverlayClassData, WindowHandle)),
-    Property("WindowID", "Integer", fn(rbHIWindowGetCGWindowID), nullptr),
-    Property("Left", "Integer", fn(GetLeft), fn(SetLeft)),
-    Property("Top", "Integer", fn(GetTop), fn(SetTop)),
-    Property("Height", "Integer", fn(GetHeight), fn(SetHeight)),
-    Property("Width", "Integer", fn(GetWidth), fn(SetWidth)),
-    Property("Visible", "Boolean", fn(GetVisible), fn(SetVisible)),
-    Property("Alpha", "Double", fn(GetAlpha), fn(SetAlpha)),
-    Property("Pict", "Picture", kBoundField, kBoundField, offsetof(OverlayClassData, Pict)),
-    Property("Mask", "Picture", kBoundField, kBoundField, offsetof(OverlayClassData, Mask)),
-    Property("IgnoreMouseClicks", "Boolean", fn(GetIgnoreMouseClicks), fn(SetIgnoreMouseClicks)),
-    Property("AutoCaptureMouse", "Boolean", fn(GetAutoCaptureMouse), fn(SetAutoCaptureMouse)),
-    Property("NSWindow", "Variant", fn(rbGetWindow), nullptr),
-    Property("NSView", "Variant", fn(rbGetView), nullptr),
-    Property("WindowsClassName", "String", kBoundField, nullptr, offsetof(OverlayClassData, WindowsClassName)),
-    Property("MovableByWindowBackground", "Boolean", fn(GetMovableByWindowBackground),
-             fn(SetMovableByWindowBackground)),
+    PropertyRow("CurrentImage", "Variant", fn(getCurrentImage), nullptr),
+    PropertyRow("WindowHandle", "Integer", kBoundField, nullptr, offsetof(OverlayClassData, WindowHandle)),
+    PropertyRow("WindowID", "Integer", fn(rbHIWindowGetCGWindowID), nullptr),
+    PropertyRow("Left", "Integer", fn(GetLeft), fn(SetLeft)),
+    PropertyRow("Top", "Integer", fn(GetTop), fn(SetTop)),
+    PropertyRow("Height", "Integer", fn(GetHeight), fn(SetHeight)),
+    PropertyRow("Width", "Integer", fn(GetWidth), fn(SetWidth)),
+    PropertyRow("Visible", "Boolean", fn(GetVisible), fn(SetVisible)),
+    PropertyRow("Alpha", "Double", fn(GetAlpha), fn(SetAlpha)),
+    PropertyRow("Pict", "Picture", kBoundField, kBoundField, offsetof(OverlayClassData, Pict)),
+    PropertyRow("Mask", "Picture", kBoundField, kBoundField, offsetof(OverlayClassData, Mask)),
+    PropertyRow("IgnoreMouseClicks", "Boolean", fn(GetIgnoreMouseClicks), fn(SetIgnoreMouseClicks)),
+    PropertyRow("AutoCaptureMouse", "Boolean", fn(GetAutoCaptureMouse), fn(SetAutoCaptureMouse)),
+    PropertyRow("NSWindow", "Variant", fn(rbGetWindow), nullptr),
+    PropertyRow("NSView", "Variant", fn(rbGetView), nullptr),
+    PropertyRow("WindowsClassName", "String", kBoundField, nullptr, offsetof(OverlayClassData, WindowsClassName)),
+    PropertyRow("MovableByWindowBackground", "Boolean", fn(GetMovableByWindowBackground),
+                fn(SetMovableByWindowBackground)),
 };
 
 REALmethodDefinition OverlayMethods[15] = {
-    Method(fn(hasShadow), "hasShadow as boolean", fn(setHasShadow)),
-    Method(fn(rbIsTopMost), "WinIsTopMost as boolean", fn(rbSetTopMost)),
-    Method(fn(rbCreateWindow1),
-           "Constructor(left as integer, top as integer, width as integer, height as integer, MacAttributes as "
-           "integer, WinExStyle as integer, WinStyle as integer)"),
-    Method(fn(rbCreateWindow2),
-           "Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
-           "boolean = false, WindowsTopMost as boolean=true)"),
-    Method(fn(rbUpdateWindow), "Update"),
-    Method(fn(rbUpdateWindow2), "Update(NSImage as variant)"),
-    Method(fn(OverlayDestructor), "Close"),
-    Method(fn(rbShowWindow), "Show(WindowsShowMode as integer = 0)"),
-    Method(fn(rbHideWindow), "Hide"),
-    Method(fn(rbUpdateShow), "UpdateShow"),
-    Method(fn(rbResize), "Resize(width as integer, height as integer)"),
-    Method(fn(rbMove), "Move(left as integer, top as integer)"),
-    Method(fn(setFocus), "SetFocus"),
-    Method(fn(GetTitle), "Title as string", fn(SetTitle)),
-    Method(fn(InvalidateShadow), "InvalidateShadow"),
+    MethodRow(fn(hasShadow), "hasShadow as boolean", fn(setHasShadow)),
+    MethodRow(fn(rbIsTopMost), "WinIsTopMost as boolean", fn(rbSetTopMost)),
+    MethodRow(fn(rbCreateWindow1),
+              "Constructor(left as integer, top as integer, width as integer, height as integer, MacAttributes as "
+              "integer, WinExStyle as integer, WinStyle as integer)"),
+    MethodRow(fn(rbCreateWindow2),
+              "Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
+              "boolean = false, WindowsTopMost as boolean=true)"),
+    MethodRow(fn(rbUpdateWindow), "Update"),
+    MethodRow(fn(rbUpdateWindow2), "Update(NSImage as variant)"),
+    MethodRow(fn(OverlayDestructor), "Close"),
+    MethodRow(fn(rbShowWindow), "Show(WindowsShowMode as integer = 0)"),
+    MethodRow(fn(rbHideWindow), "Hide"),
+    MethodRow(fn(rbUpdateShow), "UpdateShow"),
+    MethodRow(fn(rbResize), "Resize(width as integer, height as integer)"),
+    MethodRow(fn(rbMove), "Move(left as integer, top as integer)"),
+    MethodRow(fn(setFocus), "SetFocus"),
+    MethodRow(fn(GetTitle), "Title as string", fn(SetTitle)),
+    MethodRow(fn(InvalidateShadow), "InvalidateShadow"),
 };
 
 REALevent OverlayEvents[17] = {

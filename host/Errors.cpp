@@ -88,9 +88,9 @@ void RaiseNSExceptionQLX(NSException* e) {
 
   REALobject exception = nullptr;
   rbFreeLater release(&exception);
-  if (class_respondsToSelector(NSExceptionClass(), "NewNSExceptionQLX:")) {
+  if (objc::sendClass<BOOL>(NSExceptionClass(), OBJC_SEL("respondsToSelector:"), OBJC_SEL("NewNSExceptionQLX:"))) {
     // The sibling plugin makes its own exception object, with one reference for us.
-    exception = static_cast<REALobject>(objc_msgSendClass(NSExceptionClass(), "NewNSExceptionQLX:", e));
+    exception = objc::sendClass<REALobject>(NSExceptionClass(), OBJC_SEL("NewNSExceptionQLX:"), e);
   } else {
     exception = NewHostException("NSExceptionQLX");
     if (exception) {
@@ -112,8 +112,8 @@ void CocoaInit() {
   if (!instances) FindInstancesDictionary();
   if (!ExceptionsInitialized) {
     QLX_DEBUG("%s%s", "Initialize Exceptions...");
-    if (class_respondsToSelector(NSExceptionClass(), "PrepareNSExceptionQLX")) {
-      objc_msgSendClass(NSExceptionClass(), "PrepareNSExceptionQLX", nullptr);
+    if (objc::sendClass<BOOL>(NSExceptionClass(), OBJC_SEL("respondsToSelector:"), OBJC_SEL("PrepareNSExceptionQLX"))) {
+      objc::sendClass<void>(NSExceptionClass(), OBJC_SEL("PrepareNSExceptionQLX"));
       ExceptionsInitialized = true;
     } else {
       QLX_DEBUG("%s%s", "PrepareNSExceptionQLX not found");

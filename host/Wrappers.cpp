@@ -76,9 +76,8 @@ void SetWrappedObject(REALobject wrapper, const void* object) {
 
 void FindInstancesDictionary() {
   Class exceptionClass = NSException::class_();
-  if (class_respondsToSelector(exceptionClass, "GetInstancesDictionaryQLX")) {
-    instances =
-        static_cast<CFMutableDictionaryRef>(objc_msgSendClass(exceptionClass, "GetInstancesDictionaryQLX", nullptr));
+  if (objc::sendClass<BOOL>(exceptionClass, OBJC_SEL("respondsToSelector:"), OBJC_SEL("GetInstancesDictionaryQLX"))) {
+    instances = objc::sendClass<CFMutableDictionaryRef>(exceptionClass, OBJC_SEL("GetInstancesDictionaryQLX"));
     QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX found.");
   } else {
     QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX is missing!");

@@ -52,7 +52,7 @@ NSBitmapImageRep* NSBitmapImageRep::initWithBitmapDataPlanes(unsigned char** pla
     bytesPerRow = (minimumRow + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   }
   valid = valid && bytesPerRow >= minimumRow && bytesPerRow <= std::numeric_limits<NSInteger>::max() / pixelsHigh;
-  if (!valid || NSImageInitFails(objcClass())) {
+  if (!valid || NSImageInitFails(getClass())) {
     release();
     return nil;
   }
@@ -82,7 +82,7 @@ bool NSBitmapImageRep::allocateBuffer() {
 
 NSBitmapImageRep* NSBitmapImageRep::initWithCGImage(CGImageRef image) {
   size_t width = image ? CGImageGetWidth(image) : 0, height = image ? CGImageGetHeight(image) : 0;
-  if (!width || !height || width > (1u << 20) || height > (1u << 20) || NSImageInitFails(objcClass())) {
+  if (!width || !height || width > (1u << 20) || height > (1u << 20) || NSImageInitFails(getClass())) {
     release();
     return nil;
   }

@@ -34,7 +34,7 @@ class NSBitmapImageRep : public NSImageRep {
   BOOL hasAlpha() const override { return hasAlpha_; }
   NSString* colorSpaceName() const { return colorSpaceName_; }
   CGImageRef CGImage() override;
-  void dealloc() override;
+  void dealloc();
 
  private:
   NSBitmapImageRep() = default;

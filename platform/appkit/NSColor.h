@@ -2,9 +2,9 @@
 // of the current graphics context.
 #pragma once
 
-#include "platform/objc/NSObject.h"
+#include "platform/objc/CxxObject.h"
 
-class NSColor : public NSObject {
+class NSColor : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSColor)
   // Shared colours; they live for the whole process.
@@ -32,7 +32,7 @@ class NSColor : public NSObject {
   void setFill();
   void setStroke();
 
-  NSString* description() const override;
+  NSString* description() const;
 
  private:
   NSColor() = default;

@@ -209,5 +209,5 @@ void NSEvent::dealloc() {
   objc_release(trackingArea_);
   characters_ = charactersIgnoringModifiers_ = nil;
   trackingArea_ = nil;
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }

@@ -47,7 +47,7 @@ enum : NSUInteger {
   NSEventModifierFlagDeviceIndependentFlagsMask = 0xffff0000UL,
 };
 
-class NSEvent : public NSObject {
+class NSEvent : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSEvent)
 
@@ -98,8 +98,8 @@ class NSEvent : public NSObject {
   double deltaY() const;
   double deltaZ() const;
 
-  NSString* description() const override;
-  void dealloc() override;
+  NSString* description() const;
+  void dealloc();
 
   static bool isMouseType(NSEventType type);
   static bool isKeyType(NSEventType type);

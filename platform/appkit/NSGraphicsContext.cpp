@@ -47,7 +47,7 @@ void NSGraphicsContext::flushGraphics() {
 void NSGraphicsContext::dealloc() {
   if (context_) CGContextRelease(context_);
   context_ = nullptr;
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }
 
 CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation) {

@@ -13,7 +13,7 @@ enum : NSUInteger {
   NSCompositingOperationSourceOver = 2,
 };
 
-class NSGraphicsContext : public NSObject {
+class NSGraphicsContext : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSGraphicsContext)
   // The calling thread's current context, or nil; no reference is added.
@@ -38,7 +38,7 @@ class NSGraphicsContext : public NSObject {
   void restoreGraphicsState();
   void flushGraphics();
 
-  void dealloc() override;
+  void dealloc();
 
  private:
   NSGraphicsContext() = default;

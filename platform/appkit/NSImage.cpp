@@ -9,7 +9,7 @@
 OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject)
 
 NSImage* NSImage::initWithSize(NSSize size) {
-  if (NSImageInitFails(objcClass())) {
+  if (NSImageInitFails(getClass())) {
     release();
     return nil;
   }
@@ -90,5 +90,5 @@ void NSImage::dealloc() {
   objc_release(contextBeforeFocus_);
   for (NSImageRep* rep : representations_) rep->release();
   representations_.clear();
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }

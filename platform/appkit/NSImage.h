@@ -8,7 +8,7 @@
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSImageRep.h"
 
-class NSImage : public NSObject {
+class NSImage : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSImage)
   NSImage* initWithSize(NSSize size);
@@ -26,7 +26,7 @@ class NSImage : public NSObject {
   // image's only representation. Focus does not nest.
   void lockFocus();
   void unlockFocus();
-  void dealloc() override;
+  void dealloc();
 
  private:
   NSImage() = default;

@@ -5,8 +5,11 @@
 #include "platform/appkit/AppKitTypes.h"
 #include "platform/objc/NSObject.h"
 
-class NSImageRep : public NSObject {
+class NSImageRep : public CxxObject {
  public:
+  // Deleted by the runtime's dealloc of the object's own class, through the C++ subclasses
+  // that override its virtual methods.
+  virtual ~NSImageRep() = default;
   OBJC_CLASS_INTERFACE(NSImageRep)
   NSSize size() const { return size_; }
   void setSize(NSSize size) { size_ = size; }

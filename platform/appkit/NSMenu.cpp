@@ -23,7 +23,7 @@ void NSMenuItem::dealloc() {
   objc_release(title_);
   objc_release(keyEquivalent_);
   title_ = keyEquivalent_ = nil;
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }
 
 NSMenu* NSMenu::initWithTitle(NSString* title) {
@@ -57,5 +57,5 @@ void NSMenu::dealloc() {
   items_.clear();
   objc_release(title_);
   title_ = nil;
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }

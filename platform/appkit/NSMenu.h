@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/foundation/NSString.h"
+#include "platform/objc/CxxObject.h"
 
 class NSEvent;
 class NSView;
 
-class NSMenuItem : public NSObject {
+class NSMenuItem : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSMenuItem)
   NSMenuItem* initWithTitle(NSString* title, SEL action, NSString* keyEquivalent);
@@ -17,7 +18,7 @@ class NSMenuItem : public NSObject {
   void setTitle(NSString* title);
   SEL action() const { return action_; }
   NSString* keyEquivalent() const { return keyEquivalent_; }
-  void dealloc() override;
+  void dealloc();
 
  private:
   NSMenuItem() = default;
@@ -26,7 +27,7 @@ class NSMenuItem : public NSObject {
   SEL action_ = nullptr;
 };
 
-class NSMenu : public NSObject {
+class NSMenu : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSMenu)
   NSMenu* initWithTitle(NSString* title);
@@ -41,7 +42,7 @@ class NSMenu : public NSObject {
   const std::vector<NSMenuItem*>& itemArray() const { return items_; }
 
   static void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view);
-  void dealloc() override;
+  void dealloc();
 
  private:
   NSMenu() = default;

@@ -16,32 +16,44 @@ void NSResponder::passToNextResponder(SEL selector, void (NSResponder::*method)(
   noResponderFor(selector);
 }
 
-void NSResponder::mouseDown(NSEvent* e) { passToNextResponder("mouseDown:", &NSResponder::mouseDown, e); }
-void NSResponder::mouseUp(NSEvent* e) { passToNextResponder("mouseUp:", &NSResponder::mouseUp, e); }
-void NSResponder::mouseMoved(NSEvent* e) { passToNextResponder("mouseMoved:", &NSResponder::mouseMoved, e); }
-void NSResponder::mouseDragged(NSEvent* e) { passToNextResponder("mouseDragged:", &NSResponder::mouseDragged, e); }
-void NSResponder::mouseEntered(NSEvent* e) { passToNextResponder("mouseEntered:", &NSResponder::mouseEntered, e); }
-void NSResponder::mouseExited(NSEvent* e) { passToNextResponder("mouseExited:", &NSResponder::mouseExited, e); }
-void NSResponder::rightMouseDown(NSEvent* e) {
-  passToNextResponder("rightMouseDown:", &NSResponder::rightMouseDown, e);
+void NSResponder::mouseDown(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseDown:"), &NSResponder::mouseDown, e); }
+void NSResponder::mouseUp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseUp:"), &NSResponder::mouseUp, e); }
+void NSResponder::mouseMoved(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseMoved:"), &NSResponder::mouseMoved, e); }
+void NSResponder::mouseDragged(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("mouseDragged:"), &NSResponder::mouseDragged, e);
 }
-void NSResponder::rightMouseUp(NSEvent* e) { passToNextResponder("rightMouseUp:", &NSResponder::rightMouseUp, e); }
+void NSResponder::mouseEntered(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("mouseEntered:"), &NSResponder::mouseEntered, e);
+}
+void NSResponder::mouseExited(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("mouseExited:"), &NSResponder::mouseExited, e);
+}
+void NSResponder::rightMouseDown(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("rightMouseDown:"), &NSResponder::rightMouseDown, e);
+}
+void NSResponder::rightMouseUp(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("rightMouseUp:"), &NSResponder::rightMouseUp, e);
+}
 void NSResponder::rightMouseDragged(NSEvent* e) {
-  passToNextResponder("rightMouseDragged:", &NSResponder::rightMouseDragged, e);
+  passToNextResponder(OBJC_SEL("rightMouseDragged:"), &NSResponder::rightMouseDragged, e);
 }
 void NSResponder::otherMouseDown(NSEvent* e) {
-  passToNextResponder("otherMouseDown:", &NSResponder::otherMouseDown, e);
+  passToNextResponder(OBJC_SEL("otherMouseDown:"), &NSResponder::otherMouseDown, e);
 }
-void NSResponder::otherMouseUp(NSEvent* e) { passToNextResponder("otherMouseUp:", &NSResponder::otherMouseUp, e); }
+void NSResponder::otherMouseUp(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("otherMouseUp:"), &NSResponder::otherMouseUp, e);
+}
 void NSResponder::otherMouseDragged(NSEvent* e) {
-  passToNextResponder("otherMouseDragged:", &NSResponder::otherMouseDragged, e);
+  passToNextResponder(OBJC_SEL("otherMouseDragged:"), &NSResponder::otherMouseDragged, e);
 }
-void NSResponder::scrollWheel(NSEvent* e) { passToNextResponder("scrollWheel:", &NSResponder::scrollWheel, e); }
-void NSResponder::keyDown(NSEvent* e) { passToNextResponder("keyDown:", &NSResponder::keyDown, e); }
-void NSResponder::keyUp(NSEvent* e) { passToNextResponder("keyUp:", &NSResponder::keyUp, e); }
+void NSResponder::scrollWheel(NSEvent* e) {
+  passToNextResponder(OBJC_SEL("scrollWheel:"), &NSResponder::scrollWheel, e);
+}
+void NSResponder::keyDown(NSEvent* e) { passToNextResponder(OBJC_SEL("keyDown:"), &NSResponder::keyDown, e); }
+void NSResponder::keyUp(NSEvent* e) { passToNextResponder(OBJC_SEL("keyUp:"), &NSResponder::keyUp, e); }
 
 void NSResponder::noResponderFor(SEL eventSelector) {
-  if (eventSelector && std::strcmp(eventSelector, "keyDown:") == 0) NSBeep();
+  if (eventSelector && sel_isEqual(eventSelector, OBJC_SEL("keyDown:"))) NSBeep();
 }
 
 NSObject* NSResponder::copyWithZone(NSZone*) {

@@ -8,8 +8,11 @@
 
 class NSEvent;
 
-class NSResponder : public NSObject {
+class NSResponder : public CxxObject {
  public:
+  // Deleted by the runtime's dealloc of the object's own class, through the C++ subclasses
+  // that override its virtual methods.
+  virtual ~NSResponder() = default;
   OBJC_CLASS_INTERFACE(NSResponder)
   NSResponder* init() { return this; }
 

@@ -9,7 +9,7 @@
 #include "platform/appkit/AppKitTypes.h"
 #include "platform/objc/NSObject.h"
 
-class NSScreen : public NSObject {
+class NSScreen : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSScreen)
   // nil when there is no screen.

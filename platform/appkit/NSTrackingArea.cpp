@@ -17,5 +17,5 @@ NSTrackingArea* NSTrackingArea::initWithRect(NSRect rect, NSTrackingAreaOptions 
 void NSTrackingArea::dealloc() {
   objc_release(userInfo_);
   userInfo_ = nil;
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }

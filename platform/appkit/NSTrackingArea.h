@@ -23,7 +23,7 @@ enum : NSUInteger {
   NSTrackingEnabledDuringMouseDrag = 0x400,
 };
 
-class NSTrackingArea : public NSObject {
+class NSTrackingArea : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSTrackingArea)
   NSTrackingArea* initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo);
@@ -32,7 +32,7 @@ class NSTrackingArea : public NSObject {
   NSTrackingAreaOptions options() const { return options_; }
   NSResponder* owner() const { return owner_; }
   NSObject* userInfo() const { return userInfo_; }
-  void dealloc() override;
+  void dealloc();
 
   // The window server's bookkeeping: the view the area is installed in (set by addTrackingArea:,
   // cleared by removeTrackingArea:) and whether the pointer was last seen inside.

@@ -93,7 +93,7 @@ class NSView : public NSResponder {
   // Asks menuForEvent: and pops the menu up; without a menu the event goes up the chain.
   void rightMouseDown(NSEvent* event) override;
 
-  void dealloc() override;
+  void dealloc();
 
  protected:
   NSView() = default;

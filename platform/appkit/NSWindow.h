@@ -159,7 +159,7 @@ class NSWindow : public NSResponder {
   NSRect convertRectToScreen(NSRect rect) const;
   NSRect convertRectFromScreen(NSRect rect) const;
 
-  void dealloc() override;
+  void dealloc();
 
  protected:
   NSWindow() = default;

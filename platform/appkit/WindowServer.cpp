@@ -185,7 +185,7 @@ void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
 
 void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder) {
   UnhandledEventRecord record;
-  record.selector = selector ? selector : "";
+  record.selector = selector ? sel_getName(selector) : "";
   record.type = event ? event->type() : 0;
   record.lastResponderClass = lastResponder ? object_getClassName(lastResponder) : "";
   record.windowNumber = event ? event->windowNumber() : 0;

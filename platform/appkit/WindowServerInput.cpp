@@ -303,7 +303,7 @@ void WindowServer::deliverKey(NSEventType type, const char* characters, const ch
   NSPoint location = key ? key->convertPointFromScreen(mouseLocation_) : mouseLocation_;
   NSEvent* event = NSEvent::keyEventWithType(type, location, flags, nextTimestamp(), key ? key->windowNumber() : 0, nil,
                                              text, plain, isARepeat ? YES : NO, keyCode);
-  SEL selector = type == NSEventTypeKeyDown ? "keyDown:" : "keyUp:";
+  SEL selector = type == NSEventTypeKeyDown ? OBJC_SEL("keyDown:") : OBJC_SEL("keyUp:");
   if (!key) {
     // No window takes keys: the application beeps.
     noteUnhandledEvent(selector, event, nullptr);

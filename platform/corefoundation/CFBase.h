@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/objc/NSObject.h"
+#include "platform/objc/CxxObject.h"
 
 typedef const void* CFTypeRef;
 typedef long CFIndex;

@@ -9,7 +9,7 @@
 class NSString;
 
 // The object behind a CFMutableDictionaryRef.
-class NSCFDictionary : public NSObject {
+class NSCFDictionary : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSCFDictionary)
   NSCFDictionary* init() { return this; }

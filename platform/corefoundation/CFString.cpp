@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/NSStringPrivate.h"
+
 namespace {
 
 // How the bytes of an encoding are laid out. Byte-oriented encodings go through an ICU
@@ -174,7 +176,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
   if (!row) return nullptr;
   std::u16string units;
   if (!decode(*row, bytes, static_cast<size_t>(numBytes), isExternalRepresentation != 0, units)) return nullptr;
-  return NSString::alloc()->initWithUnits(std::move(units));
+  return qlx_newStringWithUnits(std::move(units));
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex numChars) {
@@ -183,7 +185,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
     stopOnBadArgument("CFStringCreateWithCharacters", "NULL characters with a non-zero count");
   std::u16string units(static_cast<size_t>(numChars), u'\0');
   for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(chars[i]);
-  return NSString::alloc()->initWithUnits(std::move(units));
+  return qlx_newStringWithUnits(std::move(units));
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding) {
@@ -210,7 +212,7 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
   const EncodingRow* row = findEncoding(encoding);
   if (!row) return false;
   std::string bytes;
-  if (!encode(*row, string->units(), bytes)) return false;
+  if (!encode(*row, qlx_stringUnits(string), bytes)) return false;
   if (bytes.size() >= static_cast<size_t>(bufferSize)) return false;
   std::memcpy(buffer, bytes.data(), bytes.size());
   buffer[bytes.size()] = '\0';
@@ -220,7 +222,7 @@ Boolean CFStringGetCString(CFStringRef theString, char* buffer, CFIndex bufferSi
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen) {
   const NSString* string = stringArgument(theString, "CFStringGetBytes");
-  const std::u16string& all = string->units();
+  const std::u16string& all = qlx_stringUnits(string);
   if (range.location < 0 || range.length < 0 || static_cast<size_t>(range.location) > all.size() ||
       static_cast<size_t>(range.length) > all.size() - static_cast<size_t>(range.location)) {
     stopOnBadArgument("CFStringGetBytes", "range out of bounds");
@@ -274,7 +276,7 @@ CFStringRef qlx_CFStringMakeConstantString(const char* text) {
   std::lock_guard<std::mutex> guard(lock);
   NSString*& string = (*strings)[text];
   if (!string) {
-    string = NSString::alloc()->initWithUnits(qlx_textToUtf16(text));
+    string = qlx_newStringWithUnits(qlx_textToUtf16(text));
     string->makeImmortal();
   }
   return string;

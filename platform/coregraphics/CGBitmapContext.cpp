@@ -59,7 +59,7 @@ void CGContext::dealloc() {
     delete state_;
     state_ = nullptr;
   }
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,

@@ -56,7 +56,7 @@ void CGImage::dealloc() {
     delete state_;
     state_ = nullptr;
   }
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }
 
 CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel, size_t bytesPerRow,

@@ -47,7 +47,7 @@ CGDataProvider* CGDataProvider::initWithCopyOfBytes(const void* data, size_t siz
 void CGDataProvider::dealloc() {
   if (release_) release_(info_, data_, size_);
   std::free(owned_);
-  NSObject::dealloc();
+  CxxObject::dealloc();
 }
 
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,

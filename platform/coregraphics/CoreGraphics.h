@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/objc/NSObject.h"
+#include "platform/objc/CxxObject.h"
 
 typedef double CGFloat;
 
@@ -121,7 +121,7 @@ enum CGColorSpaceModel : int32_t {
   kCGColorSpaceModelRGB = 1,
 };
 
-class CGColorSpace : public NSObject {
+class CGColorSpace : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(CGColorSpace)
   CGColorSpace* initWithModel(CGColorSpaceModel model);
@@ -144,7 +144,7 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 // Bytes handed to an image. The release callback (may be NULL) is called with info and data
 // when the provider is deallocated.
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
-class CGDataProvider : public NSObject {
+class CGDataProvider : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(CGDataProvider)
   CGDataProvider* initWithData(void* info, const void* data, size_t size, CGDataProviderReleaseDataCallback release);
@@ -152,7 +152,7 @@ class CGDataProvider : public NSObject {
   CGDataProvider* initWithCopyOfBytes(const void* data, size_t size);
   const void* bytes() const { return data_; }
   size_t size() const { return size_; }
-  void dealloc() override;
+  void dealloc();
 
  private:
   CGDataProvider() = default;
@@ -191,14 +191,14 @@ enum CGInterpolationQuality : int32_t {
 };
 
 struct CGContextPrivate;
-class CGContext : public NSObject {
+class CGContext : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(CGContext)
   // Answers nil (the receiver released) for an unsupported layout or a bytesPerRow too small.
   CGContext* initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
                         CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
   CGContextPrivate* state() const { return state_; }
-  void dealloc() override;
+  void dealloc();
 
  private:
   CGContext() = default;
@@ -207,7 +207,7 @@ class CGContext : public NSObject {
 typedef CGContext* CGContextRef;
 
 struct CGImagePrivate;
-class CGImage : public NSObject {
+class CGImage : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(CGImage)
   // Answers nil (the receiver released) for an unsupported layout or too few bytes.
@@ -217,7 +217,7 @@ class CGImage : public NSObject {
   // The image drawn through mask: see CGImageCreateWithMask.
   CGImage* initWithImageAndMask(CGImageRef image, CGImageRef mask);
   CGImagePrivate* state() const { return state_; }
-  void dealloc() override;
+  void dealloc();
 
  private:
   CGImage() = default;

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/NSLog.h"
-
-OBJC_CLASS_IMPLEMENTATION(NSAutoreleasePool, NSObject)
+#include "platform/objc/NSObjectPrivate.h"
 
 namespace {
 
-thread_local std::vector<NSAutoreleasePool*> poolStack;
+struct PoolState {
+  std::vector<NSObject*> objects;
+};
+
+constinit const IvarState<PoolState> kState("NSAutoreleasePool");
+
+thread_local std::vector<id> poolStack;
 
 struct Leaked {
   std::mutex lock;
@@ -21,44 +27,62 @@ Leaked& leaked() {
   return *list;
 }
 
-}  // namespace
-
-NSAutoreleasePool* NSAutoreleasePool::init() {
-  poolStack.push_back(this);
-  return this;
+id initPool(id self, SEL) {
+  kState.build(self);
+  poolStack.push_back(self);
+  return self;
 }
 
-void NSAutoreleasePool::releaseObjects() {
+void releaseObjects(id self) {
   // Releasing an object may autorelease others into this pool; drain until empty.
-  while (!objects_.empty()) {
+  std::vector<NSObject*>& objects = kState.of(self).objects;
+  while (!objects.empty()) {
     std::vector<NSObject*> batch;
-    batch.swap(objects_);
+    batch.swap(objects);
     for (NSObject* object : batch) object->release();
   }
 }
 
-void NSAutoreleasePool::dealloc() {
-  auto self = std::find(poolStack.begin(), poolStack.end(), this);
-  if (self != poolStack.end()) {
+void drain(id self, SEL) { static_cast<NSObject*>(self)->release(); }
+
+void deallocPool(id self, SEL) {
+  auto found = std::find(poolStack.begin(), poolStack.end(), self);
+  if (found != poolStack.end()) {
     // Pools pushed above this one are drained with it.
-    while (poolStack.back() != this) poolStack.back()->release();
-    releaseObjects();
+    while (poolStack.back() != self) static_cast<NSObject*>(poolStack.back())->release();
+    releaseObjects(self);
     poolStack.pop_back();
   } else {
-    releaseObjects();
+    releaseObjects(self);
   }
-  NSObject::dealloc();
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
 
-void NSAutoreleasePool::addObject(NSObject* object) {
+void addObject(id, SEL, NSObject* object) {
   if (!poolStack.empty()) {
-    poolStack.back()->objects_.push_back(object);
+    kState.of(poolStack.back()).objects.push_back(object);
     return;
   }
   NSLog("*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking",
         static_cast<void*>(object), object_getClassName(object));
   std::lock_guard<std::mutex> guard(leaked().lock);
   leaked().objects.push_back(object);
+}
+
+}  // namespace
+
+Class qlx_registerNSAutoreleasePool() {
+  return qlx_defineClass(
+      NSObject::class_(), "NSAutoreleasePool",
+      {{"init", objc::imp(&initPool)}, {"drain", objc::imp(&drain)}, {"dealloc", objc::imp(&deallocPool)}},
+      {{"addObject:", objc::imp(&addObject)}}, IvarState<PoolState>::size(), IvarState<PoolState>::alignment());
+}
+
+void qlx_registerFoundationClasses() {
+  qlx_registerNSString();
+  qlx_registerNSException();
+  qlx_registerNSAutoreleasePool();
 }
 
 NSUInteger NSAutoreleasePool::leakedObjectCount() {

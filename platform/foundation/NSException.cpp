@@ -1,33 +1,57 @@
 #include "platform/foundation/NSException.h"
 
-#include <cstdarg>
+#include "platform/objc/NSObjectPrivate.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSException, NSObject)
+namespace {
 
-NSException* NSException::initWithName(NSString* name, NSString* reason, NSObject* userInfo) {
-  name_ = objc_retain(name);
-  reason_ = objc_retain(reason);
-  userInfo_ = objc_retain(userInfo);
-  return this;
+struct ExceptionState {
+  NSString* name = nil;
+  NSString* reason = nil;
+  NSObject* userInfo = nil;
+};
+
+constinit const IvarState<ExceptionState> kState("NSException");
+
+id initWithName(id self, SEL, NSString* name, NSString* reason, NSObject* userInfo) {
+  ExceptionState& state = kState.build(self);
+  state.name = objc_retain(name);
+  state.reason = objc_retain(reason);
+  state.userInfo = objc_retain(userInfo);
+  return self;
 }
 
-NSException* NSException::exceptionWithName(NSString* name, NSString* reason, NSObject* userInfo) {
-  return objc_autorelease(NSException::alloc()->initWithName(name, reason, userInfo));
+id exceptionWithName(id cls, SEL, NSString* name, NSString* reason, NSObject* userInfo) {
+  auto* e = static_cast<NSException*>(objc::sendClass<id>(reinterpret_cast<Class>(cls), OBJC_SEL("alloc")));
+  return objc_autorelease(e->initWithName(name, reason, userInfo));
 }
 
-void NSException::raise(const char* name, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  NSString* reason = objc_autorelease(NSString::alloc()->initWithFormat(format, args));
-  va_end(args);
-  throw exceptionWithName(NSString::stringWithUTF8String(name), reason, nil);
+// Raising throws the object itself; whoever catches it does not own it (it is autoreleased).
+void raise(id self, SEL) { throw static_cast<NSException*>(self); }
+
+NSString* name(id self, SEL) { return kState.of(self).name; }
+NSString* reason(id self, SEL) { return kState.of(self).reason; }
+NSObject* userInfo(id self, SEL) { return kState.of(self).userInfo; }
+
+void deallocException(id self, SEL) {
+  ExceptionState& state = kState.of(self);
+  objc_release(state.name);
+  objc_release(state.reason);
+  objc_release(state.userInfo);
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
 
-NSString* NSException::description() const { return reason_; }
+}  // namespace
 
-void NSException::dealloc() {
-  objc_release(name_);
-  objc_release(reason_);
-  objc_release(userInfo_);
-  NSObject::dealloc();
+Class qlx_registerNSException() {
+  return qlx_defineClass(NSObject::class_(), "NSException",
+                         {{"initWithName:reason:userInfo:", objc::imp(&initWithName)},
+                          {"raise", objc::imp(&raise)},
+                          {"name", objc::imp(&name)},
+                          {"reason", objc::imp(&reason)},
+                          {"userInfo", objc::imp(&userInfo)},
+                          {"description", objc::imp(&reason)},
+                          {"dealloc", objc::imp(&deallocException)}},
+                         {{"exceptionWithName:reason:userInfo:", objc::imp(&exceptionWithName)}},
+                         IvarState<ExceptionState>::size(), IvarState<ExceptionState>::alignment());
 }

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/foundation/NSFormat.h"
-
-OBJC_CLASS_IMPLEMENTATION(NSString, NSObject)
+#include "platform/foundation/NSStringPrivate.h"
+#include "platform/objc/NSObjectPrivate.h"
 
 bool qlx_utf8ToUtf16(const std::string& utf8, std::u16string& out) {
   out.clear();
@@ -85,48 +85,91 @@ std::u16string qlx_textToUtf16(const std::string& text) {
   return units;
 }
 
-NSString* NSString::initWithCharacters(const char16_t* characters, NSUInteger length) {
-  if (characters && length) units_.assign(characters, characters + length);
-  return this;
+namespace {
+
+struct StringState {
+  std::u16string units;
+  std::string utf8Cache;
+};
+
+constinit const IvarState<StringState> kState("NSString");
+
+StringState& stateOf(id self) { return kState.of(self); }
+
+id initEmpty(id self, SEL) {
+  kState.build(self);
+  return self;
 }
 
-NSString* NSString::initWithUnits(std::u16string units) {
-  units_ = std::move(units);
-  return this;
+id initWithCharacters(id self, SEL, const char16_t* characters, NSUInteger length) {
+  StringState& state = kState.build(self);
+  if (characters && length) state.units.assign(characters, characters + length);
+  return self;
 }
 
-NSString* NSString::initWithUTF8String(const char* bytes) {
-  if (!bytes || !qlx_utf8ToUtf16(bytes, units_)) {
-    release();
+id initWithUTF8String(id self, SEL, const char* bytes) {
+  StringState& state = kState.build(self);
+  if (!bytes || !qlx_utf8ToUtf16(bytes, state.units)) {
+    static_cast<NSObject*>(self)->release();
     return nil;
   }
-  return this;
+  return self;
 }
 
-NSString* NSString::stringWithUTF8String(const char* bytes) {
-  return objc_autorelease(NSString::alloc()->initWithUTF8String(bytes));
-}
-
-NSString* NSString::initWithFormat(const char* format, va_list arguments) {
+id initWithFormat(id self, SEL, NSString* format, va_list arguments) {
   // Formatted text may hold bytes from %s arguments that are not UTF-8; they are kept, one
   // character each, rather than losing the whole string.
-  units_ = qlx_textToUtf16(qlx_formatWithObjects(format, arguments));
-  return this;
+  kState.build(self).units = qlx_textToUtf16(qlx_formatWithObjects(format ? format->UTF8String() : "", arguments));
+  return self;
 }
 
-NSString* NSString::stringWithFormat(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  NSString* result = NSString::alloc()->initWithFormat(format, args);
-  va_end(args);
-  return objc_autorelease(result);
+id stringWithUTF8String(id cls, SEL, const char* bytes) {
+  return objc_autorelease(static_cast<NSString*>(objc::sendClass<id>(reinterpret_cast<Class>(cls), OBJC_SEL("alloc")))
+                              ->initWithUTF8String(bytes));
 }
 
-const char* NSString::UTF8String() const {
-  utf8Cache_ = qlx_utf16ToUtf8(units_);
-  return utf8Cache_.c_str();
+NSUInteger length(id self, SEL) { return stateOf(self).units.size(); }
+char16_t characterAtIndex(id self, SEL, NSUInteger index) { return stateOf(self).units[index]; }
+
+const char* UTF8String(id self, SEL) {
+  StringState& state = stateOf(self);
+  state.utf8Cache = qlx_utf16ToUtf8(state.units);
+  return state.utf8Cache.c_str();
 }
 
-std::string NSString::utf8() const { return qlx_utf16ToUtf8(units_); }
+BOOL isEqualToString(id self, SEL, NSString* other) {
+  return other && stateOf(self).units == qlx_stringUnits(other) ? YES : NO;
+}
 
-NSString* NSString::description() const { return const_cast<NSString*>(this); }
+id describeString(id self, SEL) { return self; }
+
+void deallocString(id self, SEL) {
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+Class qlx_registerNSString() {
+  return qlx_defineClass(NSObject::class_(), "NSString",
+                         {{"init", objc::imp(&initEmpty)},
+                          {"initWithCharacters:length:", objc::imp(&initWithCharacters)},
+                          {"initWithUTF8String:", objc::imp(&initWithUTF8String)},
+                          {"initWithFormat:arguments:", objc::imp(&initWithFormat)},
+                          {"length", objc::imp(&length)},
+                          {"characterAtIndex:", objc::imp(&characterAtIndex)},
+                          {"UTF8String", objc::imp(&UTF8String)},
+                          {"isEqualToString:", objc::imp(&isEqualToString)},
+                          {"description", objc::imp(&describeString)},
+                          {"dealloc", objc::imp(&deallocString)}},
+                         {{"stringWithUTF8String:", objc::imp(&stringWithUTF8String)}}, IvarState<StringState>::size(),
+                         IvarState<StringState>::alignment());
+}
+
+NSString* qlx_newStringWithUnits(std::u16string units) {
+  NSString* string = NSString::alloc()->init();
+  stateOf(string).units = std::move(units);
+  return string;
+}
+
+const std::u16string& qlx_stringUnits(const NSString* string) { return stateOf(const_cast<NSString*>(string)).units; }

@@ -1,5 +1,5 @@
-// NSString: immutable text stored as UTF-16 code units. The same object as a Core Foundation
-// string (CFStringRef), so CFRetain and retain count alike.
+// NSString: immutable text of UTF-16 code units. The same object as a Core Foundation string
+// (CFStringRef), so CFRetain and retain count alike.
 #pragma once
 
 #include <cstdarg>
@@ -9,33 +9,58 @@
 
 class NSString : public NSObject {
  public:
-  OBJC_CLASS_INTERFACE(NSString)
-  NSString* initWithCharacters(const char16_t* characters, NSUInteger length);
-  // Takes the code units over without copying them.
-  NSString* initWithUnits(std::u16string units);
+  OBJC_BINDING(NSString)
+  NSString* init() { return send<NSString*>(OBJC_SEL("init")); }
+  NSString* initWithCharacters(const char16_t* characters, NSUInteger length) {
+    return send<NSString*>(OBJC_SEL("initWithCharacters:length:"), characters, length);
+  }
   // Invalid UTF-8 gives nil (the receiver is released), as on the real OS.
-  NSString* initWithUTF8String(const char* bytes);
-
+  NSString* initWithUTF8String(const char* bytes) { return send<NSString*>(OBJC_SEL("initWithUTF8String:"), bytes); }
   // printf-style formatting in which %@ inserts an object's description ("(null)" for nil).
-  NSString* initWithFormat(const char* format, va_list arguments);
+  NSString* initWithFormat(NSString* format, va_list arguments) {
+    return send<NSString*>(OBJC_SEL("initWithFormat:arguments:"), format, arguments);
+  }
+  static NSString* stringWithUTF8String(const char* bytes) {
+    return static_cast<NSString*>(objc::sendClass<id>(class_(), OBJC_SEL("stringWithUTF8String:"), bytes));
+  }
 
-  static NSString* stringWithUTF8String(const char* bytes);
-  static NSString* stringWithFormat(const char* format, ...);
-
-  NSUInteger length() const { return units_.size(); }
-  char16_t characterAtIndex(NSUInteger index) const { return units_[index]; }
-  const std::u16string& units() const { return units_; }
+  NSUInteger length() const { return send<NSUInteger>(OBJC_SEL("length")); }
+  char16_t characterAtIndex(NSUInteger index) const { return send<char16_t>(OBJC_SEL("characterAtIndex:"), index); }
   // UTF-8 text, valid while the string lives. Unpaired surrogates become U+FFFD.
-  const char* UTF8String() const;
-  std::string utf8() const;
-  BOOL isEqualToString(const NSString* other) const { return other && units_ == other->units_; }
-  NSString* description() const override;
+  const char* UTF8String() const { return send<const char*>(OBJC_SEL("UTF8String")); }
+  BOOL isEqualToString(const NSString* other) const {
+    return send<BOOL>(OBJC_SEL("isEqualToString:"), const_cast<NSString*>(other));
+  }
+  NSString* description() const { return send<NSString*>(OBJC_SEL("description")); }
 
- private:
-  NSString() = default;
-  std::u16string units_;
-  mutable std::string utf8Cache_;
+  // Conveniences built on the messages above: formats written as C literals, and the text as
+  // C++ strings.
+  NSString* initWithFormat(const char* format, va_list arguments);
+  static NSString* stringWithFormat(const char* format, ...);
+  std::string utf8() const { return UTF8String(); }
+  std::u16string units() const;
 };
+
+inline NSString* NSString::initWithFormat(const char* format, va_list arguments) {
+  NSString* pattern = NSString::alloc()->initWithUTF8String(format);
+  NSString* result = initWithFormat(pattern, arguments);
+  objc_release(pattern);
+  return result;
+}
+
+inline NSString* NSString::stringWithFormat(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  NSString* result = NSString::alloc()->initWithFormat(format, arguments);
+  va_end(arguments);
+  return objc_autorelease(result);
+}
+
+inline std::u16string NSString::units() const {
+  std::u16string text(length(), u'\0');
+  for (NSUInteger i = 0; i < text.size(); ++i) text[i] = characterAtIndex(i);
+  return text;
+}
 
 // Converts between UTF-8 and UTF-16; answers false for invalid input.
 bool qlx_utf8ToUtf16(const std::string& utf8, std::u16string& out);

@@ -1,54 +1,173 @@
 #include "platform/objc/NSObject.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/foundation/NSAutoreleasePool.h"
+#include "platform/foundation/NSException.h"
 #include "platform/foundation/NSString.h"
+#include "platform/objc/CxxObject.h"
 
-void objc_noteObjectBorn();
-void objc_noteObjectGone();
+namespace {
 
-Class NSObject::class_() {
-  static Class cls = objc_allocateClassPair(Nil, "NSObject");
-  return cls;
+std::atomic<NSUInteger> liveObjects{0};
+
+// GCC's runtime dispatches by selector name alone but needs a well-formed type encoding for
+// every method it keeps; nothing here reads the types, so each method is given this one.
+constexpr const char* kAnyMethod = "@@:";
+
+// The reference count and flag live right behind isa in every object, whether the runtime or
+// C++ allocated it.
+constexpr ptrdiff_t kTailOffset = sizeof(Class);
+
+void noteGone(id self) {
+  if (!qlx_objectTail(self).immortal) --liveObjects;
 }
 
-NSObject::NSObject() { objc_noteObjectBorn(); }
-
-NSObject::~NSObject() {
-  if (!immortal_) objc_noteObjectGone();
+id allocObject(id cls, SEL) {
+  Class c = reinterpret_cast<Class>(cls);
+  id object = class_createInstance(c, 0);
+  // The ivars start zeroed, as the real OS's alloc leaves them; GCC's runtime does not clear them.
+  std::memset(reinterpret_cast<char*>(object) + sizeof(Class), 0, class_getInstanceSize(c) - sizeof(Class));
+  new (&qlx_objectTail(object)) NSObjectTail();
+  ++liveObjects;
+  return object;
 }
 
-NSObject* NSObject::retain() {
-  ++retainCount_;
-  return this;
+id returnSelf(id self, SEL) { return self; }
+Class classOf(id self, SEL) { return object_getClass(self); }
+Class classItself(id self, SEL) { return reinterpret_cast<Class>(self); }
+void doNothing(id, SEL) {}
+NSUInteger immortalCount(id, SEL) { return ~NSUInteger{0}; }
+
+id retainObject(id self, SEL) {
+  ++qlx_objectTail(self).retainCount;
+  return self;
 }
 
-void NSObject::release() {
-  if (--retainCount_ == 0) dealloc();
+void releaseObject(id self, SEL) {
+  if (--qlx_objectTail(self).retainCount == 0) objc::send<void>(self, OBJC_SEL("dealloc"));
 }
 
-NSObject* NSObject::autorelease() {
-  NSAutoreleasePool::addObject(this);
-  return this;
+id autoreleaseObject(id self, SEL) {
+  NSAutoreleasePool::addObject(static_cast<NSObject*>(self));
+  return self;
 }
 
-NSUInteger NSObject::retainCount() const { return retainCount_.load(); }
+NSUInteger retainCountOf(id self, SEL) { return qlx_objectTail(self).retainCount.load(); }
 
-BOOL NSObject::isKindOfClass(Class cls) const {
-  for (Class c = objcClass(); c; c = class_getSuperclass(c)) {
+void deallocObject(id self, SEL) {
+  noteGone(self);
+  object_dispose(self);
+}
+
+BOOL isKindOf(id self, SEL, Class cls) {
+  for (Class c = object_getClass(self); c; c = class_getSuperclass(c)) {
     if (c == cls) return YES;
   }
   return NO;
 }
+BOOL isMemberOf(id self, SEL, Class cls) { return object_getClass(self) == cls ? YES : NO; }
+BOOL respondsTo(id self, SEL, SEL selector) { return class_respondsToSelector(object_getClass(self), selector); }
 
-NSString* NSObject::description() const {
-  return NSString::stringWithFormat("<%s: %p>", object_getClassName(const_cast<NSObject*>(this)),
-                                    static_cast<const void*>(this));
+NSString* describe(id self, SEL) {
+  return NSString::stringWithFormat("<%s: %p>", object_getClassName(self), static_cast<void*>(self));
 }
 
-void NSObject::dealloc() { delete this; }
+// What the real runtime answers to a selector that nobody implements.
+id unrecognized(id self, SEL selector) {
+  const bool toClass = class_isMetaClass(object_getClass(self));
+  NSException::raise("NSInvalidArgumentException", "%c[%s %s]: unrecognized selector sent to %s %p",
+                     toClass ? '+' : '-', object_getClassName(self), sel_getName(selector),
+                     toClass ? "class" : "instance", static_cast<void*>(self));
+}
+IMP forwardUnrecognized(id, SEL) { return objc::imp(&unrecognized); }
+
+void addMethods(Class cls, std::initializer_list<ObjcMethod> methods) {
+  for (const ObjcMethod& m : methods) class_addMethod(cls, sel_registerName(m.selector), m.implementation, kAnyMethod);
+}
+
+// The root class: isa, NSObject's tail, and the methods every object and class answers.
+Class registerRoot() {
+  __objc_msg_forward2 = forwardUnrecognized;
+  Class root = objc_allocateClassPair(Nil, "NSObject", 0);
+  class_addIvar(root, "isa", sizeof(Class), 3, "#");
+  class_addIvar(root, "qlx_tail", sizeof(NSObjectTail), 3, "?");
+  addMethods(root, {{"init", objc::imp(&returnSelf)},
+                    {"class", objc::imp(&classOf)},
+                    {"retain", objc::imp(&retainObject)},
+                    {"release", objc::imp(&releaseObject)},
+                    {"autorelease", objc::imp(&autoreleaseObject)},
+                    {"retainCount", objc::imp(&retainCountOf)},
+                    {"dealloc", objc::imp(&deallocObject)},
+                    {"isKindOfClass:", objc::imp(&isKindOf)},
+                    {"isMemberOfClass:", objc::imp(&isMemberOf)},
+                    {"respondsToSelector:", objc::imp(&respondsTo)},
+                    {"description", objc::imp(&describe)}});
+  // Class objects are never freed: retain and release do nothing to them.
+  addMethods(object_getClass(reinterpret_cast<id>(root)), {{"alloc", objc::imp(&allocObject)},
+                                                           {"class", objc::imp(&classItself)},
+                                                           {"retain", objc::imp(&returnSelf)},
+                                                           {"release", objc::imp(&doNothing)},
+                                                           {"autorelease", objc::imp(&returnSelf)},
+                                                           {"retainCount", objc::imp(&immortalCount)},
+                                                           {"respondsToSelector:", objc::imp(&respondsTo)}});
+  objc_registerClassPair(root);
+  return root;
+}
+
+}  // namespace
+
+NSObjectTail& qlx_objectTail(id object) {
+  return *reinterpret_cast<NSObjectTail*>(reinterpret_cast<char*>(object) + kTailOffset);
+}
+
+Class qlx_defineClass(Class superclass, const char* name, std::initializer_list<ObjcMethod> instanceMethods,
+                      std::initializer_list<ObjcMethod> classMethods, size_t stateSize, size_t stateAlignment) {
+  Class cls = objc_allocateClassPair(superclass, name, 0);
+  if (!cls) return Nil;
+  if (stateSize) {
+    unsigned char log2Alignment = 0;
+    while ((size_t{1} << log2Alignment) < stateAlignment) ++log2Alignment;
+    class_addIvar(cls, "qlx_state", stateSize, log2Alignment, "?");
+  }
+  addMethods(cls, instanceMethods);
+  addMethods(object_getClass(reinterpret_cast<id>(cls)), classMethods);
+  objc_registerClassPair(cls);
+  return cls;
+}
+
+Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description) {
+  return qlx_defineClass(superclass, name, {{"dealloc", dealloc}, {"description", description}});
+}
 
 void NSObject::makeImmortal() {
-  if (immortal_) return;
-  immortal_ = true;
-  objc_noteObjectGone();
+  NSObjectTail& tail = qlx_objectTail(this);
+  if (tail.immortal) return;
+  tail.immortal = true;
+  --liveObjects;
 }
+
+CxxObject::CxxObject() { ++liveObjects; }
+
+CxxObject::~CxxObject() { noteGone(this); }
+
+NSString* CxxObject::description() const { return describe(const_cast<CxxObject*>(this), nullptr); }
+
+// The frameworks' classes exist before any other code of the process runs, as on the real OS.
+__attribute__((constructor(101))) static void registerFoundation() {
+  registerRoot();
+  qlx_registerFoundationClasses();
+}
+
+extern "C" NSUInteger objc_liveObjectCount(void) { return liveObjects.load(); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's suppressions for every program that loads the frameworks, one per line:
+// - libobjc.so: GCC's runtime copies each class's name, ivar list and method list when a class
+//   is made, and keeps them in its class tables for the life of the process, as every
+//   Objective-C runtime does; it has no call that frees them.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libobjc.so\n";
+}
+#endif

@@ -1,47 +1,39 @@
-// The root class: manual reference counting (alloc/init give +1, retain, release, autorelease,
-// dealloc at zero) and class membership.
+// The root class NSObject as the frameworks' C++ view of it: a class without data members whose
+// `this` is the runtime object, with inline methods that send the messages. Manual reference
+// counting: alloc/init give +1, retain, release, autorelease, dealloc at zero.
 #pragma once
 
 #include <atomic>
 
-#include "platform/objc/runtime.h"
+#include "platform/objc/message.h"
 
 class NSString;
 
-// Declares the class object and the allocator of a class. Put it in the public part of the
-// class body; define the class object with OBJC_CLASS_IMPLEMENTATION in one source file.
-#define OBJC_CLASS_INTERFACE(Name)                            \
-  static Class class_();                                      \
-  Class objcClass() const override { return Name::class_(); } \
-  static Name* alloc() { return new Name(); }
+// The class object and the allocator of a framework class reached through the runtime.
+#define OBJC_BINDING(Name)                         \
+  static Class class_() {                          \
+    static const Class cls = objc_getClass(#Name); \
+    return cls;                                    \
+  }                                                \
+  static Name* alloc() { return static_cast<Name*>(objc::sendClass<id>(class_(), OBJC_SEL("alloc"))); }
 
-#define OBJC_CLASS_IMPLEMENTATION(Name, Super)                         \
-  Class Name::class_() {                                               \
-    static Class cls = objc_allocateClassPair(Super::class_(), #Name); \
-    return cls;                                                        \
-  }
-
-class NSObject {
+class NSObject : public objc_object {
  public:
-  static Class class_();
-  virtual Class objcClass() const { return NSObject::class_(); }
-  static NSObject* alloc() { return new NSObject(); }
-  NSObject* init() { return this; }
+  OBJC_BINDING(NSObject)
+  NSObject* init() { return send<NSObject*>(OBJC_SEL("init")); }
 
   // The class object, as [object class] answers it.
-  Class getClass() const { return objcClass(); }
+  Class getClass() const { return send<Class>(OBJC_SEL("class")); }
 
-  NSObject* retain();
-  void release();
-  NSObject* autorelease();
-  NSUInteger retainCount() const;
+  NSObject* retain() { return send<NSObject*>(OBJC_SEL("retain")); }
+  void release() { send<void>(OBJC_SEL("release")); }
+  NSObject* autorelease() { return send<NSObject*>(OBJC_SEL("autorelease")); }
+  NSUInteger retainCount() const { return send<NSUInteger>(OBJC_SEL("retainCount")); }
 
-  BOOL isKindOfClass(Class cls) const;
-  BOOL isMemberOfClass(Class cls) const { return objcClass() == cls; }
-  virtual NSString* description() const;
-
-  // Frees the object; overrides release what they own and end with the inherited dealloc.
-  virtual void dealloc();
+  BOOL isKindOfClass(Class cls) const { return send<BOOL>(OBJC_SEL("isKindOfClass:"), cls); }
+  BOOL isMemberOfClass(Class cls) const { return send<BOOL>(OBJC_SEL("isMemberOfClass:"), cls); }
+  BOOL respondsToSelector(SEL selector) const { return send<BOOL>(OBJC_SEL("respondsToSelector:"), selector); }
+  NSString* description() const { return send<NSString*>(OBJC_SEL("description")); }
 
   // Takes the object out of the live-object count: for process-wide singletons that live for
   // the whole process, so that ledgers balance around their first use.
@@ -51,15 +43,17 @@ class NSObject {
   NSObject& operator=(const NSObject&) = delete;
 
  protected:
-  NSObject();
-  virtual ~NSObject();
+  // Only the C++ objects that stand for framework classes not yet made with the runtime API
+  // (CxxObject) are constructed; every other object comes from +alloc.
+  NSObject() = default;
 
- private:
-  std::atomic<NSUInteger> retainCount_{1};
-  bool immortal_ = false;
+  template <class R, class... A>
+  R send(SEL selector, A... arguments) const {
+    return objc::send<R>(const_cast<NSObject*>(this), selector, arguments...);
+  }
 };
 
-// Typed helpers so that call sites keep their static types, and a message to nil does nothing.
+// Typed helpers so that call sites keep their static types; a message to nil does nothing.
 template <class T>
 T* objc_retain(T* object) {
   if (object) object->retain();

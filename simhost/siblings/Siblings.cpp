@@ -101,17 +101,13 @@ void makeAvailable(const std::string& name) {
   cls->available = true;
 }
 
-void* getInstancesDictionary(Class, SEL, void*) { return sharedInstances; }
+CFMutableDictionaryRef getInstancesDictionary(id, SEL) { return sharedInstances; }
 
-void* prepareNSException(Class, SEL, void*) {
-  ++prepareCalls;
-  return nullptr;
-}
+void prepareNSException(id, SEL) { ++prepareCalls; }
 
 // Makes the sibling's exception object for a Cocoa exception: one reference for the caller.
-void* newNSException(Class, SEL, void* argument) {
+REALobject newNSException(id, SEL, NSException* e) {
   ++newExceptionCalls;
-  auto* e = static_cast<NSException*>(argument);
   REALobject object = newObject(ClassRegistry::shared().find("NSExceptionQLX"));
   if (!object) return nullptr;
   setWrapperField<void*>(object, kQLXWrappedObjectOffset, objc_retain(e));
@@ -133,18 +129,22 @@ SiblingPlugins SiblingPlugins::everything() {
 
 void loadSiblings(const SiblingPlugins& siblings) {
   for (const std::string& name : siblings.classes) makeAvailable(name);
-  Class exceptionClass = NSException::class_();
+  // Class methods go to the metaclass.
+  Class exceptionClass = object_getClass(reinterpret_cast<id>(NSException::class_()));
   if (siblings.instancesDictionary) {
     if (!sharedInstances) {
       sharedInstances = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, nullptr, nullptr);
       sharedInstances->makeImmortal();
     }
-    class_addMethod(exceptionClass, "GetInstancesDictionaryQLX", getInstancesDictionary);
+    class_addMethod(exceptionClass, sel_registerName("GetInstancesDictionaryQLX"), objc::imp(&getInstancesDictionary),
+                    "@@:");
   }
-  if (siblings.prepareExceptions) class_addMethod(exceptionClass, "PrepareNSExceptionQLX", prepareNSException);
+  if (siblings.prepareExceptions) {
+    class_addMethod(exceptionClass, sel_registerName("PrepareNSExceptionQLX"), objc::imp(&prepareNSException), "@@:");
+  }
   if (siblings.newExceptions) {
     makeAvailable("NSExceptionQLX");
-    class_addMethod(exceptionClass, "NewNSExceptionQLX:", newNSException);
+    class_addMethod(exceptionClass, sel_registerName("NewNSExceptionQLX:"), objc::imp(&newNSException), "@@:");
   }
 }
 

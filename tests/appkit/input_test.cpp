@@ -271,8 +271,8 @@ TEST_F(WindowServerInputTest, InheritedRightMouseDownPopsUpTheViewsMenu) {
   server().clearRecords();
 
   NSMenu* menu = NSMenu::alloc()->initWithTitle(NSString::stringWithUTF8String("Context"));
-  menu->addItemWithTitle(NSString::stringWithUTF8String("Copy"), "copy:", nil);
-  menu->addItemWithTitle(NSString::stringWithUTF8String("Paste"), "paste:", nil);
+  menu->addItemWithTitle(NSString::stringWithUTF8String("Copy"), OBJC_SEL("copy:"), nil);
+  menu->addItemWithTitle(NSString::stringWithUTF8String("Paste"), OBJC_SEL("paste:"), nil);
   view->setMenu(menu);
   NSUInteger count = menu->retainCount();
   server().pressMouse(NSMakePoint(130.5, 140), MouseButton::Right);

@@ -269,13 +269,14 @@ class ContextMenuWhenRegisteringFails : public ContextMenu {
     s.instancesDictionary = false;
     return s;
   }
-  static void* raisingInstancesDictionary(Class, SEL, void*) {
+  static CFMutableDictionaryRef raisingInstancesDictionary(id, SEL) {
     NSException::raise("NSInternalInconsistencyException", "no instances dictionary");
   }
 };
 
 TEST_F(ContextMenuWhenRegisteringFails, TheNewEventWrapperIsDroppedAndNoMenuShows) {
-  class_addMethod(NSException::class_(), "GetInstancesDictionaryQLX", raisingInstancesDictionary);
+  class_replaceMethod(object_getClass(reinterpret_cast<id>(NSException::class_())),
+                      sel_registerName("GetInstancesDictionaryQLX"), objc::imp(&raisingInstancesDictionary), "@@:");
   Value menuWrapper = wrappedMenu("NSMenuQLX", {"Copy"});
   handle([&](const Value&) { return menuWrapper; });
   log().clear();

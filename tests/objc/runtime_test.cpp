@@ -1,70 +1,66 @@
 // The object runtime: reference counts, class objects and class methods added at run time.
 #include <string>
 
+#include "platform/objc/NSObjectPrivate.h"
 #include "tests/support/PlatformTest.h"
 
 namespace {
 
-class Tracked : public NSObject {
- public:
-  OBJC_CLASS_INTERFACE(Tracked)
-  Tracked* init() { return this; }
-  void dealloc() override {
-    ++deallocs;
-    NSObject::dealloc();
-  }
-  static int deallocs;
+int deallocs = 0;
 
- private:
-  Tracked() = default;
-};
-int Tracked::deallocs = 0;
-OBJC_CLASS_IMPLEMENTATION(Tracked, NSObject)
+void trackedDealloc(id self, SEL) {
+  ++deallocs;
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
 
-class TrackedChild : public Tracked {
- public:
-  static Class class_();
-  Class objcClass() const override { return TrackedChild::class_(); }
-};
-Class TrackedChild::class_() {
-  static Class cls = objc_allocateClassPair(Tracked::class_(), "TrackedChild");
+// Tracked -> NSObject and TrackedChild -> Tracked, made with the runtime API; Tracked counts its
+// deallocations and ends with the inherited dealloc.
+Class trackedClass() {
+  static const Class cls = qlx_defineClass(NSObject::class_(), "Tracked", {{"dealloc", objc::imp(&trackedDealloc)}});
   return cls;
+}
+Class trackedChildClass() {
+  static const Class cls = qlx_defineClass(trackedClass(), "TrackedChild", {});
+  return cls;
+}
+NSObject* newTracked(Class cls = trackedClass()) {
+  return static_cast<NSObject*>(objc::sendClass<id>(cls, OBJC_SEL("alloc")))->init();
 }
 
 class ObjectRuntime : public PlatformTest {};
 
 TEST_F(ObjectRuntime, CountsReferencesAndDeallocatesAtZero) {
-  Tracked::deallocs = 0;
-  Tracked* object = Tracked::alloc()->init();
+  deallocs = 0;
+  NSObject* object = newTracked();
   EXPECT_EQ(object->retainCount(), 1u);
   object->retain();
   EXPECT_EQ(object->retainCount(), 2u);
   object->release();
-  EXPECT_EQ(Tracked::deallocs, 0);
+  EXPECT_EQ(deallocs, 0);
   object->release();
-  EXPECT_EQ(Tracked::deallocs, 1);
+  EXPECT_EQ(deallocs, 1);
 }
 
 TEST_F(ObjectRuntime, AutoreleasedObjectsGoWhenTheirPoolDrains) {
-  Tracked::deallocs = 0;
+  deallocs = 0;
   NSAutoreleasePool* outer = NSAutoreleasePool::alloc()->init();
-  Tracked::alloc()->init()->autorelease();
+  newTracked()->autorelease();
   NSAutoreleasePool* inner = NSAutoreleasePool::alloc()->init();
-  Tracked::alloc()->init()->autorelease();
+  newTracked()->autorelease();
   inner->drain();
-  EXPECT_EQ(Tracked::deallocs, 1) << "the inner pool holds only its own object";
-  Tracked::alloc()->init()->autorelease();
+  EXPECT_EQ(deallocs, 1) << "the inner pool holds only its own object";
+  newTracked()->autorelease();
   NSAutoreleasePool::alloc()->init();  // left open: draining the outer pool drains it too
-  Tracked::alloc()->init()->autorelease();
+  newTracked()->autorelease();
   outer->drain();
-  EXPECT_EQ(Tracked::deallocs, 4);
+  EXPECT_EQ(deallocs, 4);
 }
 
 TEST_F(ObjectRuntime, ClassesKnowTheirNameAndSuperclass) {
-  Class child = TrackedChild::class_();
+  Class child = trackedChildClass();
   EXPECT_STREQ(class_getName(child), "TrackedChild");
-  EXPECT_EQ(class_getSuperclass(child), Tracked::class_());
-  EXPECT_EQ(class_getSuperclass(Tracked::class_()), NSObject::class_());
+  EXPECT_EQ(class_getSuperclass(child), trackedClass());
+  EXPECT_EQ(class_getSuperclass(trackedClass()), NSObject::class_());
   EXPECT_EQ(class_getSuperclass(NSObject::class_()), Nil);
   EXPECT_EQ(objc_getClass("TrackedChild"), child);
   EXPECT_EQ(objc_getClass("NoSuchClass"), Nil);
@@ -72,40 +68,65 @@ TEST_F(ObjectRuntime, ClassesKnowTheirNameAndSuperclass) {
 }
 
 TEST_F(ObjectRuntime, IsKindOfClassFollowsTheChain) {
-  Tracked* object = Tracked::alloc()->init();
-  EXPECT_TRUE(object->isKindOfClass(Tracked::class_()));
+  NSObject* object = newTracked();
+  EXPECT_TRUE(object->isKindOfClass(trackedClass()));
   EXPECT_TRUE(object->isKindOfClass(NSObject::class_()));
-  EXPECT_FALSE(object->isKindOfClass(TrackedChild::class_()));
+  EXPECT_FALSE(object->isKindOfClass(trackedChildClass()));
   EXPECT_FALSE(object->isKindOfClass(NSString::class_()));
   EXPECT_STREQ(object_getClassName(object), "Tracked");
-  EXPECT_STREQ(object_getClassName(nullptr), "nil");
   object->release();
 }
 
+// A class method added to a class after it was registered is found and inherited, through
+// respondsToSelector: and a send.
 TEST_F(ObjectRuntime, ClassMethodsAddedAtRunTimeAreInheritedAndSent) {
-  Class base = Tracked::class_();
-  const char* selector = "answerQLX:";
-  EXPECT_FALSE(class_respondsToSelector(TrackedChild::class_(), selector));
-  ASSERT_TRUE(class_addMethod(base, selector, [](Class self, SEL, void* argument) -> void* {
-    return reinterpret_cast<void*>(reinterpret_cast<intptr_t>(argument) + (self == TrackedChild::class_() ? 100 : 0));
-  }));
-  EXPECT_TRUE(class_respondsToSelector(TrackedChild::class_(), selector));
-  EXPECT_FALSE(class_respondsToSelector(NSObject::class_(), selector));
-  EXPECT_EQ(objc_msgSendClass(TrackedChild::class_(), selector, reinterpret_cast<void*>(5)),
-            reinterpret_cast<void*>(105));
-  EXPECT_FALSE(class_addMethod(Nil, selector, nullptr));
-  class_removeMethod(base, selector);
-  EXPECT_FALSE(class_respondsToSelector(TrackedChild::class_(), selector));
+  Class base = trackedClass();
+  SEL selector = sel_registerName("answerQLX:");
+  auto responds = [&](Class cls) { return objc::sendClass<BOOL>(cls, OBJC_SEL("respondsToSelector:"), selector); };
+  EXPECT_FALSE(responds(trackedChildClass()));
+  using Answer = intptr_t (*)(id, SEL, intptr_t);
+  Answer answer = [](id self, SEL, intptr_t argument) -> intptr_t {
+    return argument + (reinterpret_cast<Class>(self) == trackedChildClass() ? 100 : 0);
+  };
+  ASSERT_TRUE(class_addMethod(object_getClass(reinterpret_cast<id>(base)), selector, objc::imp(answer), "q@:q"));
+  EXPECT_TRUE(responds(trackedChildClass()));
+  EXPECT_FALSE(responds(NSObject::class_()));
+  EXPECT_EQ(objc::sendClass<intptr_t>(trackedChildClass(), selector, intptr_t{5}), 105);
+  EXPECT_FALSE(class_addMethod(Nil, selector, objc::imp(answer), "q@:q"));
 }
 
 TEST_F(ObjectRuntime, AnUnknownClassMethodRaisesInvalidArgument) {
   try {
-    objc_msgSendClass(Tracked::class_(), "noSuchSelectorQLX", nullptr);
+    objc::sendClass<id>(trackedClass(), sel_registerName("noSuchSelectorQLX"));
     FAIL() << "no exception";
   } catch (NSException* e) {
     EXPECT_EQ(e->name()->utf8(), "NSInvalidArgumentException");
     EXPECT_NE(e->reason()->utf8().find("noSuchSelectorQLX"), std::string::npos);
   }
+}
+
+// A message to nil answers zero of every result type, as on the real OS.
+TEST_F(ObjectRuntime, MessagesToNilAnswerZero) {
+  struct Wide {
+    double x, y, w, h;
+  };
+  NSObject* none = nil;
+  EXPECT_EQ(objc::send<id>(none, OBJC_SEL("retain")), nil);
+  EXPECT_EQ(objc::send<NSUInteger>(none, OBJC_SEL("retainCount")), 0u);
+  EXPECT_EQ(objc::send<double>(none, OBJC_SEL("doubleValue")), 0.0);
+  Wide wide = objc::send<Wide>(none, OBJC_SEL("frame"));
+  EXPECT_EQ(wide.x + wide.y + wide.w + wide.h, 0.0);
+}
+
+// dealloc runs from the object's own class down to NSObject, which frees it.
+TEST_F(ObjectRuntime, DeallocRunsDownTheWholeChain) {
+  deallocs = 0;
+  NSUInteger live = objc_liveObjectCount();
+  NSObject* child = newTracked(trackedChildClass());
+  EXPECT_EQ(objc_liveObjectCount(), live + 1);
+  child->release();
+  EXPECT_EQ(deallocs, 1) << "TrackedChild inherits Tracked's dealloc, which sends the inherited one";
+  EXPECT_EQ(objc_liveObjectCount(), live) << "NSObject's dealloc freed it";
 }
 
 }  // namespace

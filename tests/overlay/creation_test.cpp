@@ -37,6 +37,18 @@ TEST_F(Creation, AnObjectMadeOffTheMainThreadKeepsTheDefaultsAndRaises) {
   EXPECT_EQ(raised[0].message, "This function must be called on main thread.");
 }
 
+// The overlay's window is an object of the runtime class OverlayNSWindow, which the runtime
+// knows as a subclass of NSWindow, NSResponder and NSObject.
+TEST_F(Creation, TheWindowsClassWalksUpToNSObjectThroughTheRuntime) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  NSObject* window = windowOf(overlay);
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> chain;
+  for (Class c = object_getClass(window); c; c = class_getSuperclass(c)) chain.push_back(class_getName(c));
+  EXPECT_EQ(chain, (std::vector<std::string>{"OverlayNSWindow", "NSWindow", "NSResponder", "NSObject"}));
+  EXPECT_EQ(objc_getClass("OverlayNSWindow"), object_getClass(window));
+}
+
 TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
   Value overlay = openOverlay(100, 50, 300, 200);
   EXPECT_TRUE(host().takeExceptions().empty());

@@ -231,7 +231,7 @@ namespace {
 using simhost::Value;
 
 // A sibling whose shared dictionary cannot be had: asking NSException for it raises.
-void* RaisingInstancesDictionary(Class, SEL, void*) {
+CFMutableDictionaryRef RaisingInstancesDictionary(id, SEL) {
   NSException::raise("NSInternalInconsistencyException", "no instances dictionary");
 }
 
@@ -244,7 +244,8 @@ TEST_F(FailingWrapper, NSWindowAndNSViewAnswerNilAfterACocoaException) {
   siblings.classes = {"NSObjectQLX", "NSResponderQLX", "NSWindowQLX", "NSViewQLX"};
   simhost::loadSiblings(siblings);
   Value overlay = openOverlay(100, 50, 300, 200);
-  class_addMethod(NSException::class_(), "GetInstancesDictionaryQLX", RaisingInstancesDictionary);
+  class_replaceMethod(object_getClass(reinterpret_cast<id>(NSException::class_())),
+                      sel_registerName("GetInstancesDictionaryQLX"), objc::imp(&RaisingInstancesDictionary), "@@:");
   const std::pair<const char*, NSObject*> cases[] = {{"NSWindow", windowOf(overlay)}, {"NSView", viewOf(overlay)}};
   for (auto [property, object] : cases) {
     NSUInteger retained = object->retainCount();

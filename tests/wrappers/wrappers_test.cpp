@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "events/OverlayNSWindow.h"
 #include "host/Errors.h"
 #include "host/Globals.h"
 #include "platform/coregraphics/CoreGraphics.h"
+#include "platform/objc/NSObjectPrivate.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"
@@ -20,28 +23,41 @@ namespace {
 using simhost::SiblingPlugins;
 using simhost::Value;
 
-// A Cocoa object of any class made at run time, so that a test can give it the class chain it
-// needs (a real AppKit class name, or one of 200 characters).
-class Specimen : public NSObject {
- public:
-  static Specimen* make(Class cls) {
-    auto* s = new Specimen();
-    s->cls_ = cls;
-    return s;
+// A Cocoa object that answers `class` (and isKindOfClass:) with any class, so that a test can
+// give it the class chain it needs (a real AppKit class name, or one of 200 characters).
+std::map<id, Class>& specimenClasses() {
+  static std::map<id, Class> classes;
+  return classes;
+}
+Class specimenClass(id self, SEL) { return specimenClasses()[self]; }
+BOOL specimenIsKindOf(id self, SEL, Class cls) {
+  for (Class c = specimenClasses()[self]; c; c = class_getSuperclass(c)) {
+    if (c == cls) return YES;
   }
-  Class objcClass() const override { return cls_; }
+  return NO;
+}
+void specimenDealloc(id self, SEL) {
+  specimenClasses().erase(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
 
- private:
-  Specimen() = default;
-  Class cls_ = Nil;
+struct Specimen {
+  static NSObject* make(Class cls) {
+    static const Class specimen = qlx_defineClass(NSObject::class_(), "SpecimenQLXTest",
+                                                  {{"class", objc::imp(&specimenClass)},
+                                                   {"isKindOfClass:", objc::imp(&specimenIsKindOf)},
+                                                   {"dealloc", objc::imp(&specimenDealloc)}});
+    auto* object = static_cast<NSObject*>(objc::sendClass<id>(specimen, OBJC_SEL("alloc")))->init();
+    specimenClasses()[object] = cls;
+    return object;
+  }
 };
 
 // OverlayNSWindow -> NSWindow -> NSResponder -> NSObject, as AppKit and the plugin name them.
-Class windowClass() {
-  Class responder = objc_allocateClassPair(NSObject::class_(), "NSResponder");
-  Class window = objc_allocateClassPair(responder, "NSWindow");
-  return objc_allocateClassPair(window, "OverlayNSWindow");
-}
+Class windowClass() { return OverlayNSWindow::class_(); }
+
+// A class of the given name under NSObject, made with the runtime API.
+Class newClass(const std::string& name) { return qlx_defineClass(NSObject::class_(), name.c_str(), {}); }
 
 Class classNamed(const char* name) { return objc_getClass(name); }
 
@@ -65,7 +81,7 @@ class WithAllSiblings : public SiblingsLoadedFrameTest {
 };
 
 TEST_F(WithAllSiblings, TheSameObjectGetsTheSameWrapperWithOneMoreReference) {
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   Value first = Value::adoptObject(NewNSObjectQLX(window, nullptr));
   ASSERT_FALSE(first.isNil());
   EXPECT_EQ(hostClassOf(first.object()), "OverlayNSWindowQLX") << "the object's own class comes first";
@@ -86,7 +102,7 @@ TEST_F(WithAllSiblings, TheSameObjectGetsTheSameWrapperWithOneMoreReference) {
 }
 
 TEST_F(WithAllSiblings, AWrapperOfTheWrongClassIsReplaced) {
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   // Registered as a plain NSObjectQLX, as another plugin might have done.
   Value generic = host().newInstance("NSObjectQLX");
   simhost::siblingRegisterInstance(window, generic.object());
@@ -103,7 +119,7 @@ TEST_F(WithAllSiblings, AWrapperOfTheWrongClassIsReplaced) {
 }
 
 TEST_F(WithAllSiblings, ObjectsNotOfTheRequiredClassGetNoWrapper) {
-  Specimen* plain = Specimen::make(NSObject::class_());
+  NSObject* plain = Specimen::make(NSObject::class_());
   const int64_t objectsBefore = simhost::liveObjectCount();
   EXPECT_EQ(NewNSObjectQLX(plain, windowClass()), nullptr);
   EXPECT_EQ(NewNSObjectQLX(nullptr, windowClass()), nullptr);
@@ -212,7 +228,7 @@ TEST_F(WalkTest, StopsAtTheFirstClassTheHostKnows) {
   simhost::loadSiblings(withClasses({"NSResponderQLX", "NSObjectQLX"}));
   CocoaInit();
   startDebugLog();
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   Value wrapper = Value::adoptObject(NewNSObjectQLX(window, nullptr));
   EXPECT_EQ(hostClassOf(wrapper.object()), "NSResponderQLX");
   std::vector<std::string> tried;
@@ -228,7 +244,7 @@ TEST_F(WalkTest, TheRequiredClassWalkAlsoStartsAtTheObjectsOwnClass) {
   simhost::loadSiblings(withClasses({"NSWindowQLX", "OverlayNSWindowQLX", "NSObjectQLX"}));
   CocoaInit();
   startDebugLog();
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   Value wrapper = Value::adoptObject(NewNSObjectQLX(window, classNamed("NSWindow")));
   EXPECT_EQ(hostClassOf(wrapper.object()), "OverlayNSWindowQLX");
   std::vector<std::string> tried;
@@ -242,19 +258,19 @@ TEST_F(WalkTest, TheRequiredClassWalkAlsoStartsAtTheObjectsOwnClass) {
 
 TEST_F(WalkTest, LongClassNamesAreCutTo198Characters) {
   const std::string longName(200, 'L');
-  Class longClass = objc_allocateClassPair(NSObject::class_(), longName.c_str());
+  Class longClass = newClass(longName);
   const std::string cut = (longName + "QLX").substr(0, 198);
   simhost::addSiblingWrapperClass(cut, "NSObjectQLX");
   simhost::loadSiblings(withClasses({cut}));
   CocoaInit();
-  Specimen* object = Specimen::make(longClass);
+  NSObject* object = Specimen::make(longClass);
   Value wrapper = Value::adoptObject(NewNSObjectQLX(object, nullptr));
   EXPECT_EQ(hostClassOf(wrapper.object()), cut);
   wrapper = Value();
 
   // Without a class of the cut name the walk goes on to the superclass.
   const std::string otherName(196, 'M');
-  Specimen* other = Specimen::make(objc_allocateClassPair(NSObject::class_(), otherName.c_str()));
+  NSObject* other = Specimen::make(newClass(otherName));
   simhost::loadSiblings(withClasses({"NSObjectQLX"}));
   wrapper = Value::adoptObject(NewNSObjectQLX(other, nullptr));
   EXPECT_EQ(hostClassOf(wrapper.object()), "NSObjectQLX");
@@ -264,7 +280,7 @@ TEST_F(WalkTest, LongClassNamesAreCutTo198Characters) {
 }
 
 TEST_F(WalkTest, NoKnownClassGivesNil) {
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   const int64_t objectsBefore = simhost::liveObjectCount();
   EXPECT_EQ(NewNSObjectQLX(window, nullptr), nullptr) << "no sibling loaded";
   EXPECT_EQ(NewNSObjectQLX(window, classNamed("NSWindow")), nullptr);
@@ -276,7 +292,7 @@ TEST_F(WalkTest, NoKnownClassGivesNil) {
 TEST_F(WalkTest, NoInstanceEntryGivesNil) {
   entries().leaveOut("PluginNewInstance");
   simhost::loadSiblings(withClasses({"NSObjectQLX"}));
-  Specimen* window = Specimen::make(windowClass());
+  NSObject* window = Specimen::make(windowClass());
   EXPECT_EQ(NewNSObjectQLX(window, nullptr), nullptr);
   EXPECT_EQ(NewNSObjectQLX(window, classNamed("NSWindow")), nullptr);
   EXPECT_EQ(window->retainCount(), 1u);

@@ -1,0 +1,90 @@
+// How the frameworks make their classes with the runtime API: the root's reference count, the
+// per-class state kept in one ivar, and a class defined from a table of methods.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <new>
+
+#include "platform/objc/NSObject.h"
+
+// What NSObject keeps after isa: the reference count and whether the object left the ledger.
+struct NSObjectTail {
+  std::atomic<NSUInteger> retainCount{1};
+  bool immortal = false;
+};
+
+NSObjectTail& qlx_objectTail(id object);
+
+struct ObjcMethod {
+  const char* selector;
+  IMP implementation;
+};
+
+// Makes and registers a class under superclass with instance and class methods and, when
+// stateSize is not 0, one ivar "qlx_state" of that size and alignment.
+Class qlx_defineClass(Class superclass, const char* name, std::initializer_list<ObjcMethod> instanceMethods,
+                      std::initializer_list<ObjcMethod> classMethods = {}, size_t stateSize = 0,
+                      size_t stateAlignment = 1);
+
+// The state of a class kept in its "qlx_state" ivar: built by the class's init methods,
+// destroyed by its dealloc. An object released before any init ran has none to destroy, as
+// the real OS's zero-filled ivars need no release.
+template <class State>
+class IvarState {
+ public:
+  constexpr explicit IvarState(const char* className) : className_(className) {}
+
+  State& of(id object) const { return slot(object).state; }
+  State& build(id object) const {
+    Slot& s = slot(object);
+    if (!s.built) {
+      new (&s.state) State();
+      s.built = true;
+    }
+    return s.state;
+  }
+  void destroy(id object) const {
+    Slot& s = slot(object);
+    if (!s.built) return;
+    s.state.~State();
+    s.built = false;
+  }
+  static size_t size();
+  static size_t alignment();
+
+ private:
+  struct Slot {
+    bool built;
+    union {
+      State state;
+    };
+    Slot() = delete;
+    ~Slot() = delete;
+  };
+  Slot& slot(id object) const {
+    if (offset_ < 0) {
+      Ivar ivar = class_getInstanceVariable(objc_getClass(className_), "qlx_state");
+      offset_ = ivar_getOffset(ivar);
+    }
+    return *reinterpret_cast<Slot*>(reinterpret_cast<char*>(object) + offset_);
+  }
+  const char* className_;
+  mutable ptrdiff_t offset_ = -1;
+};
+
+template <class State>
+size_t IvarState<State>::size() {
+  return sizeof(Slot);
+}
+template <class State>
+size_t IvarState<State>::alignment() {
+  return alignof(Slot);
+}
+
+// Registers NSString, NSException and NSAutoreleasePool under the root class.
+void qlx_registerFoundationClasses();
+Class qlx_registerNSString();
+Class qlx_registerNSException();
+Class qlx_registerNSAutoreleasePool();

@@ -1,0 +1,114 @@
+// Sending a message from C++: the one place that knows how a runtime dispatches. On GCC's runtime
+// a send looks the method up and calls it through the exact C type of the method; on the real
+// OS it calls objc_msgSend and its floating-point and struct-return variants through that type.
+// A message to nil answers zero on both.
+#pragma once
+
+#include <type_traits>
+
+#include "platform/objc/runtime.h"
+
+namespace objc {
+
+// An IMP is called only through the type it was written with; the detour through a plain
+// function type is how C++ says so without warning about the cast.
+template <class F>
+F implementation_cast(IMP imp) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(imp));
+}
+template <class F>
+IMP imp(F function) {
+  return reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(function));
+}
+
+template <class R>
+R zero() {
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+#if defined(__APPLE__) || defined(QLX_OBJC_APPLE_RUNTIME)
+
+// Which entry the real runtime wants for a result type: struct results that do not come back in
+// registers go through the _stret entry (x86-64 only; arm64 has none), long double on x86-64
+// through _fpret.
+template <class R>
+constexpr bool returnsInMemory() {
+#if defined(__x86_64__)
+  if constexpr (std::is_class_v<R>) return sizeof(R) > 16 || !std::is_trivially_copyable_v<R>;
+#endif
+  return false;
+}
+template <class R>
+constexpr bool returnsOnFloatStack() {
+#if defined(__x86_64__)
+  return std::is_same_v<R, long double>;
+#else
+  return false;
+#endif
+}
+
+// The entry points are declared without a type: each call casts them to the method's own.
+template <class Method, class Entry>
+Method entry(Entry function) {
+  return reinterpret_cast<Method>(reinterpret_cast<void (*)()>(function));
+}
+
+template <class R, class... A>
+R send(id self, SEL selector, A... arguments) {
+  using Method = R (*)(id, SEL, A...);
+  if constexpr (returnsInMemory<R>()) {
+    // objc_msgSend_stret leaves the result as it was for nil.
+    if (!self) return zero<R>();
+    return entry<Method>(&objc_msgSend_stret)(self, selector, arguments...);
+  } else if constexpr (returnsOnFloatStack<R>()) {
+    return entry<Method>(&objc_msgSend_fpret)(self, selector, arguments...);
+  } else {
+    return entry<Method>(&objc_msgSend)(self, selector, arguments...);
+  }
+}
+
+template <class R, class... A>
+R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
+  using Method = R (*)(objc_super*, SEL, A...);
+  objc_super super{self, superclass};
+  if constexpr (returnsInMemory<R>()) {
+    return entry<Method>(&objc_msgSendSuper_stret)(&super, selector, arguments...);
+  } else {
+    return entry<Method>(&objc_msgSendSuper)(&super, selector, arguments...);
+  }
+}
+
+#else
+
+template <class R, class... A>
+R send(id self, SEL selector, A... arguments) {
+  if (!self) return zero<R>();
+  IMP method = objc_msg_lookup(self, selector);
+  return implementation_cast<R (*)(id, SEL, A...)>(method)(self, selector, arguments...);
+}
+
+// [super selector]: the method as the superclass of the implementing class has it, sent to self.
+template <class R, class... A>
+R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
+  if (!self) return zero<R>();
+  objc_super super{self, superclass};
+  IMP method = objc_msg_lookup_super(&super, selector);
+  return implementation_cast<R (*)(id, SEL, A...)>(method)(self, selector, arguments...);
+}
+
+#endif
+
+// Sends to a class object (class methods).
+template <class R, class... A>
+R sendClass(Class cls, SEL selector, A... arguments) {
+  return send<R>(reinterpret_cast<id>(cls), selector, arguments...);
+}
+
+}  // namespace objc
+
+// The selector of a literal name, registered once per use site.
+#define OBJC_SEL(name)                                    \
+  ([]() -> SEL {                                          \
+    static const SEL registered = sel_registerName(name); \
+    return registered;                                    \
+  }())
