@@ -33,7 +33,7 @@ class DesktopPictureView : public NSView {
     NSGraphicsContext* current = NSGraphicsContext::currentContext();
     if (current && image_) CGContextDrawImage(current->CGContext(), bounds(), image_);
   }
-  void dealloc() override {
+  void dealloc() {
     CGImageRelease(image_);
     NSView::dealloc();
   }
