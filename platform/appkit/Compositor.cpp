@@ -13,6 +13,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
+#include "platform/coregraphics/CGPrivate.h"
 #include "platform/coregraphics/PixmanImage.h"
 
 namespace {
@@ -135,9 +136,9 @@ ScreenImage WindowServer::compositeScreen() {
     if (!cg || CGBitmapContextGetBitmapInfo(cg) != kBackingStoreBitmapInfo) continue;
     int width = static_cast<int>(CGBitmapContextGetWidth(cg));
     int height = static_cast<int>(CGBitmapContextGetHeight(cg));
-    PixmanImage backing(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
-                                                 static_cast<uint32_t*>(CGBitmapContextGetData(cg)),
-                                                 static_cast<int>(CGBitmapContextGetBytesPerRow(cg))));
+    PixmanImage backing(pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, width, height, static_cast<uint32_t*>(const_cast<void*>(CGBitmapContextPixelsForReading(cg))),
+        static_cast<int>(CGBitmapContextGetBytesPerRow(cg))));
     if (!backing) continue;
     NSRect frame = window->frame();
     int left = static_cast<int>(std::lround(frame.origin.x - area.origin.x));

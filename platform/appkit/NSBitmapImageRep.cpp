@@ -73,11 +73,39 @@ NSBitmapImageRep* NSBitmapImageRep::initWithBitmapDataPlanes(unsigned char** pla
   return this;
 }
 
+namespace {
+void freeBuffer(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
+
+// A provider that owns a buffer of that size (zero-filled, or a copy of from); null when memory
+// runs out.
+CGDataProviderRef newBuffer(size_t bytes, const unsigned char* from) {
+  void* data = from ? std::malloc(bytes ? bytes : 1) : std::calloc(bytes ? bytes : 1, 1);
+  if (!data) return nullptr;
+  if (from) std::memcpy(data, from, bytes);
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, data, bytes, freeBuffer);
+  if (!provider) std::free(data);
+  return provider;
+}
+}  // namespace
+
 bool NSBitmapImageRep::allocateBuffer() {
-  size_t bytes = static_cast<size_t>(bytesPerRow_) * static_cast<size_t>(pixelsHigh_);
-  data_ = static_cast<unsigned char*>(std::calloc(bytes ? bytes : 1, 1));
-  ownsData_ = data_ != nullptr;
-  return ownsData_;
+  buffer_ = newBuffer(static_cast<size_t>(bytesPerRow_) * static_cast<size_t>(pixelsHigh_), nullptr);
+  data_ = buffer_ ? static_cast<unsigned char*>(const_cast<void*>(buffer_->bytes())) : nullptr;
+  return data_ != nullptr;
+}
+
+void NSBitmapImageRep::detachSharedImage() {
+  if (!sharedImage_) return;
+  // Held only here (and the buffer only by the image and here): nobody sees later writes.
+  if (sharedImage_->retainCount() > 1 || buffer_->retainCount() > 2) {
+    CGDataProviderRef copy = newBuffer(buffer_->size(), data_);
+    if (!copy) return;
+    CGDataProviderRelease(buffer_);
+    buffer_ = copy;
+    data_ = static_cast<unsigned char*>(const_cast<void*>(buffer_->bytes()));
+  }
+  CGImageRelease(sharedImage_);
+  sharedImage_ = nullptr;
 }
 
 NSBitmapImageRep* NSBitmapImageRep::initWithCGImage(CGImageRef image) {
@@ -120,12 +148,14 @@ void NSBitmapImageRep::materialize() {
 
 unsigned char* NSBitmapImageRep::bitmapData() {
   materialize();
-  return data_;
+  detachSharedImage();
+  return sharedImage_ ? nullptr : data_;
 }
 
 CGImageRef NSBitmapImageRep::CGImage() {
   if (image_) return image_;
   if (!data_) return nullptr;
+  if (sharedImage_) return objc_autorelease(CGImageRetain(sharedImage_));
   const size_t width = static_cast<size_t>(pixelsWide_), height = static_cast<size_t>(pixelsHigh_);
   const unsigned char* bytes = data_;
   size_t rowBytes = static_cast<size_t>(bytesPerRow_);
@@ -151,17 +181,24 @@ CGImageRef NSBitmapImageRep::CGImage() {
   }
   const CGBitmapInfo info =
       hasAlpha_ ? kCGImageAlphaPremultipliedLast : (bitsPerPixel == 32 ? kCGImageAlphaNoneSkipLast : kCGImageAlphaNone);
-  CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, rowBytes * height);
+  // The own buffer as it lies is shared; any other pixels are copied.
+  const bool shares = buffer_ && bytes == data_;
+  CGDataProviderRef provider =
+      shares ? CGDataProviderRetain(buffer_) : CGDataProviderCreateWithCopyOfData(bytes, rowBytes * height);
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGImageRef image = CGImageCreate(width, height, 8, bitsPerPixel, rowBytes, space, info, provider, nullptr, true,
                                    kCGRenderingIntentDefault);
   CGColorSpaceRelease(space);
   CGDataProviderRelease(provider);
+  if (shares && image) sharedImage_ = CGImageRetain(image);
   return objc_autorelease(image);
 }
 
 void NSBitmapImageRep::dealloc() {
-  if (ownsData_) std::free(data_);
+  CGImageRelease(sharedImage_);
+  sharedImage_ = nullptr;
+  CGDataProviderRelease(buffer_);
+  buffer_ = nullptr;
   data_ = nullptr;
   if (image_) CGImageRelease(image_);
   image_ = nullptr;

@@ -3,7 +3,10 @@
 // bitmap-format argument the samples are meshed in the order of the colour space with alpha
 // last, colour premultiplied by alpha. Supported: 8 bits per sample, meshed (not planar), RGB
 // with or without alpha and white (grey) with or without alpha; anything else answers nil.
-// Callers address pixels through bitmapData, bytesPerRow and bitsPerPixel.
+// Callers address pixels through bitmapData, bytesPerRow and bitsPerPixel. The Core Graphics
+// image of RGB pixels in 24 or 32 bits shares the representation's own buffer and is kept; asking
+// for bitmapData again (the caller may write) lets it go, or, while someone else still holds it,
+// gives the representation a copy of the pixels first, so that the image keeps what it showed.
 #pragma once
 
 #include "platform/appkit/NSImageRep.h"
@@ -40,9 +43,12 @@ class NSBitmapImageRep : public NSImageRep {
   NSBitmapImageRep() = default;
   bool allocateBuffer();
   void materialize();
+  void detachSharedImage();
 
   unsigned char* data_ = nullptr;
-  bool ownsData_ = false;
+  // The owner of data_ when the representation made the buffer; the shared image holds it too.
+  CGDataProviderRef buffer_ = nullptr;
+  CGImageRef sharedImage_ = nullptr;
   NSInteger bytesPerRow_ = 0;
   NSInteger bitsPerPixel_ = 0;
   NSInteger samplesPerPixel_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
+#include "platform/coregraphics/CGPrivate.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
     return 0;
   // The store's rows run from the top down; alpha is the high byte of the little-endian word.
   size_t row = height - 1 - static_cast<size_t>(rowFromBottom);
-  const uint8_t* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(cg));
+  const uint8_t* bytes = static_cast<const uint8_t*>(CGBitmapContextPixelsForReading(cg));
   return bytes[row * CGBitmapContextGetBytesPerRow(cg) + static_cast<size_t>(column) * 4 + 3];
 }
 
@@ -93,12 +94,15 @@ void NSWindow::display() {
                             static_cast<double>(CGBitmapContextGetHeight(cg)));
   {
     GStateScope state(cg);
-    CGContextClearRect(cg, whole);
+    // A copy of the background over the whole store replaces every pixel: clearing first would
+    // change nothing.
     if (backgroundColor_) {
       CGContextSetBlendMode(cg, kCGBlendModeCopy);
       CGContextSetRGBFillColor(cg, backgroundColor_->redComponent(), backgroundColor_->greenComponent(),
                                backgroundColor_->blueComponent(), backgroundColor_->alphaComponent());
       CGContextFillRect(cg, whole);
+    } else {
+      CGContextClearRect(cg, whole);
     }
   }
   CurrentContextScope current(graphicsContext_);

@@ -67,7 +67,15 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   return CGContext::alloc()->initBitmap(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
 }
 
-void* CGBitmapContextGetData(CGContextRef c) { return c ? c->state()->data : nullptr; }
+void* CGBitmapContextGetData(CGContextRef c) {
+  if (!c) return nullptr;
+  // The caller may write anywhere from now on.
+  c->state()->memoryHandedOut = true;
+  c->state()->knownClear = false;
+  return c->state()->data;
+}
+
+const void* CGBitmapContextPixelsForReading(CGContextRef c) { return c ? c->state()->data : nullptr; }
 size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->state()->width : 0; }
 size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->state()->height : 0; }
 size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? c->state()->layout.bitsPerComponent : 0; }

@@ -1,6 +1,9 @@
 // The graphics state and drawing: rectangle fills and clears, images scaled into rectangles.
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/coregraphics/CGPrivate.h"
@@ -87,6 +90,7 @@ uint16_t channel16(CGFloat v) {
 void composite(CGContextPrivate* c, pixman_op_t op, pixman_image_t* source, pixman_image_t* mask,
                const CGDeviceBox& box) {
   if (box.empty()) return;
+  c->knownClear = false;
   CGContextDrawingTarget target(c);
   if (!target.image()) return;
   pixman_image_composite32(op, source, mask, target.image(), box.x0, box.y0, box.x0, box.y0, box.x0, box.y0,
@@ -96,6 +100,161 @@ void composite(CGContextPrivate* c, pixman_op_t op, pixman_image_t* source, pixm
 PixmanImage solid(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
   const pixman_color_t colour = {channel16(r * a), channel16(g * a), channel16(b * a), channel16(a)};
   return PixmanImage(pixman_image_create_solid_fill(&colour));
+}
+
+bool coversWhole(const CGContextPrivate* c, const CGDeviceBox& box) {
+  return box.x0 <= 0 && box.y0 <= 0 && box.x1 >= static_cast<int32_t>(c->width) &&
+         box.y1 >= static_cast<int32_t>(c->height);
+}
+
+// A fill of a solid colour. Clearing, or copying transparent black, into premultiplied pixels
+// writes zero bytes: where every byte is known to be zero already that changes nothing.
+void fillSolid(CGContextPrivate* c, pixman_op_t op, CGFloat r, CGFloat g, CGFloat b, CGFloat a,
+               const CGDeviceBox& box) {
+  const bool zeros = (op == PIXMAN_OP_CLEAR || (op == PIXMAN_OP_SRC && channel16(a) == 0)) &&
+                     !c->layout.straightAlpha && PIXMAN_FORMAT_A(c->layout.format) > 0;
+  if (zeros && c->knownClear) return;
+  PixmanImage colour = solid(r, g, b, a);
+  if (!colour) return;
+  composite(c, op, colour.get(), nullptr, box);
+  c->knownClear = zeros && !c->memoryHandedOut && coversWhole(c, box);
+}
+
+// Where a 32-bit pixman format keeps each 8-bit channel, as byte positions in memory (the words
+// are little-endian); alpha at -1 for a format that ignores its fourth byte. False for formats of
+// other sizes or types.
+struct ByteChannels {
+  int red, green, blue, alpha;
+};
+
+bool byteChannels(pixman_format_code_t format, ByteChannels* out) {
+  if (PIXMAN_FORMAT_BPP(format) != 32 || PIXMAN_FORMAT_R(format) != 8 || PIXMAN_FORMAT_G(format) != 8 ||
+      PIXMAN_FORMAT_B(format) != 8)
+    return false;
+  const int a = PIXMAN_FORMAT_A(format);
+  if (a != 0 && a != 8) return false;
+  switch (PIXMAN_FORMAT_TYPE(format)) {
+    case PIXMAN_TYPE_ARGB:
+      *out = {2, 1, 0, 3};
+      break;
+    case PIXMAN_TYPE_ABGR:
+      *out = {0, 1, 2, 3};
+      break;
+    case PIXMAN_TYPE_BGRA:
+      *out = {1, 2, 3, 0};
+      break;
+    case PIXMAN_TYPE_RGBA:
+      *out = {3, 2, 1, 0};
+      break;
+    default:
+      return false;
+  }
+  if (a == 0) out->alpha = -1;
+  return true;
+}
+
+// A copy between 8-bit premultiplied layouts only moves channels (alpha 255 where the source has
+// none), which is what pixman's SRC gives: one byte shuffle of four pixels at a time where the
+// processor has it (SSSE3), else byte by byte. The stores bypass the cache for large bitmaps,
+// whose rows nothing reads back soon.
+class ChannelCopy {
+ public:
+  ChannelCopy(const ByteChannels& from, const ByteChannels& to) {
+    const int source[4] = {from.red, from.green, from.blue, from.alpha};
+    const int target[4] = {to.red, to.green, to.blue, to.alpha};
+    for (int i = 0; i < 16; ++i) shuffle_[i] = 0x80;
+    for (int c = 0; c < 4; ++c) {
+      opaque_[target[c]] = source[c] < 0 ? 0xFF : 0;
+      for (int p = 0; p < 4; ++p) {
+        shuffle_[4 * p + target[c]] = source[c] < 0 ? 0x80 : static_cast<uint8_t>(4 * p + source[c]);
+        opaque16_[4 * p + target[c]] = opaque_[target[c]];
+      }
+    }
+  }
+
+  void row(const uint8_t* from, uint8_t* to, size_t pixels, bool stream) const {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    size_t x = 0;
+    if (shuffles) {
+      if (stream) {
+        for (; x < pixels && (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) != 0; ++x) one(from + 4 * x, to + 4 * x);
+        stream = (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) == 0;
+      }
+      x = shuffleRow(from, to, x, pixels, stream);
+    }
+    for (; x < pixels; ++x) one(from + 4 * x, to + 4 * x);
+  }
+
+ private:
+  __attribute__((target("ssse3"))) size_t shuffleRow(const uint8_t* from, uint8_t* to, size_t x, size_t pixels,
+                                                     bool stream) const {
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle_));
+    const __m128i opaque = _mm_loadu_si128(reinterpret_cast<const __m128i*>(opaque16_));
+    for (; x + 4 <= pixels; x += 4) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * x));
+      const __m128i out = _mm_or_si128(_mm_shuffle_epi8(words, shuffle), opaque);
+      auto* target = reinterpret_cast<__m128i*>(to + 4 * x);
+      if (stream) {
+        _mm_stream_si128(target, out);
+      } else {
+        _mm_storeu_si128(target, out);
+      }
+    }
+    if (stream) _mm_sfence();
+    return x;
+  }
+
+  void one(const uint8_t* from, uint8_t* to) const {
+    for (int b = 0; b < 4; ++b) to[b] = shuffle_[b] == 0x80 ? opaque_[b] : from[shuffle_[b]];
+  }
+
+  uint8_t shuffle_[16], opaque16_[16] = {}, opaque_[4] = {};
+};
+
+// The last-level cache, as the kernel describes it; 8 MiB when it does not say.
+size_t lastLevelCache() {
+  static const size_t bytes = [] {
+    size_t kilobytes = 0;
+    if (FILE* in = std::fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
+      if (std::fscanf(in, "%zu", &kilobytes) != 1) kilobytes = 0;
+      std::fclose(in);
+    }
+    return kilobytes ? kilobytes * 1024 : size_t{8} << 20;
+  }();
+  return bytes;
+}
+
+// An image copied pixel for pixel (the device-to-image mapping a whole-pixel translation) at full
+// alpha between 8-bit premultiplied layouts: the channels moved without pixman's general path.
+// False when the drawing is not of that kind, and nothing is drawn.
+bool copyPixelForPixel(CGContextPrivate* c, const CGImagePrivate* image, const CGAffineTransform& back,
+                       const CGDeviceBox& box) {
+  ByteChannels from, to;
+  if (c->gstate.blendMode != kCGBlendModeCopy || c->gstate.alpha < 1 || image->maskedImage || box.empty() ||
+      c->layout.straightAlpha || image->layout.straightAlpha || !byteChannels(image->layout.format, &from) ||
+      !byteChannels(c->layout.format, &to) || to.alpha < 0)
+    return false;
+  if (back.a != 1 || back.b != 0 || back.c != 0 || back.d != 1 || back.tx != std::floor(back.tx) ||
+      back.ty != std::floor(back.ty))
+    return false;
+  const double left = box.x0 + back.tx, top = box.y0 + back.ty;
+  if (left < 0 || top < 0 || box.x1 + back.tx > static_cast<double>(image->width) ||
+      box.y1 + back.ty > static_cast<double>(image->height))
+    return false;
+  const ChannelCopy copy(from, to);
+  const size_t pixels = static_cast<size_t>(box.x1 - box.x0);
+  const bool stream = 2 * 4 * pixels * static_cast<size_t>(box.y1 - box.y0) > lastLevelCache() / 2;
+  const auto* source = static_cast<const uint8_t*>(image->provider->bytes()) +
+                       static_cast<size_t>(top) * image->bytesPerRow + 4 * static_cast<size_t>(left);
+  auto* target =
+      static_cast<uint8_t*>(c->data) + static_cast<size_t>(box.y0) * c->bytesPerRow + 4 * static_cast<size_t>(box.x0);
+  for (int32_t y = box.y0; y < box.y1; ++y) {
+    copy.row(source, target, pixels, stream);
+    source += image->bytesPerRow;
+    target += c->bytesPerRow;
+  }
+  c->knownClear = false;
+  return true;
 }
 
 }  // namespace
@@ -167,14 +326,12 @@ void CGContextFillRect(CGContextRef c, CGRect rect) {
   if (!c) return;
   CGContextPrivate* s = c->state();
   const CGFloat* f = s->gstate.fill;
-  PixmanImage colour = solid(f[0], f[1], f[2], std::clamp<CGFloat>(f[3], 0, 1) * s->gstate.alpha);
-  if (colour) composite(s, blendOperator(s->gstate.blendMode), colour.get(), nullptr, deviceBox(s, rect));
+  fillSolid(s, blendOperator(s->gstate.blendMode), f[0], f[1], f[2], std::clamp<CGFloat>(f[3], 0, 1) * s->gstate.alpha,
+            deviceBox(s, rect));
 }
 
 void CGContextClearRect(CGContextRef c, CGRect rect) {
-  if (!c) return;
-  PixmanImage none = solid(0, 0, 0, 0);
-  if (none) composite(c->state(), PIXMAN_OP_CLEAR, none.get(), nullptr, deviceBox(c->state(), rect));
+  if (c) fillSolid(c->state(), PIXMAN_OP_CLEAR, 0, 0, 0, 0, deviceBox(c->state(), rect));
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
@@ -198,6 +355,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   f.m[1][0] = back.b;
   f.m[1][1] = back.d;
   f.m[1][2] = back.ty;
+  if (copyPixelForPixel(s, image->state(), back, deviceBox(s, rect))) return;
   pixman_transform_t t;
   if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
   pixman_image_set_transform(source.get(), &t);

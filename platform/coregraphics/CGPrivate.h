@@ -38,6 +38,10 @@ struct CGRaster {
 struct CGContextPrivate : CGRaster {
   void* data = nullptr;
   void* ownedData = nullptr;
+  // Every byte is known to be zero: the last drawing cleared the whole bitmap, and nobody was
+  // ever handed its memory to write to. A fill of zeros then changes nothing and is skipped.
+  bool knownClear = false;
+  bool memoryHandedOut = false;
   CGGState gstate;
   std::vector<CGGState> saved;
 };
@@ -58,6 +62,10 @@ PixmanImage CGMakePixmanSource(const CGPixelLayout& layout, const void* data, si
 // A premultiplied pixman image of the image's pixels (any temporary memory is owned by the
 // pixman image and freed with it). Null when the image is empty or memory runs out.
 PixmanImage CGImageMakePixmanSource(CGImageRef image);
+
+// The memory of a context for the stand-in's own readers (the compositor, hit testing), which
+// never write to it; unlike CGBitmapContextGetData it lets the context keep what it knows.
+const void* CGBitmapContextPixelsForReading(CGContextRef context);
 
 // Pixman over a context's memory. Straight-alpha contexts are drawn through a premultiplied
 // working copy that CGContextDrawingTarget writes back when it ends.
