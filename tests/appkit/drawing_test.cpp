@@ -2,6 +2,8 @@
 // context current, NSRectFill, NSColor, NSImage and NSBitmapImageRep.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "tests/appkit/appkit_support.h"
 
 namespace {
@@ -305,3 +307,36 @@ TEST_F(AppKitDrawingTest, RepresentationFromACGImageGivesPremultipliedRGBA) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first pixel of an image, as drawn.
+CGPixelRGBA firstPixel(CGImageRef image) { return CGImageGetPixel(image, 0, 0); }
+
+}  // namespace
+
+// The representation's image shares its buffer: pixels written after it was let go show in the
+// next image, while an image someone still holds keeps what it showed.
+TEST_F(AppKitDrawingTest, ARepresentationsImageKeepsItsPixelsWhileHeld) {
+  NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithBitmapDataPlanes(nullptr, 3, 2, 8, 4, YES, NO,
+                                                                              NSCalibratedRGBColorSpace, 0, 0);
+  ASSERT_NE(rep, nil);
+  const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
+  std::memcpy(rep->bitmapData(), red, 4);
+  NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+  CGImageRef held = CGImageRetain(rep->CGImage());
+  pool->release();
+  std::memcpy(rep->bitmapData(), green, 4);
+  EXPECT_TRUE(is(firstPixel(held), 255, 0, 0, 255)) << "a held image changed with the representation";
+  pool = NSAutoreleasePool::alloc()->init();
+  EXPECT_TRUE(is(firstPixel(rep->CGImage()), 0, 255, 0, 255));
+  pool->release();
+  unsigned char* data = rep->bitmapData();
+  std::memcpy(data, blue, 4);
+  pool = NSAutoreleasePool::alloc()->init();
+  EXPECT_TRUE(is(firstPixel(rep->CGImage()), 0, 0, 255, 255)) << "an image let go shows the pixels written since";
+  pool->release();
+  EXPECT_EQ(rep->bitmapData(), data) << "nobody held the image: no copy";
+  CGImageRelease(held);
+  rep->release();
+}

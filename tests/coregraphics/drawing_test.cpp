@@ -181,3 +181,71 @@ TEST_F(Drawing, StraightAlphaContextsComposeAndStoreStraightColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image of noise in a 32-bit layout (the bytes need not be valid premultiplied colour: a copy
+// only moves them).
+Image noiseImage(size_t w, size_t h, CGBitmapInfo info, uint32_t seed) {
+  Context c = makeContext(w, h, info);
+  auto* bytes = static_cast<uint8_t*>(CGBitmapContextGetData(c.get()));
+  for (size_t i = 0; i < CGBitmapContextGetBytesPerRow(c.get()) * h; ++i)
+    bytes[i] = static_cast<uint8_t>((i + seed) * 2654435761u >> 13);
+  return Image(CGBitmapContextCreateImage(c.get()));
+}
+
+}  // namespace
+
+// A copy of an image pixel for pixel moves its channels between any two 8-bit premultiplied
+// layouts (the source's alpha 255 where it has none) and touches nothing outside the rectangle;
+// a rectangle of another size, or a fractional offset, is drawn as before.
+TEST_F(Drawing, CopyPixelForPixelBetweenEveryPremultipliedLayout) {
+  const CGBitmapInfo orders[] = {kCGBitmapByteOrderDefault, kCGBitmapByteOrder32Big, kCGBitmapByteOrder32Little};
+  const CGBitmapInfo sources[] = {kCGImageAlphaPremultipliedFirst, kCGImageAlphaPremultipliedLast,
+                                  kCGImageAlphaNoneSkipFirst, kCGImageAlphaNoneSkipLast};
+  const CGBitmapInfo targets[] = {kCGImageAlphaPremultipliedFirst, kCGImageAlphaPremultipliedLast};
+  for (CGBitmapInfo fromOrder : orders) {
+    for (CGBitmapInfo from : sources) {
+      Image image = noiseImage(21, 5, from | fromOrder, from * 7 + fromOrder);
+      for (CGBitmapInfo toOrder : orders) {
+        for (CGBitmapInfo to : targets) {
+          SCOPED_TRACE(testing::Message() << "from " << (from | fromOrder) << " to " << (to | toOrder));
+          Context c = makeContext(25, 8, to | toOrder);
+          fill(c.get(), CGRectMake(0, 0, 25, 8), 0, 0.5, 1, 1);
+          CGContextSetBlendMode(c.get(), kCGBlendModeCopy);
+          CGContextDrawImage(c.get(), CGRectMake(3, 1, 21, 5), image.get());
+          for (size_t row = 0; row < 8; ++row) {
+            for (size_t x = 0; x < 25; ++x) {
+              const bool inside = x >= 3 && x < 24 && row >= 2 && row < 7;
+              CGPixelRGBA expected =
+                  inside ? CGImageGetPixel(image.get(), x - 3, row - 2) : CGPixelRGBA{0, 128, 255, 255};
+              ASSERT_EQ(CGBitmapContextGetPixel(c.get(), x, row), expected) << "at " << x << ", row " << row;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A fill of zeros is skipped only while the context knows every byte is zero: after its memory
+// was handed out, or anything was drawn, the fill runs again.
+TEST_F(Drawing, ClearingAgainAfterTheMemoryWasWrittenOrDrawnInto) {
+  Context c = makeContext(8, 4, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  const CGRect whole = CGRectMake(0, 0, 8, 4);
+  // A pointer kept from before the clears, as a program may keep one.
+  auto* memory = static_cast<uint8_t*>(CGBitmapContextGetData(c.get()));
+  CGContextClearRect(c.get(), whole);
+  memory[5] = 0xFF;
+  CGContextClearRect(c.get(), whole);
+  EXPECT_EQ(rawPixel(c.get(), 1, 0)[1], 0);
+  memory[5] = 0xFF;
+  fill(c.get(), whole, 0, 0, 0, 0);
+  EXPECT_EQ(rawPixel(c.get(), 1, 0)[1], 0) << "a copy of transparent black is a fill of zeros too";
+
+  Context fresh = makeContext(8, 4, kCGImageAlphaPremultipliedLast);
+  CGContextClearRect(fresh.get(), whole);
+  fill(fresh.get(), CGRectMake(0, 0, 2, 2), 1, 0, 0, 1, kCGBlendModeNormal);
+  fill(fresh.get(), whole, 0, 0, 0, 0);
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 0, 3), kNone);
+}
