@@ -1,5 +1,7 @@
 #include "host/EventLookup.h"
 
+#include <array>
+#include <iterator>
 #include <string_view>
 
 #include "host/EntryPoints.h"
@@ -16,9 +18,23 @@ void* FindEventHandler(REALobject target, OverlayEvent event) {
   return REALGetEventInstance(target, identity);
 }
 
-bool EventHasResult(OverlayEvent event) {
-  std::string_view declaration = OverlayEvents[event].declaration;
+namespace {
+
+bool declaresResult(const char* text) {
+  std::string_view declaration = text;
   size_t parametersEnd = declaration.rfind(')');
   if (parametersEnd != std::string_view::npos) declaration.remove_prefix(parametersEnd + 1);
   return declaration.find(" as ") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool EventHasResult(OverlayEvent event) {
+  // The declarations never change: read once, not on every event.
+  static const auto results = [] {
+    std::array<bool, std::size(OverlayEvents)> r{};
+    for (size_t i = 0; i < r.size(); ++i) r[i] = declaresResult(OverlayEvents[i].declaration);
+    return r;
+  }();
+  return results[event];
 }

@@ -48,6 +48,7 @@ std::vector<Ratio> ratios() {
       {"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", "masked avx2/3840x2160", false, 0});
   list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", "masked avx2/3840x2160", false, 1.5});
   list.push_back({"mouse moved over the bare handler", "mouse moved", "bare handler", false, 2.0});
+  list.push_back({"the view's part over the bare handler", "mouse moved, view", "bare handler", false, 0});
   list.push_back({"cached entry call over a direct call", "cached entry call", "direct call", false, 1.2});
   return list;
 }
@@ -83,7 +84,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "\nprocessor: %s\nratios of medians (speed: times as fast; cost: times as long); spread is the\n"
         "coefficient of variation of the repetitions of each side\n",
         processorName().c_str());
-    std::printf("%-46s %9s %6s %9s %6s %6s %s\n", "", "us", "cv", "us", "cv", "ratio", "target");
+    std::printf("%-46s %11s %6s %11s %6s %6s %s\n", "", "us", "cv", "us", "cv", "ratio", "target");
     for (const Ratio& r : ratios()) {
       const double of = median(r.of), to = median(r.to);
       if (!(of > 0 && to > 0)) continue;
@@ -94,7 +95,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         target =
             std::string(r.speed ? ">= " : "<= ") + std::to_string(r.target).substr(0, 3) + (met ? " met" : " NOT MET");
       }
-      std::printf("%-46s %9.1f %5.1f%% %9.1f %5.1f%% %6.2f %s\n", r.label.c_str(), of, 100 * spread(r.of), to,
+      std::printf("%-46s %11.4f %5.1f%% %11.4f %5.1f%% %6.2f %s\n", r.label.c_str(), of, 100 * spread(r.of), to,
                   100 * spread(r.to), value, target.c_str());
     }
   }
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
   simhost::Host::shared().attach(REALPluginMain, config);
   RegisterKernelBenchmarks();
   RegisterUpdateBenchmarks();
+  RegisterEventBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
