@@ -246,13 +246,13 @@ TEST_F(ScenarioRun, ArgumentsAreCheckedAndConvertedByTheDeclaration) {
       "set ov.hasShadow true\nget ov.hasShadow\n"
       "call ov.move 30 40\nget ov.Left\nget ov.Top\n"
       "picture p 4 4\nset ov.Pict p\nget ov.Pict\nset ov.Pict nil\nget ov.Pict\n"
-      "call ov.Close\n");
+      "get ov.WindowHandle\ncall ov.Close\n");
   EXPECT_EQ(failure, "");
   EXPECT_THAT(printed, ::testing::ElementsAre(
                            "new ov = Constructor(left as integer, top as integer, width as integer, height as integer, "
                            "MacAttributes as integer, WinExStyle as integer, WinStyle as integer)",
                            "ov.Alpha = 1.0", "ov.Alpha = 0.25", "ov.hasShadow = true", "ov.Left = 30", "ov.Top = 40",
-                           "ov.Pict = p", "ov.Pict = nil"));
+                           "ov.Pict = p", "ov.Pict = nil", "ov.WindowHandle = <address 1>"));
 }
 
 }  // namespace

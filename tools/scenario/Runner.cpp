@@ -569,7 +569,14 @@ struct Runner::State {
     const std::string &objectName = parts.first, &name = parts.second;
     PropertyRef p = propertyFor(objectName, name);
     Value value = p.shared ? host().getShared(kClassName, p.name) : host().get(overlays[objectName].object, p.name);
-    print(objectName + "." + p.name + " = " + describe(value));
+    std::string shown = describe(value);
+    if (p.name == "WindowHandle") {
+      // The window's address, as an Integer: labelled like the log's addresses.
+      char address[32];
+      std::snprintf(address, sizeof address, "0x%llx", static_cast<unsigned long long>(value.integer()));
+      shown = value.integer() ? withoutAddresses(address) : "0";
+    }
+    print(objectName + "." + p.name + " = " + shown);
   }
   void stepCall(const Step& s) {
     const std::pair<std::string, std::string> parts = member(s.args[0]);
