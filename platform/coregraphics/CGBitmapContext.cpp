@@ -36,6 +36,8 @@ CGContext* CGContext::initBitmap(void* data, size_t width, size_t height, size_t
     return nil;
   }
   auto* state = new CGContextPrivate();
+  // The caller of memory it gave may write there at any time.
+  state->memoryHandedOut = data != nullptr;
   if (!data) {
     state->ownedData = std::calloc(total, 1);
     if (!state->ownedData) {
@@ -67,15 +69,29 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   return CGContext::alloc()->initBitmap(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
 }
 
+void CGContextSettlePixels(CGContextPrivate* c) {
+  if (!c->clearPending) return;
+  c->clearPending = false;
+  // The pixels only: drawing never writes the rest of a row.
+  const size_t pixelBytes = c->layout.bytesPerRowFor(c->width);
+  auto* row = static_cast<uint8_t*>(c->data);
+  for (size_t y = 0; y < c->height; ++y, row += c->bytesPerRow) std::memset(row, 0, pixelBytes);
+}
+
 void* CGBitmapContextGetData(CGContextRef c) {
   if (!c) return nullptr;
+  CGContextSettlePixels(c->state());
   // The caller may write anywhere from now on.
   c->state()->memoryHandedOut = true;
   c->state()->knownClear = false;
   return c->state()->data;
 }
 
-const void* CGBitmapContextPixelsForReading(CGContextRef c) { return c ? c->state()->data : nullptr; }
+const void* CGBitmapContextPixelsForReading(CGContextRef c) {
+  if (!c) return nullptr;
+  CGContextSettlePixels(c->state());
+  return c->state()->data;
+}
 size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->state()->width : 0; }
 size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->state()->height : 0; }
 size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? c->state()->layout.bitsPerComponent : 0; }
@@ -87,6 +103,7 @@ CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) { return c ? c->sta
 
 CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
   if (!c) return nullptr;
+  CGContextSettlePixels(c->state());
   const CGContextPrivate* s = c->state();
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(s->data, s->bytesPerRow * s->height);
   if (!provider) return nullptr;

@@ -90,6 +90,7 @@ uint16_t channel16(CGFloat v) {
 void composite(CGContextPrivate* c, pixman_op_t op, pixman_image_t* source, pixman_image_t* mask,
                const CGDeviceBox& box) {
   if (box.empty()) return;
+  CGContextSettlePixels(c);
   c->knownClear = false;
   CGContextDrawingTarget target(c);
   if (!target.image()) return;
@@ -108,12 +109,17 @@ bool coversWhole(const CGContextPrivate* c, const CGDeviceBox& box) {
 }
 
 // A fill of a solid colour. Clearing, or copying transparent black, into premultiplied pixels
-// writes zero bytes: where every byte is known to be zero already that changes nothing.
+// writes zero bytes: where every byte is known to be zero already that changes nothing, and over
+// the whole bitmap it is left pending until something reads or draws.
 void fillSolid(CGContextPrivate* c, pixman_op_t op, CGFloat r, CGFloat g, CGFloat b, CGFloat a,
                const CGDeviceBox& box) {
   const bool zeros = (op == PIXMAN_OP_CLEAR || (op == PIXMAN_OP_SRC && channel16(a) == 0)) &&
                      !c->layout.straightAlpha && PIXMAN_FORMAT_A(c->layout.format) > 0;
   if (zeros && c->knownClear) return;
+  if (zeros && !c->memoryHandedOut && coversWhole(c, box)) {
+    c->knownClear = c->clearPending = true;
+    return;
+  }
   PixmanImage colour = solid(r, g, b, a);
   if (!colour) return;
   composite(c, op, colour.get(), nullptr, box);
@@ -241,6 +247,9 @@ bool copyPixelForPixel(CGContextPrivate* c, const CGImagePrivate* image, const C
   if (left < 0 || top < 0 || box.x1 + back.tx > static_cast<double>(image->width) ||
       box.y1 + back.ty > static_cast<double>(image->height))
     return false;
+  // Every pixel replaced: a clear not yet written need not be.
+  if (coversWhole(c, box)) c->clearPending = false;
+  CGContextSettlePixels(c);
   const ChannelCopy copy(from, to);
   const size_t pixels = static_cast<size_t>(box.x1 - box.x0);
   const bool stream = 2 * 4 * pixels * static_cast<size_t>(box.y1 - box.y0) > lastLevelCache() / 2;

@@ -176,6 +176,7 @@ CGPixelRGBA CGImageGetPixel(CGImageRef image, size_t x, size_t row) {
 
 CGPixelRGBA CGBitmapContextGetPixel(CGContextRef context, size_t x, size_t row) {
   if (!context) return CGPixelRGBA{0, 0, 0, 0};
+  CGContextSettlePixels(context->state());
   const CGContextPrivate* s = context->state();
   if (x >= s->width || row >= s->height) return CGPixelRGBA{0, 0, 0, 0};
   PixmanImage source = CGMakePixmanSource(s->layout, s->data, s->width, s->height, s->bytesPerRow);

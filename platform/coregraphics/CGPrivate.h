@@ -38,10 +38,13 @@ struct CGRaster {
 struct CGContextPrivate : CGRaster {
   void* data = nullptr;
   void* ownedData = nullptr;
-  // Every byte is known to be zero: the last drawing cleared the whole bitmap, and nobody was
+  // Every pixel is known to be zero: the last drawing cleared the whole bitmap, and nobody was
   // ever handed its memory to write to. A fill of zeros then changes nothing and is skipped.
   bool knownClear = false;
   bool memoryHandedOut = false;
+  // That clear is not yet written: it is written before the pixels are read or drawn into, and
+  // dropped when a copy replaces every pixel first.
+  bool clearPending = false;
   CGGState gstate;
   std::vector<CGGState> saved;
 };
@@ -62,6 +65,9 @@ PixmanImage CGMakePixmanSource(const CGPixelLayout& layout, const void* data, si
 // A premultiplied pixman image of the image's pixels (any temporary memory is owned by the
 // pixman image and freed with it). Null when the image is empty or memory runs out.
 PixmanImage CGImageMakePixmanSource(CGImageRef image);
+
+// Writes a pending clear into the memory.
+void CGContextSettlePixels(CGContextPrivate* context);
 
 // The memory of a context for the stand-in's own readers (the compositor, hit testing), which
 // never write to it; unlike CGBitmapContextGetData it lets the context keep what it knows.

@@ -243,9 +243,35 @@ TEST_F(Drawing, ClearingAgainAfterTheMemoryWasWrittenOrDrawnInto) {
   fill(c.get(), whole, 0, 0, 0, 0);
   EXPECT_EQ(rawPixel(c.get(), 1, 0)[1], 0) << "a copy of transparent black is a fill of zeros too";
 
+  std::vector<uint8_t> given(8 * 4 * 4, 0);
+  Context over = makeContext(8, 4, kCGImageAlphaPremultipliedLast, 32, given.data());
+  CGContextClearRect(over.get(), whole);
+  given[6] = 0xFF;
+  CGContextClearRect(over.get(), whole);
+  EXPECT_EQ(given[6], 0) << "memory the caller gave is the caller's to write";
+  given[6] = 0xFF;
+  EXPECT_EQ(CGBitmapContextGetPixel(over.get(), 1, 0).b, 255) << "read as the caller wrote it";
+
   Context fresh = makeContext(8, 4, kCGImageAlphaPremultipliedLast);
   CGContextClearRect(fresh.get(), whole);
   fill(fresh.get(), CGRectMake(0, 0, 2, 2), 1, 0, 0, 1, kCGBlendModeNormal);
   fill(fresh.get(), whole, 0, 0, 0, 0);
   EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 0, 3), kNone);
+
+  // A clear over a drawn context reads back as zeros, before and after a drawing over part of it.
+  fill(fresh.get(), whole, 0, 1, 0, 1);
+  CGContextClearRect(fresh.get(), whole);
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 7, 0), kNone);
+  fill(fresh.get(), whole, 0, 1, 0, 1);
+  CGContextClearRect(fresh.get(), whole);
+  fill(fresh.get(), CGRectMake(0, 0, 1, 1), 1, 0, 0, 1);
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 0, 3), kRed);
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 7, 0), kNone);
+  Image drawnOver = imageOf(1, 1, {kBlue});
+  fill(fresh.get(), whole, 0, 1, 0, 1);
+  CGContextClearRect(fresh.get(), whole);
+  CGContextSetBlendMode(fresh.get(), kCGBlendModeCopy);
+  CGContextDrawImage(fresh.get(), CGRectMake(2, 2, 1, 1), drawnOver.get());
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 2, 1), kBlue);
+  EXPECT_EQ(CGBitmapContextGetPixel(fresh.get(), 7, 3), kNone) << "a copy over part of it writes the clear first";
 }
