@@ -11,7 +11,25 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 
-OBJC_CLASS_IMPLEMENTATION(OverlayNSView, NSView)
+OBJC_CLASS_IMPLEMENTATION(
+    OverlayNSView, NSView, OBJC_METHOD(OverlayNSView, "keyDown:", keyDown), OBJC_METHOD(OverlayNSView, "keyUp:", keyUp),
+    OBJC_METHOD(OverlayNSView, "menuForEvent:", menuForEvent), OBJC_METHOD(OverlayNSView, "isOpaque", isOpaque),
+    OBJC_METHOD(OverlayNSView, "copyWithZone:", copyWithZone), OBJC_METHOD(OverlayNSView, "setFrame:", setFrame),
+    OBJC_METHOD(OverlayNSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindow),
+    OBJC_METHOD(OverlayNSView, "drawRect:", drawRect),
+    OBJC_METHOD(OverlayNSView, "acceptsFirstMouse:", acceptsFirstMouse),
+    OBJC_METHOD(OverlayNSView, "canBecomeKeyView", canBecomeKeyView),
+    OBJC_METHOD(OverlayNSView, "acceptsFirstResponder", acceptsFirstResponder),
+    OBJC_METHOD(OverlayNSView, "mouseDown:", mouseDown), OBJC_METHOD(OverlayNSView, "mouseDragged:", mouseDragged),
+    OBJC_METHOD(OverlayNSView, "mouseMoved:", mouseMoved), OBJC_METHOD(OverlayNSView, "mouseUp:", mouseUp),
+    OBJC_METHOD(OverlayNSView, "mouseEntered:", mouseEntered), OBJC_METHOD(OverlayNSView, "mouseExited:", mouseExited),
+    OBJC_METHOD(OverlayNSView, "rightMouseDown:", rightMouseDown),
+    OBJC_METHOD(OverlayNSView, "otherMouseDown:", otherMouseDown),
+    OBJC_METHOD(OverlayNSView, "rightMouseUp:", rightMouseUp),
+    OBJC_METHOD(OverlayNSView, "otherMouseUp:", otherMouseUp),
+    OBJC_METHOD(OverlayNSView, "rightMouseDragged:", rightMouseDragged),
+    OBJC_METHOD(OverlayNSView, "otherMouseDragged:", otherMouseDragged),
+    OBJC_METHOD(OverlayNSView, "scrollWheel:", scrollWheel))
 
 OverlayNSView* OverlayNSView::initWithFrame(NSRect frame, REALobject target) {
   QLX_DEBUG("%s%s", "-[OverlayNSView initWithFrame:andTarget:]");
@@ -55,7 +73,7 @@ void OverlayNSView::updateTracking() {
 }
 
 void OverlayNSView::setFrame(NSRect frame) {
-  NSView::setFrame(frame);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("setFrame:"), frame);
   updateTracking();
 }
 
@@ -137,7 +155,7 @@ void OverlayNSView::mouseDown(NSEvent* event) {
   QLX_DEBUG("%s%s", "-[OverlayNSView mouseDown:]");
   MouseInside_ = YES;
   call(event, kEventMouseDown);
-  NSView::mouseDown(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDown:"), event);
   if (target_ && OverlayData(target_)->MovableByWindowBackground) {
     if (NSWindow* window = this->window()) window->performWindowDragWithEvent(event);
   }
@@ -146,19 +164,19 @@ void OverlayNSView::mouseDown(NSEvent* event) {
 void OverlayNSView::mouseUp(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseUp);
-  NSView::mouseUp(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseUp:"), event);
 }
 
 void OverlayNSView::mouseMoved(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseMoved);
-  NSView::mouseMoved(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseMoved:"), event);
 }
 
 void OverlayNSView::mouseDragged(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseDragged);
-  NSView::mouseDragged(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDragged:"), event);
 }
 
 // Enter and exit are raised only when they change MouseInside, so that a repeated enter or an
@@ -170,7 +188,7 @@ void OverlayNSView::mouseEntered(NSEvent* event) {
     call(event, kEventMouseEnter);
     MouseInside_ = YES;
   }
-  NSView::mouseEntered(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseEntered:"), event);
 }
 
 void OverlayNSView::mouseExited(NSEvent* event) {
@@ -180,7 +198,7 @@ void OverlayNSView::mouseExited(NSEvent* event) {
     call(event, kEventMouseExit);
     MouseInside_ = NO;
   }
-  NSView::mouseExited(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseExited:"), event);
 }
 
 // The right and other buttons raise the same events as the left one and never drag the
@@ -189,7 +207,7 @@ void OverlayNSView::rightMouseDown(NSEvent* event) {
   KeepAlive keep(this);
   MouseInside_ = YES;
   call(event, kEventMouseDown);
-  NSView::rightMouseDown(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDown:"), event);
 }
 
 void OverlayNSView::otherMouseDown(NSEvent* event) {
@@ -197,33 +215,33 @@ void OverlayNSView::otherMouseDown(NSEvent* event) {
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDown:]");
   MouseInside_ = YES;
   call(event, kEventMouseDown);
-  NSView::otherMouseDown(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseDown:"), event);
 }
 
 void OverlayNSView::rightMouseUp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseUp:]");
   call(event, kEventMouseUp);
-  NSView::rightMouseUp(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseUp:"), event);
 }
 
 void OverlayNSView::otherMouseUp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseUp:]");
   call(event, kEventMouseUp);
-  NSView::otherMouseUp(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseUp:"), event);
 }
 
 void OverlayNSView::rightMouseDragged(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseDragged:]");
   call(event, kEventMouseDragged);
-  NSView::rightMouseDragged(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDragged:"), event);
 }
 
 void OverlayNSView::otherMouseDragged(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDragged:]");
   call(event, kEventMouseDragged);
-  NSView::otherMouseDragged(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseDragged:"), event);
 }

@@ -22,23 +22,23 @@ class OverlayNSView : public NSView {
   OBJC_CLASS_INTERFACE(OverlayNSView)
 
   // Keyboard and context menu; with scrollWheel: below, defined in events/OverlayNSViewKeys.cpp.
-  void keyDown(NSEvent* event) override;
-  void keyUp(NSEvent* event) override;
-  NSMenu* menuForEvent(NSEvent* event) override;
+  void keyDown(NSEvent* event);
+  void keyUp(NSEvent* event);
+  NSMenu* menuForEvent(NSEvent* event);
 
   // The image the view paints; the view owns one reference to whichever is set. No reference
   // is added for the caller.
   NSImage* currentNSImage() const { return currentNSImage_; }
   CGImageRef currentCGImage() const { return currentCGImage_; }
 
-  BOOL isOpaque() override;
+  BOOL isOpaque();
   // Answers the receiver itself with one more reference: the view is never copied.
-  NSObject* copyWithZone(NSZone* zone) override;
+  NSObject* copyWithZone(NSZone* zone);
   // initWithFrame:andTarget: nil when the inherited initialiser fails.
   OverlayNSView* initWithFrame(NSRect frame, REALobject target);
   // Replaces the tracking area by one over the current bounds, when the view has one.
   void updateTracking();
-  void setFrame(NSRect frame) override;
+  void setFrame(NSRect frame);
   // Each setter takes its own reference to the new image and drops what the view held, of
   // either kind; nil or NULL leaves the view without an image. Neither asks for a redraw.
   void setNSImage(NSImage* image);
@@ -51,30 +51,30 @@ class OverlayNSView : public NSView {
   // Offers the drawing to the program's Draw handler; without one (or when raising it fails)
   // clears the rectangle to transparent and paints the image scaled to the bounds.
   void drawInternal(NSRect dirtyRect);
-  BOOL mouseDownCanMoveWindow() override;
+  BOOL mouseDownCanMoveWindow();
   // Brackets the painting in one save and restore of the graphics state, so that what the
   // Draw handler sets does not reach later drawing.
-  void drawRect(NSRect dirtyRect) override;
-  BOOL acceptsFirstMouse(NSEvent* event) override;
+  void drawRect(NSRect dirtyRect);
+  BOOL acceptsFirstMouse(NSEvent* event);
   void setAcceptsFirst(BOOL flag);
-  BOOL canBecomeKeyView() override;
-  BOOL acceptsFirstResponder() override;
+  BOOL canBecomeKeyView();
+  BOOL acceptsFirstResponder();
   // call:withID: raises a mouse event with the event's position, measured from the top left of
   // the view, and its modifier flags.
   void call(NSEvent* event, int32_t eventID);
-  void mouseDown(NSEvent* event) override;
-  void mouseDragged(NSEvent* event) override;
-  void mouseMoved(NSEvent* event) override;
-  void mouseUp(NSEvent* event) override;
-  void mouseEntered(NSEvent* event) override;
-  void mouseExited(NSEvent* event) override;
-  void rightMouseDown(NSEvent* event) override;
-  void otherMouseDown(NSEvent* event) override;
-  void rightMouseUp(NSEvent* event) override;
-  void otherMouseUp(NSEvent* event) override;
-  void rightMouseDragged(NSEvent* event) override;
-  void otherMouseDragged(NSEvent* event) override;
-  void scrollWheel(NSEvent* event) override;
+  void mouseDown(NSEvent* event);
+  void mouseDragged(NSEvent* event);
+  void mouseMoved(NSEvent* event);
+  void mouseUp(NSEvent* event);
+  void mouseEntered(NSEvent* event);
+  void mouseExited(NSEvent* event);
+  void rightMouseDown(NSEvent* event);
+  void otherMouseDown(NSEvent* event);
+  void rightMouseUp(NSEvent* event);
+  void otherMouseUp(NSEvent* event);
+  void rightMouseDragged(NSEvent* event);
+  void otherMouseDragged(NSEvent* event);
+  void scrollWheel(NSEvent* event);
 
   // What the view holds, for the window and for tests.
   REALobject target() const { return target_; }

@@ -91,14 +91,14 @@ void OverlayNSView::keyDown(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyDown, "Event KeyDown")) return;
-  NSView::keyDown(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("keyDown:"), event);
 }
 
 void OverlayNSView::keyUp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", static_cast<void*>(event));
   if (target_ && RaiseKeyEvent(target_, event, kEventKeyUp, "Event KeyUp")) return;
-  NSView::keyUp(event);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("keyUp:"), event);
 }
 
 // Wheel events end here, taken or not: the inherited scrollWheel: is never called, so nothing

@@ -9,7 +9,17 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 
-OBJC_CLASS_IMPLEMENTATION(OverlayNSWindow, NSWindow)
+OBJC_CLASS_IMPLEMENTATION(OverlayNSWindow, NSWindow, OBJC_METHOD(OverlayNSWindow, "becomeKeyWindow", becomeKeyWindow),
+                          OBJC_METHOD(OverlayNSWindow, "resignKeyWindow", resignKeyWindow),
+                          OBJC_METHOD(OverlayNSWindow, "becomeFirstResponder", becomeFirstResponder),
+                          OBJC_METHOD(OverlayNSWindow, "resignFirstResponder", resignFirstResponder),
+                          OBJC_METHOD(OverlayNSWindow, "copyWithZone:", copyWithZone),
+                          OBJC_METHOD(OverlayNSWindow, "worksWhenModal", worksWhenModal),
+                          OBJC_METHOD(OverlayNSWindow, "isOpaque", isOpaque),
+                          OBJC_METHOD(OverlayNSWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEvents),
+                          OBJC_METHOD(OverlayNSWindow, "acceptsFirstResponder", acceptsFirstResponder),
+                          OBJC_METHOD(OverlayNSWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
+                          OBJC_METHOD(OverlayNSWindow, "isReleasedWhenClosed", isReleasedWhenClosed))
 
 namespace {
 
@@ -49,20 +59,20 @@ OverlayNSWindow* OverlayNSWindow::initWithContentRect(NSRect contentRect, NSWind
   setMovableByWindowBackground(NO);
   makeFirstResponder(view_);
   setCollectionBehavior(kCollectionBehavior);
-  QLX_DEBUG("%s%s %d", "isOpaque", NSWindow::isOpaque());
+  QLX_DEBUG("%s%s %d", "isOpaque", sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("isOpaque")));
   return this;
 }
 
 void OverlayNSWindow::becomeKeyWindow() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeKeyWindow]");
   // The window is key before the program hears of it.
-  NSWindow::becomeKeyWindow();
+  sendSuper<void>(NSWindow::class_(), OBJC_SEL("becomeKeyWindow"));
   RaiseFocusEvent(target_, kEventGotFocus, "Event GotFocus");
 }
 
 void OverlayNSWindow::resignKeyWindow() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow resignKeyWindow]");
-  NSWindow::resignKeyWindow();
+  sendSuper<void>(NSWindow::class_(), OBJC_SEL("resignKeyWindow"));
   RaiseFocusEvent(target_, kEventLostFocus, "Event LostFocus");
 }
 
@@ -88,12 +98,12 @@ BOOL OverlayNSWindow::acceptsFirstResponder() {
 
 BOOL OverlayNSWindow::becomeFirstResponder() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeFirstResponder]");
-  return NSWindow::becomeFirstResponder();
+  return sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("becomeFirstResponder"));
 }
 
 BOOL OverlayNSWindow::resignFirstResponder() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow resignFirstResponder]");
-  return NSWindow::resignFirstResponder();
+  return sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("resignFirstResponder"));
 }
 
 BOOL OverlayNSWindow::acceptsMouseMovedEvents() { return YES; }

@@ -12,27 +12,27 @@ class OverlayNSWindow : public NSWindow {
  public:
   OBJC_CLASS_INTERFACE(OverlayNSWindow)
 
-  void becomeKeyWindow() override;
-  void resignKeyWindow() override;
-  BOOL becomeFirstResponder() override;
-  BOOL resignFirstResponder() override;
+  void becomeKeyWindow();
+  void resignKeyWindow();
+  BOOL becomeFirstResponder();
+  BOOL resignFirstResponder();
   // Answers the receiver itself with one more reference: the window is never copied.
-  NSObject* copyWithZone(NSZone* zone) override;
+  NSObject* copyWithZone(NSZone* zone);
   void updateTracking();
-  BOOL worksWhenModal() override;
-  BOOL isOpaque() override;
+  BOOL worksWhenModal();
+  BOOL isOpaque();
   // The view, no reference added.
   OverlayNSView* overlayView() const { return view_; }
   // initWithContentRect:styleMask:target: the window with its view, configured as an overlay
   // and hidden; nil when the window server refuses the window.
   OverlayNSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, REALobject target);
-  BOOL acceptsMouseMovedEvents() override;
+  BOOL acceptsMouseMovedEvents();
   void setAcceptsFirst(BOOL flag);
-  BOOL acceptsFirstResponder() override;
-  BOOL canBecomeKeyWindow() override;
+  BOOL acceptsFirstResponder();
+  BOOL canBecomeKeyWindow();
   // Window and view forget the host object: no event reaches it any more.
   void clearTarget();
-  BOOL isReleasedWhenClosed() override;
+  BOOL isReleasedWhenClosed();
   void dealloc();
   // Lets the window become key from now on, makes it key and the view first responder.
   void setFocus();

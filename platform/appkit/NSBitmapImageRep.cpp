@@ -5,7 +5,8 @@
 #include <limits>
 #include <vector>
 
-OBJC_CLASS_IMPLEMENTATION(NSBitmapImageRep, NSImageRep)
+OBJC_CLASS_IMPLEMENTATION(NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "hasAlpha", hasAlphaImp),
+                          OBJC_METHOD(NSBitmapImageRep, "CGImage", CGImageImp))
 
 namespace {
 NSString* immortalString(const char* text) {
@@ -152,7 +153,7 @@ unsigned char* NSBitmapImageRep::bitmapData() {
   return sharedImage_ ? nullptr : data_;
 }
 
-CGImageRef NSBitmapImageRep::CGImage() {
+CGImageRef NSBitmapImageRep::CGImageImp() {
   if (image_) return image_;
   if (!data_) return nullptr;
   if (sharedImage_) return objc_autorelease(CGImageRetain(sharedImage_));

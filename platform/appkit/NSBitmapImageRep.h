@@ -34,12 +34,14 @@ class NSBitmapImageRep : public NSImageRep {
   NSInteger bitsPerSample() const { return 8; }
   NSInteger samplesPerPixel() const { return samplesPerPixel_; }
   BOOL isPlanar() const { return NO; }
-  BOOL hasAlpha() const override { return hasAlpha_; }
   NSString* colorSpaceName() const { return colorSpaceName_; }
-  CGImageRef CGImage() override;
   void dealloc();
 
  private:
+  // This class's answers to hasAlpha and CGImage.
+  BOOL hasAlphaImp() const { return hasAlpha_; }
+  CGImageRef CGImageImp();
+
   NSBitmapImageRep() = default;
   bool allocateBuffer();
   void materialize();

@@ -7,17 +7,19 @@
 
 class NSImageRep : public CxxObject {
  public:
-  // Deleted by the runtime's dealloc of the object's own class, through the C++ subclasses
-  // that override its virtual methods.
-  virtual ~NSImageRep() = default;
   OBJC_CLASS_INTERFACE(NSImageRep)
   NSSize size() const { return size_; }
   void setSize(NSSize size) { size_ = size; }
   NSInteger pixelsWide() const { return pixelsWide_; }
   NSInteger pixelsHigh() const { return pixelsHigh_; }
-  virtual BOOL hasAlpha() const { return NO; }
+  BOOL hasAlpha() const { return send<BOOL>(OBJC_SEL("hasAlpha")); }
   // An autoreleased image of the representation's pixels as they are now, or NULL.
-  virtual CGImageRef CGImage() { return nullptr; }
+  CGImageRef CGImage() { return send<CGImageRef>(OBJC_SEL("CGImage")); }
+
+ private:
+  // The methods that answer the messages above, this class's entries in the runtime.
+  BOOL hasAlphaImp() const { return NO; }
+  CGImageRef CGImageImp() { return nullptr; }
 
  protected:
   NSImageRep() = default;

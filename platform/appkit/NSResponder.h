@@ -10,51 +10,72 @@ class NSEvent;
 
 class NSResponder : public CxxObject {
  public:
-  // Deleted by the runtime's dealloc of the object's own class, through the C++ subclasses
-  // that override its virtual methods.
-  virtual ~NSResponder() = default;
   OBJC_CLASS_INTERFACE(NSResponder)
   NSResponder* init() { return this; }
 
   // The next responder is not retained: views point at their superview, content views at
   // their window.
   NSResponder* nextResponder() const { return nextResponder_; }
-  virtual void setNextResponder(NSResponder* responder) { nextResponder_ = responder; }
+  void setNextResponder(NSResponder* responder) { return send<void>(OBJC_SEL("setNextResponder:"), responder); }
 
-  virtual BOOL acceptsFirstResponder() { return NO; }
-  virtual BOOL becomeFirstResponder() { return YES; }
-  virtual BOOL resignFirstResponder() { return YES; }
+  BOOL acceptsFirstResponder() { return send<BOOL>(OBJC_SEL("acceptsFirstResponder")); }
+  BOOL becomeFirstResponder() { return send<BOOL>(OBJC_SEL("becomeFirstResponder")); }
+  BOOL resignFirstResponder() { return send<BOOL>(OBJC_SEL("resignFirstResponder")); }
 
-  virtual void mouseDown(NSEvent* event);
-  virtual void mouseUp(NSEvent* event);
-  virtual void mouseMoved(NSEvent* event);
-  virtual void mouseDragged(NSEvent* event);
-  virtual void mouseEntered(NSEvent* event);
-  virtual void mouseExited(NSEvent* event);
-  virtual void rightMouseDown(NSEvent* event);
-  virtual void rightMouseUp(NSEvent* event);
-  virtual void rightMouseDragged(NSEvent* event);
-  virtual void otherMouseDown(NSEvent* event);
-  virtual void otherMouseUp(NSEvent* event);
-  virtual void otherMouseDragged(NSEvent* event);
-  virtual void scrollWheel(NSEvent* event);
-  virtual void keyDown(NSEvent* event);
-  virtual void keyUp(NSEvent* event);
+  void mouseDown(NSEvent* event) { return send<void>(OBJC_SEL("mouseDown:"), event); }
+  void mouseUp(NSEvent* event) { return send<void>(OBJC_SEL("mouseUp:"), event); }
+  void mouseMoved(NSEvent* event) { return send<void>(OBJC_SEL("mouseMoved:"), event); }
+  void mouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("mouseDragged:"), event); }
+  void mouseEntered(NSEvent* event) { return send<void>(OBJC_SEL("mouseEntered:"), event); }
+  void mouseExited(NSEvent* event) { return send<void>(OBJC_SEL("mouseExited:"), event); }
+  void rightMouseDown(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseDown:"), event); }
+  void rightMouseUp(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseUp:"), event); }
+  void rightMouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseDragged:"), event); }
+  void otherMouseDown(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseDown:"), event); }
+  void otherMouseUp(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseUp:"), event); }
+  void otherMouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseDragged:"), event); }
+  void scrollWheel(NSEvent* event) { return send<void>(OBJC_SEL("scrollWheel:"), event); }
+  void keyDown(NSEvent* event) { return send<void>(OBJC_SEL("keyDown:"), event); }
+  void keyUp(NSEvent* event) { return send<void>(OBJC_SEL("keyUp:"), event); }
 
   // Sent to the last responder of the chain when nobody took an event; beeps for keyDown:.
-  virtual void noResponderFor(SEL eventSelector);
+  void noResponderFor(SEL eventSelector) { return send<void>(OBJC_SEL("noResponderFor:"), eventSelector); }
 
   // AppKit's responders do not adopt NSCopying: the inherited copyWithZone: raises
   // NSInvalidArgumentException (unrecognized selector). Subclasses that can be copied override it.
-  virtual NSObject* copyWithZone(NSZone* zone);
+  NSObject* copyWithZone(NSZone* zone) { return send<NSObject*>(OBJC_SEL("copyWithZone:"), zone); }
   NSObject* copy() { return copyWithZone(nullptr); }
+
+ private:
+  // The methods that answer the messages above, this class's entries in the runtime.
+  void setNextResponderImp(NSResponder* responder) { nextResponder_ = responder; }
+  BOOL acceptsFirstResponderImp() { return NO; }
+  BOOL becomeFirstResponderImp() { return YES; }
+  BOOL resignFirstResponderImp() { return YES; }
+  void mouseDownImp(NSEvent* event);
+  void mouseUpImp(NSEvent* event);
+  void mouseMovedImp(NSEvent* event);
+  void mouseDraggedImp(NSEvent* event);
+  void mouseEnteredImp(NSEvent* event);
+  void mouseExitedImp(NSEvent* event);
+  void rightMouseDownImp(NSEvent* event);
+  void rightMouseUpImp(NSEvent* event);
+  void rightMouseDraggedImp(NSEvent* event);
+  void otherMouseDownImp(NSEvent* event);
+  void otherMouseUpImp(NSEvent* event);
+  void otherMouseDraggedImp(NSEvent* event);
+  void scrollWheelImp(NSEvent* event);
+  void keyDownImp(NSEvent* event);
+  void keyUpImp(NSEvent* event);
+  void noResponderForImp(SEL eventSelector);
+  NSObject* copyWithZoneImp(NSZone* zone);
 
  protected:
   NSResponder() = default;
 
  private:
   // Hands the event to the next responder, or records it as unhandled at the end of the chain.
-  void passToNextResponder(SEL selector, void (NSResponder::*method)(NSEvent*), NSEvent* event);
+  void passToNextResponder(SEL selector, NSEvent* event);
 
   NSResponder* nextResponder_ = nil;
 };

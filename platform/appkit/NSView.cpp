@@ -9,7 +9,16 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder)
+OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "setFrame:", setFrameImp),
+                          OBJC_METHOD(NSView, "resizeSubviewsWithOldSize:", resizeSubviewsWithOldSizeImp),
+                          OBJC_METHOD(NSView, "resizeWithOldSuperviewSize:", resizeWithOldSuperviewSizeImp),
+                          OBJC_METHOD(NSView, "hitTest:", hitTestImp), OBJC_METHOD(NSView, "drawRect:", drawRectImp),
+                          OBJC_METHOD(NSView, "isOpaque", isOpaqueImp),
+                          OBJC_METHOD(NSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindowImp),
+                          OBJC_METHOD(NSView, "acceptsFirstMouse:", acceptsFirstMouseImp),
+                          OBJC_METHOD(NSView, "canBecomeKeyView", canBecomeKeyViewImp),
+                          OBJC_METHOD(NSView, "menuForEvent:", menuForEventImp),
+                          OBJC_METHOD(NSView, "rightMouseDown:", rightMouseDownImp))
 
 NSView* NSView::initWithFrame(NSRect frame) {
   frame_ = frame;
@@ -17,7 +26,7 @@ NSView* NSView::initWithFrame(NSRect frame) {
   return this;
 }
 
-void NSView::setFrame(NSRect frame) {
+void NSView::setFrameImp(NSRect frame) {
   NSSize oldSize = frame_.size;
   frame_ = frame;
   if (!NSEqualSizes(oldSize, frame.size)) {
@@ -26,7 +35,7 @@ void NSView::setFrame(NSRect frame) {
   }
 }
 
-void NSView::resizeSubviewsWithOldSize(NSSize oldSize) {
+void NSView::resizeSubviewsWithOldSizeImp(NSSize oldSize) {
   RetainAllScope<NSView> children(subviews_);
   for (NSView* child : children.objects()) child->resizeWithOldSuperviewSize(oldSize);
 }
@@ -48,7 +57,7 @@ void resizeAxis(double position, double length, double delta, bool minFlexible, 
 
 }  // namespace
 
-void NSView::resizeWithOldSuperviewSize(NSSize oldSuperviewSize) {
+void NSView::resizeWithOldSuperviewSizeImp(NSSize oldSuperviewSize) {
   if (!superview_) return;
   NSSize newSuperviewSize = superview_->frame_.size;
   NSAutoresizingMaskOptions mask = autoresizingMask_;
@@ -153,7 +162,7 @@ NSRect NSView::visibleRect() const {
   return convertRectFromView(visible, nil);
 }
 
-NSView* NSView::hitTest(NSPoint pointInSuperview) {
+NSView* NSView::hitTestImp(NSPoint pointInSuperview) {
   if (!NSPointInRect(pointInSuperview, frame_)) return nil;
   NSPoint local = NSMakePoint(pointInSuperview.x - frame_.origin.x, pointInSuperview.y - frame_.origin.y);
   // The last subview is drawn last, so it is the one in front.
@@ -178,7 +187,7 @@ void NSView::displayIfNeeded() {
   if (window_) window_->displayIfNeeded();
 }
 
-NSMenu* NSView::menuForEvent(NSEvent*) { return menu_; }
+NSMenu* NSView::menuForEventImp(NSEvent*) { return menu_; }
 
 void NSView::setMenu(NSMenu* menu) {
   objc_retain(menu);
@@ -186,12 +195,12 @@ void NSView::setMenu(NSMenu* menu) {
   menu_ = menu;
 }
 
-void NSView::rightMouseDown(NSEvent* event) {
+void NSView::rightMouseDownImp(NSEvent* event) {
   if (NSMenu* menu = menuForEvent(event)) {
     NSMenu::popUpContextMenu(menu, event, this);
     return;
   }
-  NSResponder::rightMouseDown(event);
+  sendSuper<void>(NSResponder::class_(), OBJC_SEL("rightMouseDown:"), event);
 }
 
 void NSView::dealloc() {

@@ -35,7 +35,7 @@ class NSView : public NSResponder {
   NSRect bounds() const { return NSRect{NSZeroPoint, frame_.size}; }
   // The one primitive that changes the frame: setFrameOrigin: and setFrameSize: and the
   // autoresizing of subviews all go through it. A change of size resizes the subviews.
-  virtual void setFrame(NSRect frame);
+  void setFrame(NSRect frame) { return send<void>(OBJC_SEL("setFrame:"), frame); }
   void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
   void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
 
@@ -51,8 +51,10 @@ class NSView : public NSResponder {
   void setAutoresizesSubviews(BOOL flag) { autoresizesSubviews_ = flag; }
   NSAutoresizingMaskOptions autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(NSAutoresizingMaskOptions mask) { autoresizingMask_ = mask; }
-  virtual void resizeSubviewsWithOldSize(NSSize oldSize);
-  virtual void resizeWithOldSuperviewSize(NSSize oldSuperviewSize);
+  void resizeSubviewsWithOldSize(NSSize oldSize) { return send<void>(OBJC_SEL("resizeSubviewsWithOldSize:"), oldSize); }
+  void resizeWithOldSuperviewSize(NSSize oldSuperviewSize) {
+    return send<void>(OBJC_SEL("resizeWithOldSuperviewSize:"), oldSuperviewSize);
+  }
 
   // The view retains the areas it holds.
   void addTrackingArea(NSTrackingArea* area);
@@ -67,7 +69,7 @@ class NSView : public NSResponder {
   // The part of the bounds not clipped away by the superviews.
   NSRect visibleRect() const;
   // The deepest view at a point given in the superview's coordinates, or nil.
-  virtual NSView* hitTest(NSPoint pointInSuperview);
+  NSView* hitTest(NSPoint pointInSuperview) { return send<NSView*>(OBJC_SEL("hitTest:"), pointInSuperview); }
 
   // Drawing. setNeedsDisplay: YES marks the view and its window; the next display cycle (or
   // the window's display) draws it through drawRect: with the window's graphics context
@@ -77,23 +79,37 @@ class NSView : public NSResponder {
   BOOL needsDisplay() const { return needsDisplay_; }
   void display();
   void displayIfNeeded();
-  virtual void drawRect(NSRect dirtyRect) {}
+  void drawRect(NSRect dirtyRect) { return send<void>(OBJC_SEL("drawRect:"), dirtyRect); }
 
-  virtual BOOL isOpaque() { return NO; }
+  BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
   // A view that is not opaque lets a click on it move a window that is movable by its
   // background.
-  virtual BOOL mouseDownCanMoveWindow() { return isOpaque() ? NO : YES; }
-  virtual BOOL acceptsFirstMouse(NSEvent* event) { return NO; }
-  virtual BOOL canBecomeKeyView() { return acceptsFirstResponder(); }
+  BOOL mouseDownCanMoveWindow() { return send<BOOL>(OBJC_SEL("mouseDownCanMoveWindow")); }
+  BOOL acceptsFirstMouse(NSEvent* event) { return send<BOOL>(OBJC_SEL("acceptsFirstMouse:"), event); }
+  BOOL canBecomeKeyView() { return send<BOOL>(OBJC_SEL("canBecomeKeyView")); }
 
   // The context menu: the inherited menuForEvent: answers the view's menu.
-  virtual NSMenu* menuForEvent(NSEvent* event);
+  NSMenu* menuForEvent(NSEvent* event) { return send<NSMenu*>(OBJC_SEL("menuForEvent:"), event); }
   NSMenu* menu() const { return menu_; }
   void setMenu(NSMenu* menu);
-  // Asks menuForEvent: and pops the menu up; without a menu the event goes up the chain.
-  void rightMouseDown(NSEvent* event) override;
 
   void dealloc();
+
+ private:
+  // The methods that answer the messages above, this class's entries in the runtime.
+  // rightMouseDown: asks menuForEvent: and pops the menu up; without a menu the event goes up
+  // the chain.
+  void rightMouseDownImp(NSEvent* event);
+  void setFrameImp(NSRect frame);
+  void resizeSubviewsWithOldSizeImp(NSSize oldSize);
+  void resizeWithOldSuperviewSizeImp(NSSize oldSuperviewSize);
+  NSView* hitTestImp(NSPoint pointInSuperview);
+  void drawRectImp(NSRect dirtyRect) {}
+  BOOL isOpaqueImp() { return NO; }
+  BOOL mouseDownCanMoveWindowImp() { return isOpaque() ? NO : YES; }
+  BOOL acceptsFirstMouseImp(NSEvent* event) { return NO; }
+  BOOL canBecomeKeyViewImp() { return acceptsFirstResponder(); }
+  NSMenu* menuForEventImp(NSEvent* event);
 
  protected:
   NSView() = default;

@@ -8,7 +8,15 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/WindowServer.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder)
+OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder, OBJC_METHOD(NSWindow, "setFrame:display:", setFrameImp),
+                          OBJC_METHOD(NSWindow, "isOpaque", isOpaqueImp),
+                          OBJC_METHOD(NSWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEventsImp),
+                          OBJC_METHOD(NSWindow, "canBecomeKeyWindow", canBecomeKeyWindowImp),
+                          OBJC_METHOD(NSWindow, "becomeKeyWindow", becomeKeyWindowImp),
+                          OBJC_METHOD(NSWindow, "resignKeyWindow", resignKeyWindowImp),
+                          OBJC_METHOD(NSWindow, "makeFirstResponder:", makeFirstResponderImp),
+                          OBJC_METHOD(NSWindow, "isReleasedWhenClosed", isReleasedWhenClosedImp),
+                          OBJC_METHOD(NSWindow, "worksWhenModal", worksWhenModalImp))
 
 NSWindow* NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
                                         BOOL defer) {
@@ -52,7 +60,7 @@ void NSWindow::layoutContentView() {
   contentView_->setFrame(NSMakeRect(0, 0, content.size.width, content.size.height));
 }
 
-void NSWindow::setFrame(NSRect frame, BOOL display) {
+void NSWindow::setFrameImp(NSRect frame, BOOL display) {
   WindowServer::shared().raiseIfFailing("setFrame:display:");
   NSSize oldSize = frame_.size;
   frame_ = frame;
@@ -163,19 +171,19 @@ BOOL NSWindow::isVisible() const {
 
 BOOL NSWindow::isKeyWindow() const { return WindowServer::shared().keyWindow() == this ? YES : NO; }
 
-BOOL NSWindow::canBecomeKeyWindow() {
+BOOL NSWindow::canBecomeKeyWindowImp() {
   return (styleMask_ & (NSWindowStyleMaskTitled | NSWindowStyleMaskResizable)) ? YES : NO;
 }
 
-void NSWindow::becomeKeyWindow() {
+void NSWindow::becomeKeyWindowImp() {
   WindowServer::shared().postWindowNotification("NSWindowDidBecomeKeyNotification", this);
 }
 
-void NSWindow::resignKeyWindow() {
+void NSWindow::resignKeyWindowImp() {
   WindowServer::shared().postWindowNotification("NSWindowDidResignKeyNotification", this);
 }
 
-BOOL NSWindow::makeFirstResponder(NSResponder* responder) {
+BOOL NSWindow::makeFirstResponderImp(NSResponder* responder) {
   NSResponder* current = firstResponder();
   if (responder == current) return YES;
   if (!current->resignFirstResponder()) return NO;

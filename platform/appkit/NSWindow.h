@@ -72,7 +72,7 @@ class NSWindow : public NSResponder {
   NSRect frame() const;
   // Moves and resizes the window; the content view follows the new content size (and resizes
   // its subviews). With display YES the window is drawn at once.
-  virtual void setFrame(NSRect frame, BOOL display);
+  void setFrame(NSRect frame, BOOL display) { return send<void>(OBJC_SEL("setFrame:display:"), frame, display); }
   void setFrameOrigin(NSPoint origin);
   NSWindowStyleMask styleMask() const { return styleMask_; }
 
@@ -80,7 +80,7 @@ class NSWindow : public NSResponder {
   void setLevel(NSWindowLevel level);
   double alphaValue() const { return alphaValue_; }
   void setAlphaValue(double alpha);
-  virtual BOOL isOpaque() { return opaque_; }
+  BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
   void setOpaque(BOOL flag) { opaque_ = flag; }
   BOOL hasShadow() const;
   void setHasShadow(BOOL flag);
@@ -103,7 +103,7 @@ class NSWindow : public NSResponder {
   // for good: YES lets every event through, NO takes them over the whole frame.
   BOOL ignoresMouseEvents() const;
   void setIgnoresMouseEvents(BOOL flag);
-  virtual BOOL acceptsMouseMovedEvents() { return acceptsMouseMovedEvents_; }
+  BOOL acceptsMouseMovedEvents() { return send<BOOL>(OBJC_SEL("acceptsMouseMovedEvents")); }
   void setAcceptsMouseMovedEvents(BOOL flag) { acceptsMouseMovedEvents_ = flag; }
   BOOL isMovableByWindowBackground() const { return movableByWindowBackground_; }
   void setMovableByWindowBackground(BOOL flag);
@@ -118,17 +118,17 @@ class NSWindow : public NSResponder {
   BOOL isVisible() const;
   BOOL isKeyWindow() const;
   // Titled windows can become key, borderless ones cannot, unless a subclass says otherwise.
-  virtual BOOL canBecomeKeyWindow();
+  BOOL canBecomeKeyWindow() { return send<BOOL>(OBJC_SEL("canBecomeKeyWindow")); }
   // Sent on every change of the key window; the inherited methods post
   // NSWindowDidBecomeKeyNotification / NSWindowDidResignKeyNotification.
-  virtual void becomeKeyWindow();
-  virtual void resignKeyWindow();
+  void becomeKeyWindow() { return send<void>(OBJC_SEL("becomeKeyWindow")); }
+  void resignKeyWindow() { return send<void>(OBJC_SEL("resignKeyWindow")); }
 
   // Asks the current first responder to resign and the new one acceptsFirstResponder and
   // becomeFirstResponder. NO only when the current one will not resign (it stays); a new one
   // that refuses leaves the window itself first responder, and the answer is YES. nil makes
   // the window first responder.
-  virtual BOOL makeFirstResponder(NSResponder* responder);
+  BOOL makeFirstResponder(NSResponder* responder) { return send<BOOL>(OBJC_SEL("makeFirstResponder:"), responder); }
   // Never nil: the window itself when no view is first responder.
   NSResponder* firstResponder() const { return firstResponder_ ? firstResponder_ : const_cast<NSWindow*>(this); }
 
@@ -148,11 +148,11 @@ class NSWindow : public NSResponder {
   // Starts a window drag: while the left button stays down the window follows the pointer.
   void performWindowDragWithEvent(NSEvent* event);
 
-  virtual BOOL isReleasedWhenClosed() { return releasedWhenClosed_; }
+  BOOL isReleasedWhenClosed() { return send<BOOL>(OBJC_SEL("isReleasedWhenClosed")); }
   void setReleasedWhenClosed(BOOL flag) { releasedWhenClosed_ = flag; }
   // Orders the window out and, when it is released when closed, releases it.
   void close();
-  virtual BOOL worksWhenModal() { return NO; }
+  BOOL worksWhenModal() { return send<BOOL>(OBJC_SEL("worksWhenModal")); }
 
   NSPoint convertPointToScreen(NSPoint point) const;
   NSPoint convertPointFromScreen(NSPoint point) const;
@@ -160,6 +160,18 @@ class NSWindow : public NSResponder {
   NSRect convertRectFromScreen(NSRect rect) const;
 
   void dealloc();
+
+ private:
+  // The methods that answer the messages above, this class's entries in the runtime.
+  void setFrameImp(NSRect frame, BOOL display);
+  BOOL isOpaqueImp() { return opaque_; }
+  BOOL acceptsMouseMovedEventsImp() { return acceptsMouseMovedEvents_; }
+  BOOL canBecomeKeyWindowImp();
+  void becomeKeyWindowImp();
+  void resignKeyWindowImp();
+  BOOL makeFirstResponderImp(NSResponder* responder);
+  BOOL isReleasedWhenClosedImp() { return releasedWhenClosed_; }
+  BOOL worksWhenModalImp() { return NO; }
 
  protected:
   NSWindow() = default;

@@ -5,6 +5,8 @@
 // description of each class call the C++ methods of that class.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/objc/NSObjectPrivate.h"
 
 class CxxObject : public NSObject {
@@ -13,6 +15,13 @@ class CxxObject : public NSObject {
   // the inherited dealloc; the runtime's dealloc of the object's class then deletes the object.
   void dealloc() {}
   NSString* description() const;
+
+ protected:
+  // [super selector]: the method as superclass (the superclass of the implementing class) has it.
+  template <class R, class... A>
+  R sendSuper(Class superclass, SEL selector, A... arguments) const {
+    return objc::sendSuper<R>(superclass, const_cast<CxxObject*>(this), selector, arguments...);
+  }
 
  protected:
   CxxObject();
@@ -36,11 +45,35 @@ NSString* qlx_cxxDescription(id self, SEL) {
   return static_cast<T*>(static_cast<NSObject*>(self))->description();
 }
 
-// Registers the runtime class of a C++ framework class.
-Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description);
+// The IMP of a C++ method of class T: calls it on the receiver, which is a T.
+template <class T, auto Method>
+struct CxxMethod;
+template <class T, class C, class R, class... A, R (C::*Method)(A...)>
+struct CxxMethod<T, Method> {
+  static R call(id self, SEL, A... arguments) {
+    return (static_cast<T*>(static_cast<NSObject*>(self))->*Method)(arguments...);
+  }
+};
+template <class T, class C, class R, class... A, R (C::*Method)(A...) const>
+struct CxxMethod<T, Method> {
+  static R call(id self, SEL, A... arguments) {
+    return (static_cast<T*>(static_cast<NSObject*>(self))->*Method)(arguments...);
+  }
+};
+
+// One row of a class's method table: the selector and the C++ method of Name that answers it.
+#define OBJC_METHOD(Name, selector, method) \
+  ObjcMethod { selector, objc::imp(&CxxMethod<Name, &Name::method>::call) }
+
+// Registers the runtime class of a C++ framework class with its dealloc, its description and
+// the methods of its table.
+Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description,
+                           std::initializer_list<ObjcMethod> methods = {});
 
 template <class T>
 T* qlx_adoptCxxObject(T* object, Class cls) {
+  // A vtable pointer would come before isa: the C++ pointer would not be the runtime object.
+  static_assert(!std::is_polymorphic_v<T>, "framework classes answer messages, not virtual calls");
   object->class_pointer = cls;
   return object;
 }
@@ -51,9 +84,11 @@ T* qlx_adoptCxxObject(T* object, Class cls) {
   static Class class_();           \
   static Name* alloc() { return qlx_adoptCxxObject(new Name(), Name::class_()); }
 
-#define OBJC_CLASS_IMPLEMENTATION(Name, Super)                                                              \
+// The methods that the class answers by message follow as OBJC_METHOD rows; a subclass lists
+// each method it overrides, so that a message reaches it whatever the static type of the caller.
+#define OBJC_CLASS_IMPLEMENTATION(Name, Super, ...)                                                         \
   Class Name::class_() {                                                                                    \
     static const Class cls = qlx_registerCxxClass(Super::class_(), #Name, objc::imp(&qlx_cxxDealloc<Name>), \
-                                                  objc::imp(&qlx_cxxDescription<Name>));                    \
+                                                  objc::imp(&qlx_cxxDescription<Name>), {__VA_ARGS__});     \
     return cls;                                                                                             \
   }

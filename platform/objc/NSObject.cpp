@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSException.h"
@@ -83,7 +84,7 @@ id unrecognized(id self, SEL selector) {
 }
 IMP forwardUnrecognized(id, SEL) { return objc::imp(&unrecognized); }
 
-void addMethods(Class cls, std::initializer_list<ObjcMethod> methods) {
+void addMethods(Class cls, const std::vector<ObjcMethod>& methods) {
   for (const ObjcMethod& m : methods) class_addMethod(cls, sel_registerName(m.selector), m.implementation, kAnyMethod);
 }
 
@@ -122,8 +123,8 @@ NSObjectTail& qlx_objectTail(id object) {
   return *reinterpret_cast<NSObjectTail*>(reinterpret_cast<char*>(object) + kTailOffset);
 }
 
-Class qlx_defineClass(Class superclass, const char* name, std::initializer_list<ObjcMethod> instanceMethods,
-                      std::initializer_list<ObjcMethod> classMethods, size_t stateSize, size_t stateAlignment) {
+Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
+                      const std::vector<ObjcMethod>& classMethods, size_t stateSize, size_t stateAlignment) {
   Class cls = objc_allocateClassPair(superclass, name, 0);
   if (!cls) return Nil;
   if (stateSize) {
@@ -137,8 +138,13 @@ Class qlx_defineClass(Class superclass, const char* name, std::initializer_list<
   return cls;
 }
 
-Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description) {
-  return qlx_defineClass(superclass, name, {{"dealloc", dealloc}, {"description", description}});
+Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description,
+                           std::initializer_list<ObjcMethod> methods) {
+  // Every method goes in before the class is registered: GCC's class_replaceMethod would
+  // replace an inherited method in the superclass that has it.
+  std::vector<ObjcMethod> all{{"dealloc", dealloc}, {"description", description}};
+  all.insert(all.end(), methods.begin(), methods.end());
+  return qlx_defineClass(superclass, name, all);
 }
 
 void NSObject::makeImmortal() {

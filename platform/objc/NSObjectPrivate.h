@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "platform/objc/NSObject.h"
 
@@ -24,8 +25,8 @@ struct ObjcMethod {
 
 // Makes and registers a class under superclass with instance and class methods and, when
 // stateSize is not 0, one ivar "qlx_state" of that size and alignment.
-Class qlx_defineClass(Class superclass, const char* name, std::initializer_list<ObjcMethod> instanceMethods,
-                      std::initializer_list<ObjcMethod> classMethods = {}, size_t stateSize = 0,
+Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
+                      const std::vector<ObjcMethod>& classMethods = {}, size_t stateSize = 0,
                       size_t stateAlignment = 1);
 
 // The state of a class kept in its "qlx_state" ivar: built by the class's init methods,

@@ -1,7 +1,29 @@
 #include "tests/appkit/appkit_support.h"
 
-OBJC_CLASS_IMPLEMENTATION(RecordingView, NSView)
-OBJC_CLASS_IMPLEMENTATION(RecordingWindow, NSWindow)
+OBJC_CLASS_IMPLEMENTATION(
+    RecordingView, NSView, OBJC_METHOD(RecordingView, "mouseDown:", mouseDown),
+    OBJC_METHOD(RecordingView, "mouseUp:", mouseUp), OBJC_METHOD(RecordingView, "mouseMoved:", mouseMoved),
+    OBJC_METHOD(RecordingView, "mouseDragged:", mouseDragged),
+    OBJC_METHOD(RecordingView, "mouseEntered:", mouseEntered), OBJC_METHOD(RecordingView, "mouseExited:", mouseExited),
+    OBJC_METHOD(RecordingView, "rightMouseDown:", rightMouseDown),
+    OBJC_METHOD(RecordingView, "rightMouseUp:", rightMouseUp),
+    OBJC_METHOD(RecordingView, "rightMouseDragged:", rightMouseDragged),
+    OBJC_METHOD(RecordingView, "otherMouseDown:", otherMouseDown),
+    OBJC_METHOD(RecordingView, "otherMouseUp:", otherMouseUp),
+    OBJC_METHOD(RecordingView, "otherMouseDragged:", otherMouseDragged),
+    OBJC_METHOD(RecordingView, "scrollWheel:", scrollWheel), OBJC_METHOD(RecordingView, "keyDown:", keyDown),
+    OBJC_METHOD(RecordingView, "keyUp:", keyUp), OBJC_METHOD(RecordingView, "menuForEvent:", menuForEvent),
+    OBJC_METHOD(RecordingView, "acceptsFirstResponder", acceptsFirstResponder),
+    OBJC_METHOD(RecordingView, "becomeFirstResponder", becomeFirstResponder),
+    OBJC_METHOD(RecordingView, "resignFirstResponder", resignFirstResponder),
+    OBJC_METHOD(RecordingView, "acceptsFirstMouse:", acceptsFirstMouse),
+    OBJC_METHOD(RecordingView, "drawRect:", drawRect), OBJC_METHOD(RecordingView, "setFrame:", setFrame))
+OBJC_CLASS_IMPLEMENTATION(RecordingWindow, NSWindow,
+                          OBJC_METHOD(RecordingWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
+                          OBJC_METHOD(RecordingWindow, "becomeKeyWindow", becomeKeyWindow),
+                          OBJC_METHOD(RecordingWindow, "resignKeyWindow", resignKeyWindow),
+                          OBJC_METHOD(RecordingWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEvents),
+                          OBJC_METHOD(RecordingWindow, "resignFirstResponder", resignFirstResponder))
 
 namespace {
 Call windowCall(const std::string& who, const char* what) {
@@ -63,10 +85,10 @@ void RecordingView::record(const char* what, NSEvent* e) {
   log->push_back(call);
 }
 
-#define RECORD_AND_PASS(method, selector)  \
-  void RecordingView::method(NSEvent* e) { \
-    record(selector, e);                   \
-    if (passOn) NSView::method(e);         \
+#define RECORD_AND_PASS(method, selector)                                 \
+  void RecordingView::method(NSEvent* e) {                                \
+    record(selector, e);                                                  \
+    if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL(selector), e); \
   }
 
 RECORD_AND_PASS(mouseUp, "mouseUp:")
@@ -86,7 +108,7 @@ RECORD_AND_PASS(keyUp, "keyUp:")
 
 void RecordingView::mouseDown(NSEvent* e) {
   record("mouseDown:", e);
-  if (passOn) NSView::mouseDown(e);
+  if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDown:"), e);
   if (dragsWindow && window()) window()->performWindowDragWithEvent(e);
 }
 
@@ -94,12 +116,12 @@ void RecordingView::mouseDown(NSEvent* e) {
 // view passes events on.
 void RecordingView::rightMouseDown(NSEvent* e) {
   record("rightMouseDown:", e);
-  if (passOn) NSView::rightMouseDown(e);
+  if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDown:"), e);
 }
 
 NSMenu* RecordingView::menuForEvent(NSEvent* e) {
   record("menuForEvent:", e);
-  return NSView::menuForEvent(e);
+  return sendSuper<NSMenu*>(NSView::class_(), OBJC_SEL("menuForEvent:"), e);
 }
 
 BOOL RecordingView::becomeFirstResponder() {
@@ -129,7 +151,7 @@ void RecordingView::drawRect(NSRect dirtyRect) {
 
 void RecordingView::setFrame(NSRect frame) {
   ++setFrameCount;
-  NSView::setFrame(frame);
+  sendSuper<void>(NSView::class_(), OBJC_SEL("setFrame:"), frame);
 }
 
 RecordingWindow* RecordingWindow::make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey) {
@@ -145,13 +167,13 @@ RecordingWindow* RecordingWindow::make(NSRect contentRect, const std::string& na
 void RecordingWindow::becomeKeyWindow() {
   keyStateDuringCalls.push_back(isKeyWindow());
   if (log) log->push_back(windowCall(name, "becomeKeyWindow"));
-  NSWindow::becomeKeyWindow();
+  sendSuper<void>(NSWindow::class_(), OBJC_SEL("becomeKeyWindow"));
 }
 
 void RecordingWindow::resignKeyWindow() {
   keyStateDuringCalls.push_back(isKeyWindow());
   if (log) log->push_back(windowCall(name, "resignKeyWindow"));
-  NSWindow::resignKeyWindow();
+  sendSuper<void>(NSWindow::class_(), OBJC_SEL("resignKeyWindow"));
 }
 
 BOOL RecordingWindow::resignFirstResponder() {

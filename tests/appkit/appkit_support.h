@@ -44,28 +44,28 @@ class RecordingView : public NSView {
   // An autoreleased view.
   static RecordingView* make(NSRect frame, const std::string& name, CallLog* log);
 
-  void mouseDown(NSEvent* e) override;
-  void mouseUp(NSEvent* e) override;
-  void mouseMoved(NSEvent* e) override;
-  void mouseDragged(NSEvent* e) override;
-  void mouseEntered(NSEvent* e) override;
-  void mouseExited(NSEvent* e) override;
-  void rightMouseDown(NSEvent* e) override;
-  void rightMouseUp(NSEvent* e) override;
-  void rightMouseDragged(NSEvent* e) override;
-  void otherMouseDown(NSEvent* e) override;
-  void otherMouseUp(NSEvent* e) override;
-  void otherMouseDragged(NSEvent* e) override;
-  void scrollWheel(NSEvent* e) override;
-  void keyDown(NSEvent* e) override;
-  void keyUp(NSEvent* e) override;
-  NSMenu* menuForEvent(NSEvent* e) override;
-  BOOL acceptsFirstResponder() override { return acceptsFirstResponder_; }
-  BOOL becomeFirstResponder() override;
-  BOOL resignFirstResponder() override;
-  BOOL acceptsFirstMouse(NSEvent* e) override;
-  void drawRect(NSRect dirtyRect) override;
-  void setFrame(NSRect frame) override;
+  void mouseDown(NSEvent* e);
+  void mouseUp(NSEvent* e);
+  void mouseMoved(NSEvent* e);
+  void mouseDragged(NSEvent* e);
+  void mouseEntered(NSEvent* e);
+  void mouseExited(NSEvent* e);
+  void rightMouseDown(NSEvent* e);
+  void rightMouseUp(NSEvent* e);
+  void rightMouseDragged(NSEvent* e);
+  void otherMouseDown(NSEvent* e);
+  void otherMouseUp(NSEvent* e);
+  void otherMouseDragged(NSEvent* e);
+  void scrollWheel(NSEvent* e);
+  void keyDown(NSEvent* e);
+  void keyUp(NSEvent* e);
+  NSMenu* menuForEvent(NSEvent* e);
+  BOOL acceptsFirstResponder() { return acceptsFirstResponder_; }
+  BOOL becomeFirstResponder();
+  BOOL resignFirstResponder();
+  BOOL acceptsFirstMouse(NSEvent* e);
+  void drawRect(NSRect dirtyRect);
+  void setFrame(NSRect frame);
 
   std::string name;
   CallLog* log = nullptr;
@@ -97,11 +97,11 @@ class RecordingWindow : public NSWindow {
   // An owned (+1) visible-or-not borderless window with the given content rectangle.
   static RecordingWindow* make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey = YES);
 
-  BOOL canBecomeKeyWindow() override { return canBecomeKey_; }
-  void becomeKeyWindow() override;
-  void resignKeyWindow() override;
-  BOOL acceptsMouseMovedEvents() override { return acceptsMoved_; }
-  BOOL resignFirstResponder() override;
+  BOOL canBecomeKeyWindow() { return canBecomeKey_; }
+  void becomeKeyWindow();
+  void resignKeyWindow();
+  BOOL acceptsMouseMovedEvents() { return acceptsMoved_; }
+  BOOL resignFirstResponder();
 
   std::string name;
   CallLog* log = nullptr;

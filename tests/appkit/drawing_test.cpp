@@ -236,7 +236,7 @@ NSImage* redBlueImage(NSSize size) {
 class ImageView : public RecordingView {
  public:
   OBJC_CLASS_INTERFACE(ImageView)
-  void drawRect(NSRect dirty) override {
+  void drawRect(NSRect dirty) {
     NSColor::clearColor()->set();
     NSRectFill(dirty);
     image->drawInRect(destination, source, operation, fraction);
@@ -249,7 +249,7 @@ class ImageView : public RecordingView {
  protected:
   ImageView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(ImageView, RecordingView)
+OBJC_CLASS_IMPLEMENTATION(ImageView, RecordingView, OBJC_METHOD(ImageView, "drawRect:", drawRect))
 
 TEST_F(AppKitDrawingTest, ImagesDrawScaledFromTheirSourceRectangle) {
   struct Case {

@@ -349,7 +349,7 @@ TEST_F(WindowServerInputTest, MouseMovedGoesToTheKeyWindowThatAcceptsIt) {
 class ClosingView : public RecordingView {
  public:
   OBJC_CLASS_INTERFACE(ClosingView)
-  void mouseDown(NSEvent* e) override {
+  void mouseDown(NSEvent* e) {
     RecordingView::mouseDown(e);
     NSWindow* window = owner;
     owner = nullptr;
@@ -363,7 +363,7 @@ class ClosingView : public RecordingView {
  protected:
   ClosingView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(ClosingView, RecordingView)
+OBJC_CLASS_IMPLEMENTATION(ClosingView, RecordingView, OBJC_METHOD(ClosingView, "mouseDown:", mouseDown))
 
 TEST_F(WindowServerInputTest, ObjectsReleasedDuringDeliveryOutliveTheCall) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);

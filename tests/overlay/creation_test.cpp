@@ -66,8 +66,8 @@ TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
   EXPECT_EQ(w->alphaValue(), 1.0);
   EXPECT_TRUE(w->hasShadow());
   EXPECT_EQ(w->backgroundColor(), NSColor::clearColor());
-  EXPECT_FALSE(w->NSWindow::isOpaque()) << "the window was set not opaque";
-  EXPECT_TRUE(w->NSWindow::acceptsMouseMovedEvents()) << "the window was set to accept mouse moves";
+  EXPECT_FALSE(objc::sendSuper<BOOL>(NSWindow::class_(), w, OBJC_SEL("isOpaque"))) << "the window was set not opaque";
+  EXPECT_TRUE(objc::sendSuper<BOOL>(NSWindow::class_(), w, OBJC_SEL("acceptsMouseMovedEvents"))) << "the window was set to accept mouse moves";
   EXPECT_FALSE(w->ignoresMouseEvents());
   EXPECT_FALSE(w->isMovableByWindowBackground());
   EXPECT_EQ(w->collectionBehavior(), 0x141u);

@@ -56,6 +56,45 @@ TEST_F(Focus, TheOverlayCannotBecomeKeyUntilSetFocusAndThenForGood) {
   other->release();
 }
 
+BOOL refuseKey(id, SEL) { return NO; }
+
+// The window server asks the window by message: an answer changed in the runtime is the answer
+// it acts on, whatever the C++ type it holds the window as.
+TEST_F(Focus, TheWindowServersQuestionReachesTheOverlaysMethodByMessage) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  w->setFocus();
+  NSWindow* other = documentWindow();
+  other->makeKeyAndOrderFront(nil);
+  ASSERT_FALSE(w->isKeyWindow());
+
+  SEL question = OBJC_SEL("canBecomeKeyWindow");
+  IMP overlays = class_replaceMethod(OverlayNSWindow::class_(), question, objc::imp(&refuseKey), "C@:");
+  ASSERT_NE(overlays, nullptr) << "the overlay's class has its own canBecomeKeyWindow";
+  server().click(onScreen(overlay, 10, 10));
+  EXPECT_FALSE(w->isKeyWindow()) << "the click asked the runtime, which now says NO";
+  EXPECT_TRUE(other->isKeyWindow());
+
+  class_replaceMethod(OverlayNSWindow::class_(), question, overlays, "C@:");
+  server().click(onScreen(overlay, 10, 10));
+  EXPECT_TRUE(w->isKeyWindow()) << "the overlay's own answer again";
+  other->release();
+}
+
+// A method added to a framework class after the overlay's class was made is inherited at once.
+TEST_F(Focus, AMethodAddedLaterToNSWindowIsFoundThroughRespondsToSelector) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  SEL added = sel_registerName("qlxTestAddedLater");
+  EXPECT_FALSE(w->respondsToSelector(added));
+  ASSERT_TRUE(class_addMethod(NSWindow::class_(), added, objc::imp(&refuseKey), "C@:"));
+  EXPECT_TRUE(w->respondsToSelector(added));
+  EXPECT_FALSE(objc::send<BOOL>(w, added));
+  NSView* view = NSView::alloc()->init();
+  EXPECT_FALSE(view->respondsToSelector(added)) << "views do not have it";
+  view->release();
+}
+
 TEST_F(Focus, SetFocusRaisesGotFocusBeforeMakingTheViewFirstResponder) {
   Value overlay = shownOverlay();
   OverlayNSWindow* w = windowOf(overlay);

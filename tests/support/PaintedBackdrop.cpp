@@ -3,7 +3,8 @@
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSGraphics.h"
 
-OBJC_CLASS_IMPLEMENTATION(PaintedBackdrop, NSView)
+OBJC_CLASS_IMPLEMENTATION(PaintedBackdrop, NSView, OBJC_METHOD(PaintedBackdrop, "hitTest:", hitTest),
+                          OBJC_METHOD(PaintedBackdrop, "drawRect:", drawRect))
 
 void PaintedBackdrop::fill(NSView* view) {
   NSRect bounds = view->bounds();

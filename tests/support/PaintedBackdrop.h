@@ -13,8 +13,8 @@ class PaintedBackdrop : public NSView {
   // reference to it.
   static void fill(NSView* view);
 
-  NSView* hitTest(NSPoint) override { return nil; }
-  void drawRect(NSRect dirtyRect) override;
+  NSView* hitTest(NSPoint) { return nil; }
+  void drawRect(NSRect dirtyRect);
 
  protected:
   PaintedBackdrop() = default;

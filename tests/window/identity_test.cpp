@@ -122,6 +122,32 @@ TEST_F(Identity, WithTheSiblingsTheWrappersAreSharedThroughTheDictionary) {
   for (const auto& c : cases) EXPECT_TRUE(host().get(unopened, c.property).isNil()) << c.property;
 }
 
+// What the plugin keys the shared dictionary with, wraps for the siblings and hands out as the
+// handle is the runtime object itself: messages sent to that pointer reach the window and view.
+TEST_F(Identity, ThePointerHandedToTheSiblingsIsTheRuntimeObject) {
+  simhost::loadSiblings(simhost::SiblingPlugins::everything());
+  Value overlay = openOverlay(100, 50, 300, 200);
+  auto instances =
+      objc::sendClass<CFMutableDictionaryRef>(NSException::class_(), OBJC_SEL("GetInstancesDictionaryQLX"));
+  ASSERT_NE(instances, nullptr);
+  const struct {
+    const char* property;
+    const char* runtimeClass;
+    const char* frameworkClass;
+  } cases[] = {{"NSWindow", "OverlayNSWindow", "NSWindow"}, {"NSView", "OverlayNSView", "NSView"}};
+  for (const auto& c : cases) {
+    Value wrapper = host().get(overlay, c.property);
+    ASSERT_FALSE(wrapper.isNil()) << c.property;
+    auto* object = static_cast<id>(simhost::wrappedObject(wrapper.object()));
+    EXPECT_EQ(CFDictionaryGetValue(instances, object), wrapper.object()) << c.property;
+    EXPECT_EQ(object_getClass(object), objc_getClass(c.runtimeClass)) << c.property;
+    EXPECT_TRUE(objc::send<BOOL>(object, OBJC_SEL("isKindOfClass:"), objc_getClass(c.frameworkClass))) << c.property;
+  }
+  auto* window = reinterpret_cast<id>(static_cast<intptr_t>(host().get(overlay, "WindowHandle").integer()));
+  EXPECT_EQ(object_getClass(window), objc_getClass("OverlayNSWindow"));
+  EXPECT_EQ(static_cast<NSObject*>(windowOf(overlay)), window);
+}
+
 TEST_F(Identity, WithoutTheDictionaryEachReadMakesANewWrapperDownTheClassChain) {
   simhost::SiblingPlugins siblings;
   siblings.classes = {"NSObjectQLX", "NSResponderQLX", "NSWindowQLX", "NSViewQLX"};

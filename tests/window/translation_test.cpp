@@ -13,24 +13,26 @@ using simhost::Value;
 class FailingView : public NSView {
  public:
   OBJC_CLASS_INTERFACE(FailingView)
-  void drawRect(NSRect) override { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
+  void drawRect(NSRect) { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
 
  protected:
   FailingView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(FailingView, NSView)
+OBJC_CLASS_IMPLEMENTATION(FailingView, NSView, OBJC_METHOD(FailingView, "drawRect:", drawRect))
 
 // A key window of the program that fails to give up key status.
 class ClingingWindow : public NSWindow {
  public:
   OBJC_CLASS_INTERFACE(ClingingWindow)
-  BOOL canBecomeKeyWindow() override { return YES; }
-  void resignKeyWindow() override { NSException::raise("NSInternalInconsistencyException", "staying key"); }
+  BOOL canBecomeKeyWindow() { return YES; }
+  void resignKeyWindow() { NSException::raise("NSInternalInconsistencyException", "staying key"); }
 
  protected:
   ClingingWindow() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(ClingingWindow, NSWindow)
+OBJC_CLASS_IMPLEMENTATION(ClingingWindow, NSWindow,
+                          OBJC_METHOD(ClingingWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
+                          OBJC_METHOD(ClingingWindow, "resignKeyWindow", resignKeyWindow))
 
 class Translation : public OverlayTest {
  protected:

@@ -82,12 +82,13 @@ TEST_F(Visibility, WithoutAWindowTheEventsAreStillRaised) {
 class RefusingWindow : public NSWindow {
  public:
   OBJC_CLASS_INTERFACE(RefusingWindow)
-  BOOL canBecomeKeyWindow() override { NSException::raise("NSInternalInconsistencyException", "no key for %s", "you"); }
+  BOOL canBecomeKeyWindow() { NSException::raise("NSInternalInconsistencyException", "no key for %s", "you"); }
 
  protected:
   RefusingWindow() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(RefusingWindow, NSWindow)
+OBJC_CLASS_IMPLEMENTATION(RefusingWindow, NSWindow,
+                          OBJC_METHOD(RefusingWindow, "canBecomeKeyWindow", canBecomeKeyWindow))
 
 TEST_F(Visibility, ACocoaExceptionWhileOrderingRaisesNoEventButAHostException) {
   Value overlay = openOverlay(100, 50, 300, 200);

@@ -27,9 +27,9 @@ class DesktopPictureView : public NSView {
     image_ = CGImageRetain(image);
     return this;
   }
-  NSView* hitTest(NSPoint) override { return nil; }
-  BOOL isOpaque() override { return YES; }
-  void drawRect(NSRect) override {
+  NSView* hitTest(NSPoint) { return nil; }
+  BOOL isOpaque() { return YES; }
+  void drawRect(NSRect) {
     NSGraphicsContext* current = NSGraphicsContext::currentContext();
     if (current && image_) CGContextDrawImage(current->CGContext(), bounds(), image_);
   }
@@ -45,7 +45,9 @@ class DesktopPictureView : public NSView {
   CGImageRef image_ = nullptr;
 };
 
-OBJC_CLASS_IMPLEMENTATION(DesktopPictureView, NSView)
+OBJC_CLASS_IMPLEMENTATION(DesktopPictureView, NSView, OBJC_METHOD(DesktopPictureView, "hitTest:", hitTest),
+                          OBJC_METHOD(DesktopPictureView, "isOpaque", isOpaque),
+                          OBJC_METHOD(DesktopPictureView, "drawRect:", drawRect))
 
 // The PNG file as an opaque image (+1), or null.
 CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
