@@ -13,8 +13,9 @@ class EntryPoint {
  public:
   explicit constexpr EntryPoint(const char* name) : name_(name) {}
   Proc get() {
-    if (!cache_) cache_ = reinterpret_cast<Proc>(gResolver(name_));
-    return cache_;
+    if (cache_) [[likely]]
+      return cache_;
+    return resolve();
   }
   // Calls the entry, or answers the empty value of its result type (null, 0, false) when the
   // host does not have it.
@@ -26,6 +27,12 @@ class EntryPoint {
   }
 
  private:
+  // Out of line, so that a call through the cache needs no frame of its own.
+  [[gnu::noinline, gnu::cold]] Proc resolve() {
+    cache_ = reinterpret_cast<Proc>(gResolver(name_));
+    return cache_;
+  }
+
   const char* name_;
   Proc cache_ = nullptr;
 };
