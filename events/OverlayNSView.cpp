@@ -1,15 +1,15 @@
 // OverlayNSView: creation and tracking area, the responder answers, and the mouse events.
 #include "events/OverlayNSView.h"
 
+#include <AppKit/AppKit.h>
+#include <Foundation/Foundation.h>
+
 #include "host/ClassTables.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
 #include "host/OverlayClassData.h"
 #include "host/Truncate.h"
-#include "platform/appkit/NSWindow.h"
-#include "platform/foundation/NSException.h"
-#include "platform/foundation/NSLog.h"
 
 OBJC_CLASS_IMPLEMENTATION(
     OverlayNSView, NSView, OBJC_METHOD(OverlayNSView, "keyDown:", keyDown), OBJC_METHOD(OverlayNSView, "keyUp:", keyUp),
@@ -143,7 +143,7 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
       CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
     }
   } catch (NSException* e) {
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
   }
 }
 

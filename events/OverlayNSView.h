@@ -8,10 +8,9 @@
 
 #include <cstdint>
 
-#include "platform/appkit/NSEvent.h"
-#include "platform/appkit/NSTrackingArea.h"
-#include "platform/appkit/NSView.h"
-#include "platform/coregraphics/CoreGraphics.h"
+#include <AppKit/AppKit.h>
+#include <CoreGraphics/CoreGraphics.h>
+
 #include "sdk/REALplugin.h"
 
 class NSImage;

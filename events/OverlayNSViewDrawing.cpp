@@ -1,6 +1,9 @@
 // Painting of OverlayNSView. The program may paint itself through its Draw handler, which gets
 // the current graphics context in two wrappers of the sibling plugins; otherwise the view clears
 // to transparent and paints the image it holds, scaled to its bounds.
+#include <AppKit/AppKit.h>
+#include <Foundation/Foundation.h>
+
 #include <cstring>
 
 #include "events/OverlayNSView.h"
@@ -12,12 +15,6 @@
 #include "host/KeepAlive.h"
 #include "host/OverlayClassData.h"
 #include "host/Wrappers.h"
-#include "platform/appkit/NSColor.h"
-#include "platform/appkit/NSGraphics.h"
-#include "platform/appkit/NSGraphicsContext.h"
-#include "platform/appkit/NSImage.h"
-#include "platform/foundation/NSException.h"
-#include "platform/foundation/NSLog.h"
 #include "sdk/QLXWrappers.h"
 
 namespace {
@@ -135,7 +132,7 @@ bool OverlayNSView::raiseDrawEvent() {
     return true;
   } catch (NSException* e) {
     // The guards have dropped both wrappers by now.
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
     return false;
   }
 }

@@ -1,7 +1,8 @@
 // The one image the view paints, an NSImage or a Core Graphics image, and the view's ownership
 // of it.
+#include <AppKit/AppKit.h>
+
 #include "events/OverlayNSView.h"
-#include "platform/appkit/NSImage.h"
 
 // The new image is retained before the old one goes, so setting the current image again keeps
 // it alive.

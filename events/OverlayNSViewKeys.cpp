@@ -5,6 +5,9 @@
 // program answers) lives in a scope guard, so that it is dropped on every way out, Cocoa
 // exceptions and others alike. Cocoa exceptions never reach AppKit from here: they are written
 // to the system log and the method goes on as for an event the program did not take.
+#include <AppKit/AppKit.h>
+#include <Foundation/Foundation.h>
+
 #include <cstdint>
 
 #include "events/OverlayNSView.h"
@@ -17,9 +20,6 @@
 #include "host/Strings.h"
 #include "host/Truncate.h"
 #include "host/Wrappers.h"
-#include "platform/appkit/NSMenu.h"
-#include "platform/foundation/NSException.h"
-#include "platform/foundation/NSLog.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
     return handled != 0;
   } catch (NSException* e) {
     // dropKey has released the characters by now.
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
     return false;
   }
 }
@@ -78,7 +78,7 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
     return MenuHeldBy(returned);
   } catch (NSException* e) {
     // The guards have dropped the wrapper and the returned object by now.
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
     return nil;
   }
 }
@@ -134,7 +134,7 @@ void OverlayNSView::scrollWheel(NSEvent* event) {
     int64_t y = TruncateToInteger(r.size.height - p.y);
     CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, target_, x, y, dx, dy, modifiers);
   } catch (NSException* e) {
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
   }
 }
 

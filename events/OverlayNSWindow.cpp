@@ -1,13 +1,13 @@
 // OverlayNSWindow: creation, focus and key status, detaching and ending.
 #include "events/OverlayNSWindow.h"
 
+#include <AppKit/AppKit.h>
+#include <Foundation/Foundation.h>
+
 #include "host/ClassTables.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
-#include "platform/appkit/NSColor.h"
-#include "platform/foundation/NSException.h"
-#include "platform/foundation/NSLog.h"
 
 OBJC_CLASS_IMPLEMENTATION(OverlayNSWindow, NSWindow, OBJC_METHOD(OverlayNSWindow, "becomeKeyWindow", becomeKeyWindow),
                           OBJC_METHOD(OverlayNSWindow, "resignKeyWindow", resignKeyWindow),
@@ -32,7 +32,7 @@ void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
     QLX_DEBUG("%s%s %p", label, handler);
     if (handler) CallEventHandler<void>(handler, target);
   } catch (NSException* e) {
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
   }
 }
 

@@ -4,8 +4,9 @@
 // not owned) before the object closes.
 #pragma once
 
+#include <AppKit/AppKit.h>
+
 #include "events/OverlayNSView.h"
-#include "platform/appkit/NSWindow.h"
 #include "sdk/REALplugin.h"
 
 class OverlayNSWindow : public NSWindow {

@@ -1,10 +1,11 @@
 #include "host/DebugLog.h"
 
+#include <Foundation/Foundation.h>
+
 #include <cstdarg>
 #include <cstdio>
 
 #include "host/Globals.h"
-#include "platform/foundation/NSLog.h"
 
 const char* const kDebugPrefix = "QLX Debug: ";
 
@@ -14,7 +15,7 @@ void LogMessageX(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  NSLog("%s\n", buffer);
+  NSLog(const_cast<NSString*>(CFSTR("%s\n")), buffer);
 }
 
 RBBoolean getDebugging(void) { return DebuggingEnabled; }

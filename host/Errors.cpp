@@ -1,5 +1,7 @@
 #include "host/Errors.h"
 
+#include <Foundation/Foundation.h>
+
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -11,7 +13,6 @@
 #include "host/Globals.h"
 #include "host/Strings.h"
 #include "host/Wrappers.h"
-#include "platform/foundation/NSLog.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void RaiseNSExceptionQLX(NSException* e) {
   NSString* name = e ? e->name() : nil;
   NSString* reason = e ? e->reason() : nil;
   NSObject* userInfo = e ? e->userInfo() : nil;
-  NSLog("A %@: %@, Info: %@\n", name, reason, userInfo);
+  NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
 
   REALobject exception = nullptr;
   rbFreeLater release(&exception);

@@ -3,11 +3,11 @@
 // one-time Cocoa set-up.
 #pragma once
 
+#include <Foundation/Foundation.h>
+
 #include <cstdint>
 #include <exception>
 
-#include "platform/foundation/NSAutoreleasePool.h"
-#include "platform/foundation/NSException.h"
 #include "sdk/REALplugin.h"
 
 // Raises a host exception of the class (falling back to "RuntimeException") with the message

@@ -4,9 +4,10 @@
 // its own. Defined in host/Globals.cpp.
 #pragma once
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cstdint>
 
-#include "platform/corefoundation/CFDictionary.h"
 #include "sdk/REALplugin.h"
 
 // Set by REALPluginMain, in this order, and never again.

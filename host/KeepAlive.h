@@ -4,7 +4,7 @@
 // releases the window and with it the view, and the caller's reference is then the last one.
 #pragma once
 
-#include "platform/objc/NSObject.h"
+#include <Foundation/Foundation.h>
 
 class KeepAlive {
  public:

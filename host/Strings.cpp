@@ -1,5 +1,7 @@
 #include "host/Strings.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,7 +13,6 @@
 #include "host/Errors.h"
 #include "host/FreeLater.h"
 #include "host/Globals.h"
-#include "platform/corefoundation/CFString.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "host/Wrappers.h"
 
+#include <CoreGraphics/CoreGraphics.h>
+#include <Foundation/Foundation.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,8 +10,6 @@
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
 #include "host/Globals.h"
-#include "platform/coregraphics/CoreGraphics.h"
-#include "platform/foundation/NSException.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/corefoundation/CFDictionary.h"
-#include "platform/objc/NSObject.h"
+#include <CoreFoundation/CoreFoundation.h>
+#include <Foundation/Foundation.h>
+
 #include "sdk/QLXWrappers.h"
 #include "sdk/REALplugin.h"
 

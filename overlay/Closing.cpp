@@ -1,6 +1,8 @@
 // "Close" and the class definition's destructor: one function for both.
 #include "overlay/Closing.h"
 
+#include <Foundation/Foundation.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "host/EventLookup.h"
 #include "overlay/MainThread.h"
 #include "overlay/OverlayMembers.h"
-#include "platform/foundation/NSLog.h"
 
 void ReleaseOverlayWindow(OverlayClassData& data) {
   OverlayNSWindow* window = data.WindowHandle;
@@ -48,7 +49,7 @@ void RaiseWindowClosed(REALobject instance) {
     if (handler) CallEventHandler<void>(handler, instance);
   } catch (NSException* e) {
     // The teardown goes on whatever the program's handler did.
-    NSLog("%@", e);
+    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
   }
 }
 

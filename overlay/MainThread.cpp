@@ -1,7 +1,8 @@
 #include "overlay/MainThread.h"
 
+#include <pthread.h>
+
 #include "host/Errors.h"
-#include "platform/system/pthread_main_np.h"
 
 bool RequireMainThread() {
   if (pthread_main_np() != 0) return true;

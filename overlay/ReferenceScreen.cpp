@@ -1,8 +1,9 @@
 #include "overlay/ReferenceScreen.h"
 
+#include <AppKit/AppKit.h>
+
 #include "host/Globals.h"
 #include "host/Truncate.h"
-#include "platform/appkit/NSScreen.h"
 
 double ReferenceScreenHeight() {
   NSScreen* screen = nil;

@@ -3,8 +3,9 @@
 // left of the first screen, y up).
 #pragma once
 
+#include <AppKit/AppKit.h>
+
 #include "host/OverlayClassData.h"
-#include "platform/appkit/AppKitTypes.h"
 
 // The frame height of the reference screen, chosen afresh on every call: the first screen, or
 // the main screen on hosts before 2012.0; 0 without a screen.

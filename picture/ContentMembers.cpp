@@ -2,6 +2,8 @@
 // overlay window. The view holds the one image it paints; nothing here keeps an image.
 #include "picture/ContentMembers.h"
 
+#include <AppKit/AppKit.h>
+
 #include "events/OverlayNSWindow.h"
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
@@ -15,7 +17,6 @@
 #include "picture/NewNSImage.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureHostInterface.h"
-#include "platform/appkit/NSImage.h"
 
 namespace {
 

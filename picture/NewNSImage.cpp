@@ -1,5 +1,7 @@
 #include "picture/NewNSImage.h"
 
+#include <AppKit/AppKit.h>
+
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
@@ -9,8 +11,6 @@
 #include "picture/PictureHelpers.h"
 #include "picture/PictureHostInterface.h"
 #include "picture/PixelKernels.h"
-#include "platform/appkit/NSBitmapImageRep.h"
-#include "platform/appkit/NSImage.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // image of any picture, through a plain copy when the host has none for the picture itself.
 #pragma once
 
+#include <CoreGraphics/CoreGraphics.h>
+
 #include <cstdint>
 
-#include "platform/coregraphics/CoreGraphics.h"
 #include "sdk/REALplugin.h"
 
 // Handle types the plugin asks for.

@@ -1,5 +1,7 @@
 #include "picture/PictureEditor.h"
 
+#include <CoreGraphics/CoreGraphics.h>
+
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/FreeLater.h"
@@ -9,7 +11,6 @@
 #include "picture/GDImageRecord.h"
 #include "picture/PictureHelpers.h"
 #include "picture/PictureHostInterface.h"
-#include "platform/coregraphics/CoreGraphics.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // channels of its 4-byte pixels. Every reader of pixels takes the positions from this table.
 #pragma once
 
-#include <cstdint>
+#include <CoreGraphics/CoreGraphics.h>
 
-#include "platform/coregraphics/CoreGraphics.h"
+#include <cstdint>
 
 // Format codes.
 // - 1 to 6: the Core Graphics alpha info of a bitmap context in the default or the 32Big byte

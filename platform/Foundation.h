@@ -1,6 +1,7 @@
 // Umbrella header of the object runtime and Foundation stand-ins.
 #pragma once
 
+#include "platform/corefoundation/CFString.h"
 #include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"

@@ -5,5 +5,7 @@
 
 // Fills the rectangle with the current fill colour, replacing what was there (copy), so that
 // NSColor clearColor makes the area fully transparent.
+extern "C" {
 void NSRectFill(NSRect rect);
 void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation operation);
+}

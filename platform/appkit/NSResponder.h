@@ -81,4 +81,4 @@ class NSResponder : public CxxObject {
 };
 
 // Plays the system alert sound; here it is counted by the window server.
-void NSBeep(void);
+extern "C" void NSBeep(void);

@@ -270,7 +270,7 @@ Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding) { return findEnco
 
 }  // extern "C"
 
-CFStringRef qlx_CFStringMakeConstantString(const char* text) {
+CFStringRef __CFStringMakeConstantString(const char* text) {
   static std::mutex lock;
   static auto* strings = new std::map<std::string, NSString*>();
   std::lock_guard<std::mutex> guard(lock);

@@ -64,5 +64,5 @@ Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
 }
 
 // A string that lives for the whole process, made once per text (UTF-8), for literals.
-CFStringRef qlx_CFStringMakeConstantString(const char* text);
-#define CFSTR(text) qlx_CFStringMakeConstantString("" text "")
+extern "C" CFStringRef __CFStringMakeConstantString(const char* text);
+#define CFSTR(text) __CFStringMakeConstantString("" text "")

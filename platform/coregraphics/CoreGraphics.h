@@ -13,6 +13,9 @@
 
 #include "platform/objc/CxxObject.h"
 
+// The functions and constants have C linkage, as the real framework's do.
+extern "C" {
+
 typedef double CGFloat;
 
 struct CGPoint {
@@ -311,3 +314,5 @@ struct CGPixelRGBA {
 };
 CGPixelRGBA CGBitmapContextGetPixel(CGContextRef context, size_t x, size_t row);
 CGPixelRGBA CGImageGetPixel(CGImageRef image, size_t x, size_t row);
+
+}  // extern "C"

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/corefoundation/CFString.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/objc/NSObjectPrivate.h"
 
@@ -64,7 +65,7 @@ void addObject(id, SEL, NSObject* object) {
     kState.of(poolStack.back()).objects.push_back(object);
     return;
   }
-  NSLog("*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking",
+  NSLog(const_cast<NSString*>(CFSTR("*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking")),
         static_cast<void*>(object), object_getClassName(object));
   std::lock_guard<std::mutex> guard(leaked().lock);
   leaked().objects.push_back(object);

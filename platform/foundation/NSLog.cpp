@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/foundation/NSFormat.h"
+#include "platform/foundation/NSString.h"
 
 namespace {
 
@@ -39,11 +40,15 @@ void NSLogSetCapture(NSLogCapture hook) {
   capture() = std::move(hook);
 }
 
-void NSLog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = qlx_formatWithObjects(format, args);
-  va_end(args);
+void NSLog(NSString* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  NSLogv(format, arguments);
+  va_end(arguments);
+}
+
+void NSLogv(NSString* format, va_list arguments) {
+  std::string text = qlx_formatWithObjects(format ? format->UTF8String() : "", arguments);
   if (!text.empty() && text.back() == '\n') text.pop_back();
 
   std::lock_guard<std::mutex> guard(logLock());

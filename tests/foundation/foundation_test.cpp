@@ -54,7 +54,7 @@ TEST_F(Foundation, FormattedBytesThatAreNotUtf8AreKeptOneCharacterEach) {
 
 TEST_F(Foundation, NSLogWritesOneLineWithDateProcessAndThread) {
   testing::internal::CaptureStderr();
-  NSLog("%@ then %d\n", NSString::stringWithUTF8String("text"), 7);
+  NSLog(const_cast<NSString*>(CFSTR("%@ then %d\n")), NSString::stringWithUTF8String("text"), 7);
   std::string out = testing::internal::GetCapturedStderr();
   std::regex shape(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[]+\[\d+:\d+\] text then 7\n$)");
   EXPECT_TRUE(std::regex_match(out, shape)) << out;
@@ -64,7 +64,7 @@ TEST_F(Foundation, NSLogCaptureTakesTheLinesInstead) {
   std::vector<std::string> lines;
   NSLogSetCapture([&](const std::string& line) { lines.push_back(line); });
   testing::internal::CaptureStderr();
-  NSLog("%s%s %p", "QLX Debug: ", "handle", static_cast<void*>(nullptr));
+  NSLog(const_cast<NSString*>(CFSTR("%s%s %p")), "QLX Debug: ", "handle", static_cast<void*>(nullptr));
   std::string out = testing::internal::GetCapturedStderr();
   NSLogSetCapture(nullptr);
   EXPECT_EQ(out, "");

@@ -115,6 +115,40 @@ TEST(IncludeRules, EveryIncludeFollowsTheLayoutTable) {
   EXPECT_TRUE(crossings.empty()) << "includes that cross the rules:" << all;
 }
 
+// The plugin's sources include the frameworks as a build for the real OS would: by their real
+// include paths, never a header of the stand-in's own folders.
+TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
+  const fs::path root = QLX_SOURCE_TREE;
+  const fs::path frameworks = root / "platform" / "include";
+  std::set<std::string> realPaths;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(frameworks)) {
+    if (e.is_regular_file()) realPaths.insert(fs::relative(e.path(), frameworks).string());
+  }
+  const std::set<std::string> expected = {"AppKit/AppKit.h", "CoreFoundation/CoreFoundation.h",
+                                          "CoreGraphics/CoreGraphics.h", "Foundation/Foundation.h", "pthread.h"};
+  EXPECT_EQ(realPaths, expected) << "platform/include holds the real OS's framework headers and nothing else";
+  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  std::vector<std::string> stray;
+  for (const char* folder : {"host", "events", "overlay", "picture"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      if (!e.is_regular_file() || !isSource(e.path())) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) continue;
+        const std::string target = m[1];
+        if (target.rfind("platform/", 0) == 0 || target.rfind("objc/", 0) == 0) {
+          stray.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + " includes " + target);
+        }
+      }
+    }
+  }
+  std::string all;
+  for (const std::string& s : stray) all += "\n  " + s;
+  EXPECT_TRUE(stray.empty()) << "the plugin includes the stand-in's own headers:" << all;
+}
+
 // The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
 // which the host writes into at registration, keep their own header.
 TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {

@@ -1,0 +1,6 @@
+// Core Foundation at its real include path.
+#pragma once
+
+#include "platform/corefoundation/CFBase.h"
+#include "platform/corefoundation/CFDictionary.h"
+#include "platform/corefoundation/CFString.h"

@@ -1,0 +1,4 @@
+// Core Graphics at its real include path.
+#pragma once
+
+#include "platform/coregraphics/CoreGraphics.h"

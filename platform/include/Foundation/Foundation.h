@@ -1,0 +1,11 @@
+// Foundation at its real include path, with the object runtime's bindings and Core Foundation,
+// which Foundation brings in on the real OS too.
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "platform/foundation/NSAutoreleasePool.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSString.h"
+#include "platform/objc/NSObject.h"
