@@ -5,6 +5,7 @@
 #include <Foundation/Foundation.h>
 
 #include "host/ClassTables.h"
+#include "host/CocoaGuard.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
@@ -134,17 +135,17 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
   // coordinates agree; y is measured from the top.
   int64_t x = TruncateToInteger(location.x);
   int64_t y = TruncateToInteger(bounds.size.height - location.y);
-  try {
-    // MouseEnter and MouseExit answer nothing; the Boolean of the others does not stop the
-    // inherited method.
-    if (EventHasResult(number)) {
-      CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
-    } else {
-      CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
-    }
-  } catch (NSException* e) {
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-  }
+  CatchCocoa(
+      [&] {
+        // MouseEnter and MouseExit answer nothing; the Boolean of the others does not stop the
+        // inherited method.
+        if (EventHasResult(number)) {
+          CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+        } else {
+          CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+        }
+      },
+      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
 }
 
 // Every mouse method goes on after the program's handler (the inherited method, MouseInside,

@@ -8,6 +8,7 @@
 
 #include "events/OverlayNSView.h"
 #include "host/ClassTables.h"
+#include "host/CocoaGuard.h"
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/EventLookup.h"
@@ -94,47 +95,49 @@ void OverlayNSView::drawInternal(NSRect dirtyRect) {
 }
 
 bool OverlayNSView::raiseDrawEvent() {
-  try {
-    // Declared in this order so that the NSGraphicsQLX is dropped before the CGContextQLX,
-    // which keeps its context reference until the host frees it.
-    REALobject cgWrapper = nullptr;
-    rbFreeLater dropCGWrapper(&cgWrapper);
-    REALobject graphicsWrapper = nullptr;
-    rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
+  return CatchCocoa(
+      [&]() -> bool {
+        // Declared in this order so that the NSGraphicsQLX is dropped before the CGContextQLX,
+        // which keeps its context reference until the host frees it.
+        REALobject cgWrapper = nullptr;
+        rbFreeLater dropCGWrapper(&cgWrapper);
+        REALobject graphicsWrapper = nullptr;
+        rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
 
-    QLX_DEBUG("%s%s", "Call draw event...");
-    void* handler = FindEventHandler(target_, kEventDraw);
-    QLX_DEBUG("%s%s %p", "Event Draw", handler);
-    OverlayClassData* data = OverlayData(target_);
-    if (!handler) {
-      // Final: the event is not looked up again for this object.
-      data->DrawState = kDrawStateNoHandler;
-      return false;
-    }
-    NSGraphicsContext* context = NSGraphicsContext::currentContext();
-    if (CGContextRef cg = context ? context->CGContext() : nullptr) {
-      cgWrapper = NewFixedWrapper(WrapperClass::kCGContext, cg);
-    }
-    QLX_DEBUG("%s%s", "NewNSGraphicsQLX");
-    graphicsWrapper = NewGraphicsWrapper(context);
-    data->DrawState = kDrawStateHandlerCalled;
-    // From here on only what this function holds is touched: the handler may close the
-    // overlay.
-    try {
-      CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper);
-    } catch (NSException*) {
-      // A wrapper the program kept must not claim the event, or hold its context, after a
-      // failed handler either.
-      if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
-      throw;
-    }
-    if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
-    return true;
-  } catch (NSException* e) {
-    // The guards have dropped both wrappers by now.
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-    return false;
-  }
+        QLX_DEBUG("%s%s", "Call draw event...");
+        void* handler = FindEventHandler(target_, kEventDraw);
+        QLX_DEBUG("%s%s %p", "Event Draw", handler);
+        OverlayClassData* data = OverlayData(target_);
+        if (!handler) {
+          // Final: the event is not looked up again for this object.
+          data->DrawState = kDrawStateNoHandler;
+          return false;
+        }
+        NSGraphicsContext* context = NSGraphicsContext::currentContext();
+        if (CGContextRef cg = context ? context->CGContext() : nullptr) {
+          cgWrapper = NewFixedWrapper(WrapperClass::kCGContext, cg);
+        }
+        QLX_DEBUG("%s%s", "NewNSGraphicsQLX");
+        graphicsWrapper = NewGraphicsWrapper(context);
+        data->DrawState = kDrawStateHandlerCalled;
+        // From here on only what this function holds is touched: the handler may close the
+        // overlay.
+        CatchCocoa(
+            [&] { CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper); },
+            [&](NSException* e) {
+              // A wrapper the program kept must not claim the event, or hold its context, after a
+              // failed handler either.
+              if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
+              e->raise();
+            });
+        if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
+        return true;
+      },
+      [&](NSException* e) {
+        // The guards have dropped both wrappers by now.
+        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        return false;
+      });
 }
 
 void OverlayNSView::paintImage(NSRect dirtyRect) {

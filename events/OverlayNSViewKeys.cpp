@@ -12,6 +12,7 @@
 
 #include "events/OverlayNSView.h"
 #include "host/ClassTables.h"
+#include "host/CocoaGuard.h"
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/EventLookup.h"
@@ -26,28 +27,30 @@ namespace {
 // Raises KeyDown or KeyUp and answers whether the program took the key. A key that raised a
 // Cocoa exception on its way counts as not taken, so the caller passes it on.
 bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const char* eventLabel) {
-  try {
-    void* handler = FindEventHandler(target, number);
-    QLX_DEBUG("%s%s %p", eventLabel, handler);
-    if (!handler) return false;
+  return CatchCocoa(
+      [&]() -> bool {
+        void* handler = FindEventHandler(target, number);
+        QLX_DEBUG("%s%s %p", eventLabel, handler);
+        if (!handler) return false;
 
-    // The view owns the one reference of the typed characters; nil or empty characters (a
-    // dead key) give no string at all.
-    REALstring key = nullptr;
-    rbFreeLater dropKey(&key);
-    key = CFString2RBString(event ? event->characters() : nil);
-    // The key code is unsigned: 65535 stays 65535. The modifier flags go unmasked.
-    int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
-    int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
+        // The view owns the one reference of the typed characters; nil or empty characters (a
+        // dead key) give no string at all.
+        REALstring key = nullptr;
+        rbFreeLater dropKey(&key);
+        key = CFString2RBString(event ? event->characters() : nil);
+        // The key code is unsigned: 65535 stays 65535. The modifier flags go unmasked.
+        int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
+        int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
 
-    RBBoolean handled =
-        CallEventHandler<RBBoolean, REALstring, int64_t, int64_t>(handler, target, key, keyCode, modifiers);
-    return handled != 0;
-  } catch (NSException* e) {
-    // dropKey has released the characters by now.
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-    return false;
-  }
+        RBBoolean handled =
+            CallEventHandler<RBBoolean, REALstring, int64_t, int64_t>(handler, target, key, keyCode, modifiers);
+        return handled != 0;
+      },
+      [&](NSException* e) {
+        // dropKey has released the characters by now.
+        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        return false;
+      });
 }
 
 // The menu held by an NSMenuQLX object, retained and autoreleased so that it outlives the
@@ -59,28 +62,30 @@ NSMenu* MenuHeldBy(REALobject returned) {
 
 // Asks the program's menuForEvent handler for a context menu.
 NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
-  try {
-    void* handler = FindEventHandler(target, kEventMenuForEvent);
-    QLX_DEBUG("%s%s %p", "Event menuForEvent", handler);
-    if (!handler) return nil;
+  return CatchCocoa(
+      [&]() -> NSMenu* {
+        void* handler = FindEventHandler(target, kEventMenuForEvent);
+        QLX_DEBUG("%s%s %p", "Event menuForEvent", handler);
+        if (!handler) return nil;
 
-    // Declared in this order so that the returned object is dropped before the wrapper.
-    REALobject wrapper = nullptr;
-    rbFreeLater dropWrapper(&wrapper);
-    REALobject returned = nullptr;
-    rbFreeLater dropReturned(&returned);
+        // Declared in this order so that the returned object is dropped before the wrapper.
+        REALobject wrapper = nullptr;
+        rbFreeLater dropWrapper(&wrapper);
+        REALobject returned = nullptr;
+        rbFreeLater dropReturned(&returned);
 
-    // The registered NSEventQLX of the event with one more reference, or a new one that is
-    // registered; nil for a nil event and when the class cannot be instantiated.
-    if (event) wrapper = NewFixedWrapper(WrapperClass::kNSEvent, event);
-    returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
-    QLX_DEBUG("%s%s %p", "menu", static_cast<void*>(returned));
-    return MenuHeldBy(returned);
-  } catch (NSException* e) {
-    // The guards have dropped the wrapper and the returned object by now.
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-    return nil;
-  }
+        // The registered NSEventQLX of the event with one more reference, or a new one that is
+        // registered; nil for a nil event and when the class cannot be instantiated.
+        if (event) wrapper = NewFixedWrapper(WrapperClass::kNSEvent, event);
+        returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
+        QLX_DEBUG("%s%s %p", "menu", static_cast<void*>(returned));
+        return MenuHeldBy(returned);
+      },
+      [&](NSException* e) {
+        // The guards have dropped the wrapper and the returned object by now.
+        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        return nil;
+      });
 }
 
 }  // namespace
@@ -127,15 +132,15 @@ void OverlayNSView::scrollWheel(NSEvent* event) {
   // A NaN delta compares unequal to zero and is raised.
   if (dx == 0.0 && dy == 0.0) return;
 
-  try {
-    QLX_DEBUG("%s%s", "call event...");
-    // The position measured from the top left of the view, as for the mouse events.
-    int64_t x = TruncateToInteger(p.x);
-    int64_t y = TruncateToInteger(r.size.height - p.y);
-    CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, target_, x, y, dx, dy, modifiers);
-  } catch (NSException* e) {
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-  }
+  CatchCocoa(
+      [&] {
+        QLX_DEBUG("%s%s", "call event...");
+        // The position measured from the top left of the view, as for the mouse events.
+        int64_t x = TruncateToInteger(p.x);
+        int64_t y = TruncateToInteger(r.size.height - p.y);
+        CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, target_, x, y, dx, dy, modifiers);
+      },
+      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
 }
 
 // The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)

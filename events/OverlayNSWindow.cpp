@@ -5,6 +5,7 @@
 #include <Foundation/Foundation.h>
 
 #include "host/ClassTables.h"
+#include "host/CocoaGuard.h"
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
@@ -27,13 +28,13 @@ namespace {
 // swallowed: AppKit is the caller here.
 void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
   if (!target) return;
-  try {
-    void* handler = FindEventHandler(target, event);
-    QLX_DEBUG("%s%s %p", label, handler);
-    if (handler) CallEventHandler<void>(handler, target);
-  } catch (NSException* e) {
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-  }
+  CatchCocoa(
+      [&] {
+        void* handler = FindEventHandler(target, event);
+        QLX_DEBUG("%s%s %p", label, handler);
+        if (handler) CallEventHandler<void>(handler, target);
+      },
+      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "host/CocoaGuard.h"
 #include "sdk/REALplugin.h"
 
 // Raises a host exception of the class (falling back to "RuntimeException") with the message
@@ -22,21 +23,16 @@ void CocoaInit();
 // Other exceptions pass on to the host.
 template <class Result, class Body>
 Result TranslateCocoaExceptions(Result emptyValue, Body&& body) {
-  try {
-    return body();
-  } catch (NSException* e) {
-    RaiseNSExceptionQLX(e);
-    return emptyValue;
-  }
+  return CatchCocoa([&]() -> Result { return body(); },
+                    [&](NSException* e) {
+                      RaiseNSExceptionQLX(e);
+                      return emptyValue;
+                    });
 }
 
 template <class Body>
 void TranslateCocoaExceptions(Body&& body) {
-  try {
-    body();
-  } catch (NSException* e) {
-    RaiseNSExceptionQLX(e);
-  }
+  CatchCocoa(body, [](NSException* e) { RaiseNSExceptionQLX(e); });
 }
 
 // The same inside an autorelease pool of its own, for Cocoa work the host starts: the pool is
@@ -45,9 +41,7 @@ template <class Body>
 void TranslateCocoaExceptionsInPool(Body&& body) {
   NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
   try {
-    body();
-  } catch (NSException* e) {
-    RaiseNSExceptionQLX(e);
+    CatchCocoa(body, [](NSException* e) { RaiseNSExceptionQLX(e); });
   } catch (...) {
     pool->release();
     throw;

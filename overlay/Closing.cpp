@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "events/OverlayNSWindow.h"
+#include "host/CocoaGuard.h"
 #include "host/DebugLog.h"
 #include "host/EntryPoints.h"
 #include "host/Errors.h"
@@ -43,14 +44,16 @@ class WindowClosedScope {
 void RaiseWindowClosed(REALobject instance) {
   if (WindowClosedScope::running(instance)) return;
   WindowClosedScope scope(instance);
-  try {
-    void* handler = FindEventHandler(instance, kEventWindowClosed);
-    QLX_DEBUG("%s%s %p", "Event WindowClosed", handler);
-    if (handler) CallEventHandler<void>(handler, instance);
-  } catch (NSException* e) {
-    // The teardown goes on whatever the program's handler did.
-    NSLog(const_cast<NSString*>(CFSTR("%@")), e);
-  }
+  CatchCocoa(
+      [&] {
+        void* handler = FindEventHandler(instance, kEventWindowClosed);
+        QLX_DEBUG("%s%s %p", "Event WindowClosed", handler);
+        if (handler) CallEventHandler<void>(handler, instance);
+      },
+      [&](NSException* e) {
+        // The teardown goes on whatever the program's handler did.
+        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+      });
 }
 
 void TearDownWindow(OverlayClassData& data) {
