@@ -5,7 +5,13 @@
 #include <limits>
 #include <vector>
 
-OBJC_CLASS_IMPLEMENTATION(NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "hasAlpha", hasAlphaImp),
+OBJC_CLASS_IMPLEMENTATION(NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "bitmapData", bitmapDataImp),
+                          OBJC_METHOD(NSBitmapImageRep,
+                                      "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
+                                      "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:",
+                                      initWithBitmapDataPlanesImp),
+                          OBJC_METHOD(NSBitmapImageRep, "initWithCGImage:", initWithCGImageImp),
+                          OBJC_METHOD(NSBitmapImageRep, "hasAlpha", hasAlphaImp),
                           OBJC_METHOD(NSBitmapImageRep, "CGImage", CGImageImp))
 
 namespace {
@@ -30,11 +36,11 @@ NSString* const NSDeviceRGBColorSpace = immortalString("NSDeviceRGBColorSpace");
 NSString* const NSCalibratedWhiteColorSpace = immortalString("NSCalibratedWhiteColorSpace");
 NSString* const NSDeviceWhiteColorSpace = immortalString("NSDeviceWhiteColorSpace");
 
-NSBitmapImageRep* NSBitmapImageRep::initWithBitmapDataPlanes(unsigned char** planes, NSInteger pixelsWide,
-                                                             NSInteger pixelsHigh, NSInteger bitsPerSample,
-                                                             NSInteger samplesPerPixel, BOOL hasAlpha, BOOL isPlanar,
-                                                             NSString* colorSpaceName, NSInteger bytesPerRow,
-                                                             NSInteger bitsPerPixel) {
+NSBitmapImageRep* NSBitmapImageRep::initWithBitmapDataPlanesImp(unsigned char** planes, NSInteger pixelsWide,
+                                                                NSInteger pixelsHigh, NSInteger bitsPerSample,
+                                                                NSInteger samplesPerPixel, BOOL hasAlpha, BOOL isPlanar,
+                                                                NSString* colorSpaceName, NSInteger bytesPerRow,
+                                                                NSInteger bitsPerPixel) {
   NSInteger colourSamples = isRGB(colorSpaceName) ? 3 : isWhite(colorSpaceName) ? 1 : 0;
   bool valid = pixelsWide > 0 && pixelsHigh > 0 && bitsPerSample == 8 && !isPlanar && colourSamples &&
                samplesPerPixel == colourSamples + (hasAlpha ? 1 : 0) && bytesPerRow >= 0 && bitsPerPixel >= 0;
@@ -109,7 +115,7 @@ void NSBitmapImageRep::detachSharedImage() {
   sharedImage_ = nullptr;
 }
 
-NSBitmapImageRep* NSBitmapImageRep::initWithCGImage(CGImageRef image) {
+NSBitmapImageRep* NSBitmapImageRep::initWithCGImageImp(CGImageRef image) {
   size_t width = image ? CGImageGetWidth(image) : 0, height = image ? CGImageGetHeight(image) : 0;
   if (!width || !height || width > (1u << 20) || height > (1u << 20) || NSImageInitFails(getClass())) {
     release();
@@ -147,7 +153,7 @@ void NSBitmapImageRep::materialize() {
   image_ = nullptr;
 }
 
-unsigned char* NSBitmapImageRep::bitmapData() {
+unsigned char* NSBitmapImageRep::bitmapDataImp() {
   materialize();
   detachSharedImage();
   return sharedImage_ ? nullptr : data_;

@@ -23,12 +23,20 @@ class NSBitmapImageRep : public NSImageRep {
   NSBitmapImageRep* initWithBitmapDataPlanes(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
                                              NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
                                              BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,
-                                             NSInteger bitsPerPixel);
+                                             NSInteger bitsPerPixel) {
+    return send<NSBitmapImageRep*>(
+        OBJC_SEL("initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:hasAlpha:isPlanar:"
+                 "colorSpaceName:bytesPerRow:bitsPerPixel:"),
+        planes, pixelsWide, pixelsHigh, bitsPerSample, samplesPerPixel, hasAlpha, isPlanar, colorSpaceName, bytesPerRow,
+        bitsPerPixel);
+  }
   // Keeps (retains) the image; its pixels are copied into a buffer of 8-bit premultiplied RGBA
   // the first time bitmapData is asked for. nil for a NULL image.
-  NSBitmapImageRep* initWithCGImage(CGImageRef image);
+  NSBitmapImageRep* initWithCGImage(CGImageRef image) {
+    return send<NSBitmapImageRep*>(OBJC_SEL("initWithCGImage:"), image);
+  }
 
-  unsigned char* bitmapData();
+  unsigned char* bitmapData() { return send<unsigned char*>(OBJC_SEL("bitmapData")); }
   NSInteger bytesPerRow() const { return bytesPerRow_; }
   NSInteger bitsPerPixel() const { return bitsPerPixel_; }
   NSInteger bitsPerSample() const { return 8; }
@@ -57,4 +65,13 @@ class NSBitmapImageRep : public NSImageRep {
   BOOL hasAlpha_ = NO;
   NSString* colorSpaceName_ = nil;
   CGImageRef image_ = nullptr;
+
+ private:
+  // The methods that answer the messages above.
+  unsigned char* bitmapDataImp();
+  NSBitmapImageRep* initWithBitmapDataPlanesImp(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
+                                                NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
+                                                BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,
+                                                NSInteger bitsPerPixel);
+  NSBitmapImageRep* initWithCGImageImp(CGImageRef image);
 };

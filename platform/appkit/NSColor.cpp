@@ -6,7 +6,8 @@
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/foundation/NSString.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSColor, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSColor, NSObject, OBJC_METHOD(NSColor, "set", setImp),
+                          OBJC_CLASS_METHOD(NSColor, "clearColor", clearColorImp))
 
 namespace {
 double clampComponent(double value) {
@@ -25,7 +26,7 @@ NSColor* NSColor::shared(double red, double green, double blue, double alpha) {
   return color;
 }
 
-NSColor* NSColor::clearColor() {
+NSColor* NSColor::clearColorImp() {
   static NSColor* color = shared(0, 0, 0, 0);
   return color;
 }
@@ -84,7 +85,7 @@ void NSColor::setFill() {
 // The stand-in draws no strokes; the stroke colour has nowhere to go.
 void NSColor::setStroke() {}
 
-void NSColor::set() {
+void NSColor::setImp() {
   setFill();
   setStroke();
 }

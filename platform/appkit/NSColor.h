@@ -8,7 +8,7 @@ class NSColor : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSColor)
   // Shared colours; they live for the whole process.
-  static NSColor* clearColor();
+  static NSColor* clearColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("clearColor")); }
   static NSColor* blackColor();
   static NSColor* whiteColor();
   static NSColor* grayColor();
@@ -28,7 +28,7 @@ class NSColor : public CxxObject {
   double alphaComponent() const { return alpha_; }
 
   // Sets the fill and the stroke colour of the current graphics context (nothing without one).
-  void set();
+  void set() { send<void>(OBJC_SEL("set")); }
   void setFill();
   void setStroke();
 
@@ -38,4 +38,9 @@ class NSColor : public CxxObject {
   NSColor() = default;
   static NSColor* shared(double red, double green, double blue, double alpha);
   double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 0;
+
+ private:
+  // The methods that answer the messages above.
+  void setImp();
+  static NSColor* clearColorImp();
 };

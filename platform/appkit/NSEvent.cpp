@@ -4,7 +4,9 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSEvent, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSEvent, NSObject, OBJC_METHOD(NSEvent, "characters", charactersImp),
+                          OBJC_METHOD(NSEvent, "deltaX", deltaXImp), OBJC_METHOD(NSEvent, "deltaY", deltaYImp),
+                          OBJC_METHOD(NSEvent, "keyCode", keyCodeImp))
 
 bool NSEvent::isMouseType(NSEventType type) {
   switch (type) {
@@ -148,7 +150,7 @@ float NSEvent::pressure() const {
   return pressure_;
 }
 
-NSString* NSEvent::characters() const {
+NSString* NSEvent::charactersImp() const {
   requireKind(hasCharacters(type_), "characters");
   return characters_;
 }
@@ -163,7 +165,7 @@ BOOL NSEvent::isARepeat() const {
   return isARepeat_;
 }
 
-uint16_t NSEvent::keyCode() const {
+uint16_t NSEvent::keyCodeImp() const {
   requireKind(isKeyType(type_), "keyCode");
   return keyCode_;
 }
@@ -183,12 +185,12 @@ void* NSEvent::userData() const {
   return userData_;
 }
 
-double NSEvent::deltaX() const {
+double NSEvent::deltaXImp() const {
   requireKind(hasDeltas(type_), "deltaX");
   return deltaX_;
 }
 
-double NSEvent::deltaY() const {
+double NSEvent::deltaYImp() const {
   requireKind(hasDeltas(type_), "deltaY");
   return deltaY_;
 }

@@ -85,17 +85,17 @@ class NSEvent : public CxxObject {
   NSInteger eventNumber() const;
   float pressure() const;
   // Key events only; characters may be empty (a dead key) or nil.
-  NSString* characters() const;
+  NSString* characters() const { return send<NSString*>(OBJC_SEL("characters")); }
   NSString* charactersIgnoringModifiers() const;
   BOOL isARepeat() const;
-  uint16_t keyCode() const;
+  uint16_t keyCode() const { return send<uint16_t>(OBJC_SEL("keyCode")); }
   // Enter and exit events only.
   NSTrackingArea* trackingArea() const;
   NSInteger trackingNumber() const;
   void* userData() const;
   // Mouse and scroll events; 0 for mouse events that do not move.
-  double deltaX() const;
-  double deltaY() const;
+  double deltaX() const { return send<double>(OBJC_SEL("deltaX")); }
+  double deltaY() const { return send<double>(OBJC_SEL("deltaY")); }
   double deltaZ() const;
 
   NSString* description() const;
@@ -129,4 +129,11 @@ class NSEvent : public CxxObject {
   void* userData_ = nullptr;
   double deltaX_ = 0;
   double deltaY_ = 0;
+
+ private:
+  // The methods that answer the messages above.
+  NSString* charactersImp() const;
+  double deltaXImp() const;
+  double deltaYImp() const;
+  uint16_t keyCodeImp() const;
 };

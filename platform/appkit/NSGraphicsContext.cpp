@@ -2,15 +2,19 @@
 
 #include <vector>
 
-OBJC_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject,
+                          OBJC_METHOD(NSGraphicsContext, "saveGraphicsState", saveGraphicsStateImp),
+                          OBJC_METHOD(NSGraphicsContext, "restoreGraphicsState", restoreGraphicsStateImp),
+                          OBJC_CLASS_METHOD(NSGraphicsContext, "currentContext", currentContextImp),
+                          OBJC_CLASS_METHOD(NSGraphicsContext, "setCurrentContext:", setCurrentContextImp))
 
 namespace {
 thread_local NSGraphicsContext* currentContext_ = nil;
 }
 
-NSGraphicsContext* NSGraphicsContext::currentContext() { return currentContext_; }
+NSGraphicsContext* NSGraphicsContext::currentContextImp() { return currentContext_; }
 
-void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context) {
+void NSGraphicsContext::setCurrentContextImp(NSGraphicsContext* context) {
   objc_retain(context);
   NSGraphicsContext* old = currentContext_;
   currentContext_ = context;
@@ -32,11 +36,11 @@ NSGraphicsContext* NSGraphicsContext::graphicsContextWithGraphicsPort(void* port
   return graphicsContextWithCGContext(static_cast<CGContextRef>(port), flipped);
 }
 
-void NSGraphicsContext::saveGraphicsState() {
+void NSGraphicsContext::saveGraphicsStateImp() {
   if (context_) CGContextSaveGState(context_);
 }
 
-void NSGraphicsContext::restoreGraphicsState() {
+void NSGraphicsContext::restoreGraphicsStateImp() {
   if (context_) CGContextRestoreGState(context_);
 }
 

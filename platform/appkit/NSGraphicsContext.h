@@ -17,9 +17,13 @@ class NSGraphicsContext : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSGraphicsContext)
   // The calling thread's current context, or nil; no reference is added.
-  static NSGraphicsContext* currentContext();
+  static NSGraphicsContext* currentContext() {
+    return objc::sendClass<NSGraphicsContext*>(class_(), OBJC_SEL("currentContext"));
+  }
   // Retains the new context, releases the old one; nil leaves the thread without a context.
-  static void setCurrentContext(NSGraphicsContext* context);
+  static void setCurrentContext(NSGraphicsContext* context) {
+    return objc::sendClass<void>(class_(), OBJC_SEL("setCurrentContext:"), context);
+  }
   // Autoreleased contexts over a Core Graphics context, which they retain.
   static NSGraphicsContext* graphicsContextWithCGContext(CGContextRef context, BOOL flipped);
   static NSGraphicsContext* graphicsContextWithGraphicsPort(void* port, BOOL flipped);
@@ -34,8 +38,8 @@ class NSGraphicsContext : public CxxObject {
   NSCompositingOperation compositingOperation() const { return operation_; }
   void setCompositingOperation(NSCompositingOperation operation) { operation_ = operation; }
 
-  void saveGraphicsState();
-  void restoreGraphicsState();
+  void saveGraphicsState() { send<void>(OBJC_SEL("saveGraphicsState")); }
+  void restoreGraphicsState() { send<void>(OBJC_SEL("restoreGraphicsState")); }
   void flushGraphics();
 
   void dealloc();
@@ -45,6 +49,13 @@ class NSGraphicsContext : public CxxObject {
   CGContextRef context_ = nullptr;
   BOOL flipped_ = NO;
   NSCompositingOperation operation_ = NSCompositingOperationSourceOver;
+
+ private:
+  // The methods that answer the messages above.
+  void saveGraphicsStateImp();
+  void restoreGraphicsStateImp();
+  static NSGraphicsContext* currentContextImp();
+  static void setCurrentContextImp(NSGraphicsContext* context);
 };
 
 // The Core Graphics blend mode of a compositing operation.

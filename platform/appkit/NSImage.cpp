@@ -6,9 +6,12 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSBitmapImageRep.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject, OBJC_METHOD(NSImage, "addRepresentation:", addRepresentationImp),
+                          OBJC_METHOD(NSImage, "drawInRect:fromRect:operation:fraction:", drawInRectImp),
+                          OBJC_METHOD(NSImage, "initWithSize:", initWithSizeImp),
+                          OBJC_METHOD(NSImage, "unlockFocus", unlockFocusImp))
 
-NSImage* NSImage::initWithSize(NSSize size) {
+NSImage* NSImage::initWithSizeImp(NSSize size) {
   if (NSImageInitFails(getClass())) {
     release();
     return nil;
@@ -17,7 +20,7 @@ NSImage* NSImage::initWithSize(NSSize size) {
   return this;
 }
 
-void NSImage::addRepresentation(NSImageRep* rep) {
+void NSImage::addRepresentationImp(NSImageRep* rep) {
   if (!rep) return;
   if (std::find(representations_.begin(), representations_.end(), rep) != representations_.end()) return;
   representations_.push_back(objc_retain(rep));
@@ -30,7 +33,7 @@ void NSImage::removeRepresentation(NSImageRep* rep) {
   rep->release();
 }
 
-void NSImage::drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
+void NSImage::drawInRectImp(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
   NSGraphicsContext* context = NSGraphicsContext::currentContext();
   CGContextRef cg = context ? context->CGContext() : nullptr;
   if (!cg || representations_.empty() || NSIsEmptyRect(destination)) return;
@@ -70,7 +73,7 @@ void NSImage::lockFocus() {
              NSCompositingOperationCopy, 1.0);
 }
 
-void NSImage::unlockFocus() {
+void NSImage::unlockFocusImp() {
   if (!focusContext_) return;
   NSGraphicsContext::setCurrentContext(contextBeforeFocus_);
   objc_release(contextBeforeFocus_);

@@ -11,21 +11,23 @@
 class NSImage : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSImage)
-  NSImage* initWithSize(NSSize size);
+  NSImage* initWithSize(NSSize size) { return send<NSImage*>(OBJC_SEL("initWithSize:"), size); }
   NSImage* init() { return initWithSize(NSZeroSize); }
   NSSize size() const { return size_; }
   void setSize(NSSize size) { size_ = size; }
   // The image retains its representations.
-  void addRepresentation(NSImageRep* rep);
+  void addRepresentation(NSImageRep* rep) { send<void>(OBJC_SEL("addRepresentation:"), rep); }
   void removeRepresentation(NSImageRep* rep);
   const std::vector<NSImageRep*>& representations() const { return representations_; }
 
-  void drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction);
+  void drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
+    return send<void>(OBJC_SEL("drawInRect:fromRect:operation:fraction:"), destination, source, operation, fraction);
+  }
   // lockFocus makes a graphics context over a bitmap of the image's size current, holding what
   // the image showed; unlockFocus puts the previous context back and makes the drawing the
   // image's only representation. Focus does not nest.
   void lockFocus();
-  void unlockFocus();
+  void unlockFocus() { send<void>(OBJC_SEL("unlockFocus")); }
   void dealloc();
 
  private:
@@ -34,4 +36,11 @@ class NSImage : public CxxObject {
   NSGraphicsContext* contextBeforeFocus_ = nil;
   NSSize size_{};
   std::vector<NSImageRep*> representations_;
+
+ private:
+  // The methods that answer the messages above.
+  void addRepresentationImp(NSImageRep* rep);
+  void drawInRectImp(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction);
+  NSImage* initWithSizeImp(NSSize size);
+  void unlockFocusImp();
 };

@@ -16,30 +16,30 @@ class NSResponder : public CxxObject {
   // The next responder is not retained: views point at their superview, content views at
   // their window.
   NSResponder* nextResponder() const { return nextResponder_; }
-  void setNextResponder(NSResponder* responder) { return send<void>(OBJC_SEL("setNextResponder:"), responder); }
+  void setNextResponder(NSResponder* responder) { send<void>(OBJC_SEL("setNextResponder:"), responder); }
 
   BOOL acceptsFirstResponder() { return send<BOOL>(OBJC_SEL("acceptsFirstResponder")); }
   BOOL becomeFirstResponder() { return send<BOOL>(OBJC_SEL("becomeFirstResponder")); }
   BOOL resignFirstResponder() { return send<BOOL>(OBJC_SEL("resignFirstResponder")); }
 
-  void mouseDown(NSEvent* event) { return send<void>(OBJC_SEL("mouseDown:"), event); }
-  void mouseUp(NSEvent* event) { return send<void>(OBJC_SEL("mouseUp:"), event); }
-  void mouseMoved(NSEvent* event) { return send<void>(OBJC_SEL("mouseMoved:"), event); }
-  void mouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("mouseDragged:"), event); }
-  void mouseEntered(NSEvent* event) { return send<void>(OBJC_SEL("mouseEntered:"), event); }
-  void mouseExited(NSEvent* event) { return send<void>(OBJC_SEL("mouseExited:"), event); }
-  void rightMouseDown(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseDown:"), event); }
-  void rightMouseUp(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseUp:"), event); }
-  void rightMouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("rightMouseDragged:"), event); }
-  void otherMouseDown(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseDown:"), event); }
-  void otherMouseUp(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseUp:"), event); }
-  void otherMouseDragged(NSEvent* event) { return send<void>(OBJC_SEL("otherMouseDragged:"), event); }
-  void scrollWheel(NSEvent* event) { return send<void>(OBJC_SEL("scrollWheel:"), event); }
-  void keyDown(NSEvent* event) { return send<void>(OBJC_SEL("keyDown:"), event); }
-  void keyUp(NSEvent* event) { return send<void>(OBJC_SEL("keyUp:"), event); }
+  void mouseDown(NSEvent* event) { send<void>(OBJC_SEL("mouseDown:"), event); }
+  void mouseUp(NSEvent* event) { send<void>(OBJC_SEL("mouseUp:"), event); }
+  void mouseMoved(NSEvent* event) { send<void>(OBJC_SEL("mouseMoved:"), event); }
+  void mouseDragged(NSEvent* event) { send<void>(OBJC_SEL("mouseDragged:"), event); }
+  void mouseEntered(NSEvent* event) { send<void>(OBJC_SEL("mouseEntered:"), event); }
+  void mouseExited(NSEvent* event) { send<void>(OBJC_SEL("mouseExited:"), event); }
+  void rightMouseDown(NSEvent* event) { send<void>(OBJC_SEL("rightMouseDown:"), event); }
+  void rightMouseUp(NSEvent* event) { send<void>(OBJC_SEL("rightMouseUp:"), event); }
+  void rightMouseDragged(NSEvent* event) { send<void>(OBJC_SEL("rightMouseDragged:"), event); }
+  void otherMouseDown(NSEvent* event) { send<void>(OBJC_SEL("otherMouseDown:"), event); }
+  void otherMouseUp(NSEvent* event) { send<void>(OBJC_SEL("otherMouseUp:"), event); }
+  void otherMouseDragged(NSEvent* event) { send<void>(OBJC_SEL("otherMouseDragged:"), event); }
+  void scrollWheel(NSEvent* event) { send<void>(OBJC_SEL("scrollWheel:"), event); }
+  void keyDown(NSEvent* event) { send<void>(OBJC_SEL("keyDown:"), event); }
+  void keyUp(NSEvent* event) { send<void>(OBJC_SEL("keyUp:"), event); }
 
   // Sent to the last responder of the chain when nobody took an event; beeps for keyDown:.
-  void noResponderFor(SEL eventSelector) { return send<void>(OBJC_SEL("noResponderFor:"), eventSelector); }
+  void noResponderFor(SEL eventSelector) { send<void>(OBJC_SEL("noResponderFor:"), eventSelector); }
 
   // AppKit's responders do not adopt NSCopying: the inherited copyWithZone: raises
   // NSInvalidArgumentException (unrecognized selector). Subclasses that can be copied override it.

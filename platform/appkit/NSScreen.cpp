@@ -2,8 +2,8 @@
 
 #include "platform/appkit/WindowServer.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSScreen, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSScreen, NSObject, OBJC_CLASS_METHOD(NSScreen, "mainScreen", mainScreenImp))
 
-NSScreen* NSScreen::mainScreen() { return WindowServer::shared().mainScreen(); }
+NSScreen* NSScreen::mainScreenImp() { return WindowServer::shared().mainScreen(); }
 
 std::vector<NSScreen*> NSScreen::screens() { return WindowServer::shared().screens(); }

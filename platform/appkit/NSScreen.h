@@ -13,7 +13,7 @@ class NSScreen : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSScreen)
   // nil when there is no screen.
-  static NSScreen* mainScreen();
+  static NSScreen* mainScreen() { return objc::sendClass<NSScreen*>(class_(), OBJC_SEL("mainScreen")); }
   // Empty when there is no screen.
   static std::vector<NSScreen*> screens();
 
@@ -27,4 +27,8 @@ class NSScreen : public CxxObject {
   NSScreen() = default;
   NSRect frame_{};
   NSRect visibleFrame_{};
+
+ private:
+  // The methods that answer the messages above.
+  static NSScreen* mainScreenImp();
 };

@@ -1,9 +1,10 @@
 #include "platform/appkit/NSTrackingArea.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject)
+OBJC_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject,
+                          OBJC_METHOD(NSTrackingArea, "initWithRect:options:owner:userInfo:", initWithRectImp))
 
-NSTrackingArea* NSTrackingArea::initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner,
-                                             NSObject* userInfo) {
+NSTrackingArea* NSTrackingArea::initWithRectImp(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner,
+                                                NSObject* userInfo) {
   rect_ = rect;
   options_ = options;
   owner_ = owner;

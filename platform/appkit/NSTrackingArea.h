@@ -26,7 +26,9 @@ enum : NSUInteger {
 class NSTrackingArea : public CxxObject {
  public:
   OBJC_CLASS_INTERFACE(NSTrackingArea)
-  NSTrackingArea* initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo);
+  NSTrackingArea* initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo) {
+    return send<NSTrackingArea*>(OBJC_SEL("initWithRect:options:owner:userInfo:"), rect, options, owner, userInfo);
+  }
 
   NSRect rect() const { return rect_; }
   NSTrackingAreaOptions options() const { return options_; }
@@ -50,4 +52,8 @@ class NSTrackingArea : public CxxObject {
   NSObject* userInfo_ = nil;
   NSView* view_ = nil;
   bool inside_ = false;
+
+ private:
+  // The methods that answer the messages above.
+  NSTrackingArea* initWithRectImp(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo);
 };

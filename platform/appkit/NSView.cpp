@@ -9,7 +9,12 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "setFrame:", setFrameImp),
+OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "addSubview:", addSubviewImp),
+                          OBJC_METHOD(NSView, "addTrackingArea:", addTrackingAreaImp),
+                          OBJC_METHOD(NSView, "removeTrackingArea:", removeTrackingAreaImp),
+                          OBJC_METHOD(NSView, "setNeedsDisplay:", setNeedsDisplayImp),
+                          OBJC_METHOD(NSView, "initWithFrame:", initWithFrameImp),
+                          OBJC_METHOD(NSView, "setFrame:", setFrameImp),
                           OBJC_METHOD(NSView, "resizeSubviewsWithOldSize:", resizeSubviewsWithOldSizeImp),
                           OBJC_METHOD(NSView, "resizeWithOldSuperviewSize:", resizeWithOldSuperviewSizeImp),
                           OBJC_METHOD(NSView, "hitTest:", hitTestImp), OBJC_METHOD(NSView, "drawRect:", drawRectImp),
@@ -20,7 +25,7 @@ OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "setFrame:", 
                           OBJC_METHOD(NSView, "menuForEvent:", menuForEventImp),
                           OBJC_METHOD(NSView, "rightMouseDown:", rightMouseDownImp))
 
-NSView* NSView::initWithFrame(NSRect frame) {
+NSView* NSView::initWithFrameImp(NSRect frame) {
   frame_ = frame;
   needsDisplay_ = YES;
   return this;
@@ -76,7 +81,7 @@ BOOL NSView::isDescendantOf(const NSView* view) const {
   return NO;
 }
 
-void NSView::addSubview(NSView* view) {
+void NSView::addSubviewImp(NSView* view) {
   if (!view) return;
   if (isDescendantOf(view)) {
     NSException::raise("NSInvalidArgumentException", "-[NSView addSubview:]: %p would become its own ancestor",
@@ -109,7 +114,7 @@ void NSView::setWindow(NSWindow* window) {
   for (NSView* child : subviews_) child->setWindow(window);
 }
 
-void NSView::addTrackingArea(NSTrackingArea* area) {
+void NSView::addTrackingAreaImp(NSTrackingArea* area) {
   if (!area) return;
   if (std::find(trackingAreas_.begin(), trackingAreas_.end(), area) != trackingAreas_.end()) return;
   if (area->view_) area->view_->removeTrackingArea(area);
@@ -117,7 +122,7 @@ void NSView::addTrackingArea(NSTrackingArea* area) {
   area->view_ = this;
 }
 
-void NSView::removeTrackingArea(NSTrackingArea* area) {
+void NSView::removeTrackingAreaImp(NSTrackingArea* area) {
   auto found = std::find(trackingAreas_.begin(), trackingAreas_.end(), area);
   if (found == trackingAreas_.end()) return;
   trackingAreas_.erase(found);
@@ -172,7 +177,7 @@ NSView* NSView::hitTestImp(NSPoint pointInSuperview) {
   return this;
 }
 
-void NSView::setNeedsDisplay(BOOL flag) {
+void NSView::setNeedsDisplayImp(BOOL flag) {
   needsDisplay_ = flag;
   if (flag && window_) window_->setViewsNeedDisplay(YES);
 }

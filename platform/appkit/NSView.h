@@ -28,21 +28,21 @@ enum : NSUInteger {
 class NSView : public NSResponder {
  public:
   OBJC_CLASS_INTERFACE(NSView)
-  NSView* initWithFrame(NSRect frame);
+  NSView* initWithFrame(NSRect frame) { return send<NSView*>(OBJC_SEL("initWithFrame:"), frame); }
   NSView* init() { return initWithFrame(NSZeroRect); }
 
   NSRect frame() const { return frame_; }
   NSRect bounds() const { return NSRect{NSZeroPoint, frame_.size}; }
   // The one primitive that changes the frame: setFrameOrigin: and setFrameSize: and the
   // autoresizing of subviews all go through it. A change of size resizes the subviews.
-  void setFrame(NSRect frame) { return send<void>(OBJC_SEL("setFrame:"), frame); }
+  void setFrame(NSRect frame) { send<void>(OBJC_SEL("setFrame:"), frame); }
   void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
   void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
 
   NSView* superview() const { return superview_; }
   const std::vector<NSView*>& subviews() const { return subviews_; }
   // Retains the view, removes it from its old superview, puts it in front of its siblings.
-  void addSubview(NSView* view);
+  void addSubview(NSView* view) { send<void>(OBJC_SEL("addSubview:"), view); }
   void removeFromSuperview();
   BOOL isDescendantOf(const NSView* view) const;
   NSWindow* window() const { return window_; }
@@ -51,14 +51,14 @@ class NSView : public NSResponder {
   void setAutoresizesSubviews(BOOL flag) { autoresizesSubviews_ = flag; }
   NSAutoresizingMaskOptions autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(NSAutoresizingMaskOptions mask) { autoresizingMask_ = mask; }
-  void resizeSubviewsWithOldSize(NSSize oldSize) { return send<void>(OBJC_SEL("resizeSubviewsWithOldSize:"), oldSize); }
+  void resizeSubviewsWithOldSize(NSSize oldSize) { send<void>(OBJC_SEL("resizeSubviewsWithOldSize:"), oldSize); }
   void resizeWithOldSuperviewSize(NSSize oldSuperviewSize) {
     return send<void>(OBJC_SEL("resizeWithOldSuperviewSize:"), oldSuperviewSize);
   }
 
   // The view retains the areas it holds.
-  void addTrackingArea(NSTrackingArea* area);
-  void removeTrackingArea(NSTrackingArea* area);
+  void addTrackingArea(NSTrackingArea* area) { send<void>(OBJC_SEL("addTrackingArea:"), area); }
+  void removeTrackingArea(NSTrackingArea* area) { send<void>(OBJC_SEL("removeTrackingArea:"), area); }
   const std::vector<NSTrackingArea*>& trackingAreas() const { return trackingAreas_; }
 
   // Coordinates. A nil view means the window's coordinates.
@@ -74,12 +74,12 @@ class NSView : public NSResponder {
   // Drawing. setNeedsDisplay: YES marks the view and its window; the next display cycle (or
   // the window's display) draws it through drawRect: with the window's graphics context
   // current.
-  void setNeedsDisplay(BOOL flag);
+  void setNeedsDisplay(BOOL flag) { send<void>(OBJC_SEL("setNeedsDisplay:"), flag); }
   void setNeedsDisplayInRect(NSRect rect);
   BOOL needsDisplay() const { return needsDisplay_; }
   void display();
   void displayIfNeeded();
-  void drawRect(NSRect dirtyRect) { return send<void>(OBJC_SEL("drawRect:"), dirtyRect); }
+  void drawRect(NSRect dirtyRect) { send<void>(OBJC_SEL("drawRect:"), dirtyRect); }
 
   BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
   // A view that is not opaque lets a click on it move a window that is movable by its
@@ -130,4 +130,12 @@ class NSView : public NSResponder {
   std::vector<NSTrackingArea*> trackingAreas_;
   BOOL needsDisplay_ = NO;
   NSMenu* menu_ = nil;
+
+ private:
+  // The methods that answer the messages above.
+  void addSubviewImp(NSView* view);
+  void addTrackingAreaImp(NSTrackingArea* area);
+  void removeTrackingAreaImp(NSTrackingArea* area);
+  void setNeedsDisplayImp(BOOL flag);
+  NSView* initWithFrameImp(NSRect frame);
 };

@@ -8,7 +8,28 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/WindowServer.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder, OBJC_METHOD(NSWindow, "setFrame:display:", setFrameImp),
+OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder,
+                          OBJC_CLASS_METHOD(NSWindow, "contentRectForFrameRect:styleMask:", contentRectForFrameRectImp),
+                          OBJC_CLASS_METHOD(NSWindow, "frameRectForContentRect:styleMask:", frameRectForContentRectImp),
+                          OBJC_METHOD(NSWindow, "display", displayImp), OBJC_METHOD(NSWindow, "frame", frameImp),
+                          OBJC_METHOD(NSWindow, "hasShadow", hasShadowImp),
+                          OBJC_METHOD(NSWindow, "ignoresMouseEvents", ignoresMouseEventsImp),
+                          OBJC_METHOD(NSWindow, "initWithContentRect:styleMask:backing:defer:", initWithContentRectImp),
+                          OBJC_METHOD(NSWindow, "invalidateShadow", invalidateShadowImp),
+                          OBJC_METHOD(NSWindow, "isVisible", isVisibleImp),
+                          OBJC_METHOD(NSWindow, "makeKeyAndOrderFront:", makeKeyAndOrderFrontImp),
+                          OBJC_METHOD(NSWindow, "orderFront:", orderFrontImp),
+                          OBJC_METHOD(NSWindow, "orderOut:", orderOutImp),
+                          OBJC_METHOD(NSWindow, "performWindowDragWithEvent:", performWindowDragWithEventImp),
+                          OBJC_METHOD(NSWindow, "setAlphaValue:", setAlphaValueImp),
+                          OBJC_METHOD(NSWindow, "setBackgroundColor:", setBackgroundColorImp),
+                          OBJC_METHOD(NSWindow, "setHasShadow:", setHasShadowImp),
+                          OBJC_METHOD(NSWindow, "setIgnoresMouseEvents:", setIgnoresMouseEventsImp),
+                          OBJC_METHOD(NSWindow, "setLevel:", setLevelImp),
+                          OBJC_METHOD(NSWindow, "setMovableByWindowBackground:", setMovableByWindowBackgroundImp),
+                          OBJC_METHOD(NSWindow, "setTitle:", setTitleImp), OBJC_METHOD(NSWindow, "title", titleImp),
+                          OBJC_METHOD(NSWindow, "windowNumber", windowNumberImp),
+                          OBJC_METHOD(NSWindow, "setFrame:display:", setFrameImp),
                           OBJC_METHOD(NSWindow, "isOpaque", isOpaqueImp),
                           OBJC_METHOD(NSWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEventsImp),
                           OBJC_METHOD(NSWindow, "canBecomeKeyWindow", canBecomeKeyWindowImp),
@@ -18,8 +39,8 @@ OBJC_CLASS_IMPLEMENTATION(NSWindow, NSResponder, OBJC_METHOD(NSWindow, "setFrame
                           OBJC_METHOD(NSWindow, "isReleasedWhenClosed", isReleasedWhenClosedImp),
                           OBJC_METHOD(NSWindow, "worksWhenModal", worksWhenModalImp))
 
-NSWindow* NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
-                                        BOOL defer) {
+NSWindow* NSWindow::initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
+                                           BOOL defer) {
   WindowServer& server = WindowServer::shared();
   if (server.consumeWindowCreationFailure()) {
     release();
@@ -42,13 +63,13 @@ NSWindow* NSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask st
   return this;
 }
 
-NSRect NSWindow::frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style) {
+NSRect NSWindow::frameRectForContentRectImp(NSRect contentRect, NSWindowStyleMask style) {
   NSRect frame = contentRect;
   if (style & NSWindowStyleMaskTitled) frame.size.height += kTitleBarHeight;
   return frame;
 }
 
-NSRect NSWindow::contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style) {
+NSRect NSWindow::contentRectForFrameRectImp(NSRect frameRect, NSWindowStyleMask style) {
   NSRect content = frameRect;
   if (style & NSWindowStyleMaskTitled) content.size.height = std::fmax(0.0, content.size.height - kTitleBarHeight);
   return content;
@@ -73,98 +94,98 @@ void NSWindow::setFrameImp(NSRect frame, BOOL display) {
 }
 
 // Messages that a test can make fail (WindowServer::failNextMessages) check first.
-NSRect NSWindow::frame() const {
+NSRect NSWindow::frameImp() const {
   WindowServer::shared().raiseIfFailing("frame");
   return frame_;
 }
 
-void NSWindow::setAlphaValue(double alpha) {
+void NSWindow::setAlphaValueImp(double alpha) {
   WindowServer::shared().raiseIfFailing("setAlphaValue:");
   alphaValue_ = alpha;
 }
 
-BOOL NSWindow::hasShadow() const {
+BOOL NSWindow::hasShadowImp() const {
   WindowServer::shared().raiseIfFailing("hasShadow");
   return hasShadow_;
 }
 
-void NSWindow::setHasShadow(BOOL flag) {
+void NSWindow::setHasShadowImp(BOOL flag) {
   WindowServer::shared().raiseIfFailing("setHasShadow:");
   hasShadow_ = flag;
 }
 
-void NSWindow::invalidateShadow() {
+void NSWindow::invalidateShadowImp() {
   WindowServer::shared().raiseIfFailing("invalidateShadow");
   ++invalidateShadowCount_;
 }
 
-NSString* NSWindow::title() const {
+NSString* NSWindow::titleImp() const {
   WindowServer::shared().raiseIfFailing("title");
   return title_;
 }
 
-NSInteger NSWindow::windowNumber() const {
+NSInteger NSWindow::windowNumberImp() const {
   WindowServer::shared().raiseIfFailing("windowNumber");
   return windowNumber_;
 }
 
-BOOL NSWindow::ignoresMouseEvents() const {
+BOOL NSWindow::ignoresMouseEventsImp() const {
   WindowServer::shared().raiseIfFailing("ignoresMouseEvents");
   return ignoresMouseEvents_;
 }
 
-void NSWindow::setIgnoresMouseEvents(BOOL flag) {
+void NSWindow::setIgnoresMouseEventsImp(BOOL flag) {
   WindowServer::shared().raiseIfFailing("setIgnoresMouseEvents:");
   ignoresMouseEvents_ = flag;
   ignoresMouseEventsWasSet_ = true;
 }
 
-void NSWindow::setMovableByWindowBackground(BOOL flag) {
+void NSWindow::setMovableByWindowBackgroundImp(BOOL flag) {
   WindowServer::shared().raiseIfFailing("setMovableByWindowBackground:");
   movableByWindowBackground_ = flag;
 }
 
 void NSWindow::setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}, NO); }
 
-void NSWindow::setLevel(NSWindowLevel level) {
+void NSWindow::setLevelImp(NSWindowLevel level) {
   level_ = level;
   WindowServer::shared().windowLevelChanged(this);
 }
 
-void NSWindow::setBackgroundColor(NSColor* color) {
+void NSWindow::setBackgroundColorImp(NSColor* color) {
   objc_retain(color);
   objc_release(backgroundColor_);
   backgroundColor_ = color;
   viewsNeedDisplay_ = YES;
 }
 
-void NSWindow::setTitle(NSString* title) {
+void NSWindow::setTitleImp(NSString* title) {
   WindowServer::shared().raiseIfFailing("setTitle:");
   NSString* next = qlx_retainedOrEmpty(title);
   objc_release(title_);
   title_ = next;
 }
 
-void NSWindow::orderFront(NSObject*) {
+void NSWindow::orderFrontImp(NSObject*) {
   WindowServer& server = WindowServer::shared();
   server.raiseIfFailing("orderFront:");
   if (windowNumber_ <= 0) windowNumber_ = server.nextWindowNumber();
   server.orderWindowFront(this);
 }
 
-void NSWindow::orderOut(NSObject*) {
+void NSWindow::orderOutImp(NSObject*) {
   WindowServer::shared().raiseIfFailing("orderOut:");
   WindowServer::shared().orderWindowOut(this);
 }
 
-void NSWindow::makeKeyAndOrderFront(NSObject* sender) {
+void NSWindow::makeKeyAndOrderFrontImp(NSObject* sender) {
   orderFront(sender);
   makeKeyWindow();
 }
 
 void NSWindow::makeKeyWindow() { WindowServer::shared().makeWindowKey(this); }
 
-BOOL NSWindow::isVisible() const {
+BOOL NSWindow::isVisibleImp() const {
   WindowServer::shared().raiseIfFailing("isVisible");
   return WindowServer::shared().isWindowVisible(this) ? YES : NO;
 }
@@ -212,7 +233,7 @@ void NSWindow::forgetFirstResponderIn(NSView* view) {
   }
 }
 
-void NSWindow::performWindowDragWithEvent(NSEvent* event) { WindowServer::shared().beginWindowDrag(this, event); }
+void NSWindow::performWindowDragWithEventImp(NSEvent* event) { WindowServer::shared().beginWindowDrag(this, event); }
 
 void NSWindow::close() {
   WindowServer::shared().postWindowNotification("NSWindowWillCloseNotification", this);

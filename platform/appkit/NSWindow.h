@@ -60,69 +60,76 @@ class NSWindow : public NSResponder {
   OBJC_CLASS_INTERFACE(NSWindow)
   // Answers nil (and releases the receiver) when the window server refuses the window (a test
   // can make it refuse).
-  NSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer);
+  NSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer) {
+    return send<NSWindow*>(OBJC_SEL("initWithContentRect:styleMask:backing:defer:"), contentRect, style, backing,
+                           defer);
+  }
 
   // A borderless window's frame and content rectangles are equal; a titled one adds a title bar.
-  static NSRect frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style);
-  static NSRect contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style);
+  static NSRect frameRectForContentRect(NSRect contentRect, NSWindowStyleMask style) {
+    return objc::sendClass<NSRect>(class_(), OBJC_SEL("frameRectForContentRect:styleMask:"), contentRect, style);
+  }
+  static NSRect contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style) {
+    return objc::sendClass<NSRect>(class_(), OBJC_SEL("contentRectForFrameRect:styleMask:"), frameRect, style);
+  }
   NSRect frameRectForContentRect(NSRect contentRect) const { return frameRectForContentRect(contentRect, styleMask_); }
   NSRect contentRectForFrameRect(NSRect frameRect) const { return contentRectForFrameRect(frameRect, styleMask_); }
   static constexpr double kTitleBarHeight = 22;
 
-  NSRect frame() const;
+  NSRect frame() const { return send<NSRect>(OBJC_SEL("frame")); }
   // Moves and resizes the window; the content view follows the new content size (and resizes
   // its subviews). With display YES the window is drawn at once.
-  void setFrame(NSRect frame, BOOL display) { return send<void>(OBJC_SEL("setFrame:display:"), frame, display); }
+  void setFrame(NSRect frame, BOOL display) { send<void>(OBJC_SEL("setFrame:display:"), frame, display); }
   void setFrameOrigin(NSPoint origin);
   NSWindowStyleMask styleMask() const { return styleMask_; }
 
   NSWindowLevel level() const { return level_; }
-  void setLevel(NSWindowLevel level);
+  void setLevel(NSWindowLevel level) { send<void>(OBJC_SEL("setLevel:"), level); }
   double alphaValue() const { return alphaValue_; }
-  void setAlphaValue(double alpha);
+  void setAlphaValue(double alpha) { send<void>(OBJC_SEL("setAlphaValue:"), alpha); }
   BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
   void setOpaque(BOOL flag) { opaque_ = flag; }
-  BOOL hasShadow() const;
-  void setHasShadow(BOOL flag);
-  void invalidateShadow();
+  BOOL hasShadow() const { return send<BOOL>(OBJC_SEL("hasShadow")); }
+  void setHasShadow(BOOL flag) { send<void>(OBJC_SEL("setHasShadow:"), flag); }
+  void invalidateShadow() { send<void>(OBJC_SEL("invalidateShadow")); }
   // How many times invalidateShadow was sent (the window server would recompute the shadow).
   NSUInteger invalidateShadowCount() const { return invalidateShadowCount_; }
   NSColor* backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(NSColor* color);
+  void setBackgroundColor(NSColor* color) { send<void>(OBJC_SEL("setBackgroundColor:"), color); }
   NSWindowCollectionBehavior collectionBehavior() const { return collectionBehavior_; }
   void setCollectionBehavior(NSWindowCollectionBehavior behavior) { collectionBehavior_ = behavior; }
   // Never nil; setting nil gives the empty title.
-  NSString* title() const;
-  void setTitle(NSString* title);
+  NSString* title() const { return send<NSString*>(OBJC_SEL("title")); }
+  void setTitle(NSString* title) { send<void>(OBJC_SEL("setTitle:"), title); }
   // Unique in the process; a deferred window gets its number when it is first ordered in and
   // answers -1 until then.
-  NSInteger windowNumber() const;
+  NSInteger windowNumber() const { return send<NSInteger>(OBJC_SEL("windowNumber")); }
 
   // Until the first setIgnoresMouseEvents:, a window that is not opaque takes mouse events
   // only over the pixels it painted (see WindowServer.h); any value set, YES or NO, ends that
   // for good: YES lets every event through, NO takes them over the whole frame.
-  BOOL ignoresMouseEvents() const;
-  void setIgnoresMouseEvents(BOOL flag);
+  BOOL ignoresMouseEvents() const { return send<BOOL>(OBJC_SEL("ignoresMouseEvents")); }
+  void setIgnoresMouseEvents(BOOL flag) { send<void>(OBJC_SEL("setIgnoresMouseEvents:"), flag); }
   BOOL acceptsMouseMovedEvents() { return send<BOOL>(OBJC_SEL("acceptsMouseMovedEvents")); }
   void setAcceptsMouseMovedEvents(BOOL flag) { acceptsMouseMovedEvents_ = flag; }
   BOOL isMovableByWindowBackground() const { return movableByWindowBackground_; }
-  void setMovableByWindowBackground(BOOL flag);
+  void setMovableByWindowBackground(BOOL flag) { send<void>(OBJC_SEL("setMovableByWindowBackground:"), flag); }
 
   // Ordering: in front of the other windows of its level / off screen.
-  void orderFront(NSObject* sender);
-  void orderOut(NSObject* sender);
-  void makeKeyAndOrderFront(NSObject* sender);
+  void orderFront(NSObject* sender) { send<void>(OBJC_SEL("orderFront:"), sender); }
+  void orderOut(NSObject* sender) { send<void>(OBJC_SEL("orderOut:"), sender); }
+  void makeKeyAndOrderFront(NSObject* sender) { send<void>(OBJC_SEL("makeKeyAndOrderFront:"), sender); }
   // Makes the window key when canBecomeKeyWindow answers YES; the window that was key gets
   // resignKeyWindow, then this one becomeKeyWindow.
   void makeKeyWindow();
-  BOOL isVisible() const;
+  BOOL isVisible() const { return send<BOOL>(OBJC_SEL("isVisible")); }
   BOOL isKeyWindow() const;
   // Titled windows can become key, borderless ones cannot, unless a subclass says otherwise.
   BOOL canBecomeKeyWindow() { return send<BOOL>(OBJC_SEL("canBecomeKeyWindow")); }
   // Sent on every change of the key window; the inherited methods post
   // NSWindowDidBecomeKeyNotification / NSWindowDidResignKeyNotification.
-  void becomeKeyWindow() { return send<void>(OBJC_SEL("becomeKeyWindow")); }
-  void resignKeyWindow() { return send<void>(OBJC_SEL("resignKeyWindow")); }
+  void becomeKeyWindow() { send<void>(OBJC_SEL("becomeKeyWindow")); }
+  void resignKeyWindow() { send<void>(OBJC_SEL("resignKeyWindow")); }
 
   // Asks the current first responder to resign and the new one acceptsFirstResponder and
   // becomeFirstResponder. NO only when the current one will not resign (it stays); a new one
@@ -137,7 +144,7 @@ class NSWindow : public NSResponder {
   // Drawing into the backing store: display draws every view now, displayIfNeeded only when a
   // view needs display; the window server's display cycle sends displayIfNeeded to every
   // visible window.
-  void display();
+  void display() { send<void>(OBJC_SEL("display")); }
   void displayIfNeeded();
   BOOL viewsNeedDisplay() const { return viewsNeedDisplay_; }
   void setViewsNeedDisplay(BOOL flag) { viewsNeedDisplay_ = flag; }
@@ -146,7 +153,7 @@ class NSWindow : public NSResponder {
   NSGraphicsContext* graphicsContext() const { return graphicsContext_; }
 
   // Starts a window drag: while the left button stays down the window follows the pointer.
-  void performWindowDragWithEvent(NSEvent* event);
+  void performWindowDragWithEvent(NSEvent* event) { send<void>(OBJC_SEL("performWindowDragWithEvent:"), event); }
 
   BOOL isReleasedWhenClosed() { return send<BOOL>(OBJC_SEL("isReleasedWhenClosed")); }
   void setReleasedWhenClosed(BOOL flag) { releasedWhenClosed_ = flag; }
@@ -209,4 +216,29 @@ class NSWindow : public NSResponder {
   NSView* contentView_ = nil;
   NSGraphicsContext* graphicsContext_ = nil;
   bool registered_ = false;
+
+ private:
+  // The methods that answer the messages above.
+  static NSRect contentRectForFrameRectImp(NSRect frameRect, NSWindowStyleMask style);
+  static NSRect frameRectForContentRectImp(NSRect contentRect, NSWindowStyleMask style);
+  void displayImp();
+  NSRect frameImp() const;
+  BOOL hasShadowImp() const;
+  BOOL ignoresMouseEventsImp() const;
+  NSWindow* initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer);
+  void invalidateShadowImp();
+  BOOL isVisibleImp() const;
+  void makeKeyAndOrderFrontImp(NSObject* sender);
+  void orderFrontImp(NSObject* sender);
+  void orderOutImp(NSObject* sender);
+  void performWindowDragWithEventImp(NSEvent* event);
+  void setAlphaValueImp(double alpha);
+  void setBackgroundColorImp(NSColor* color);
+  void setHasShadowImp(BOOL flag);
+  void setIgnoresMouseEventsImp(BOOL flag);
+  void setLevelImp(NSWindowLevel level);
+  void setMovableByWindowBackgroundImp(BOOL flag);
+  void setTitleImp(NSString* title);
+  NSString* titleImp() const;
+  NSInteger windowNumberImp() const;
 };

@@ -83,7 +83,7 @@ uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
   return bytes[row * CGBitmapContextGetBytesPerRow(cg) + static_cast<size_t>(column) * 4 + 3];
 }
 
-void NSWindow::display() {
+void NSWindow::displayImp() {
   WindowServer::shared().raiseIfFailing("display");
   viewsNeedDisplay_ = NO;
   ensureBackingStore();

@@ -61,9 +61,20 @@ struct CxxMethod<T, Method> {
   }
 };
 
+// The IMP of a static C++ function answering a class method.
+template <auto Function>
+struct CxxClassMethod;
+template <class R, class... A, R (*Function)(A...)>
+struct CxxClassMethod<Function> {
+  static R call(id, SEL, A... arguments) { return Function(arguments...); }
+};
+
 // One row of a class's method table: the selector and the C++ method of Name that answers it.
 #define OBJC_METHOD(Name, selector, method) \
   ObjcMethod { selector, objc::imp(&CxxMethod<Name, &Name::method>::call) }
+// A class method of Name, answered by a static function of Name.
+#define OBJC_CLASS_METHOD(Name, selector, function) \
+  ObjcMethod { selector, objc::imp(&CxxClassMethod<&Name::function>::call), true }
 
 // Registers the runtime class of a C++ framework class with its dealloc, its description and
 // the methods of its table.

@@ -142,9 +142,10 @@ Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP 
                            std::initializer_list<ObjcMethod> methods) {
   // Every method goes in before the class is registered: GCC's class_replaceMethod would
   // replace an inherited method in the superclass that has it.
-  std::vector<ObjcMethod> all{{"dealloc", dealloc}, {"description", description}};
-  all.insert(all.end(), methods.begin(), methods.end());
-  return qlx_defineClass(superclass, name, all);
+  std::vector<ObjcMethod> instance{{"dealloc", dealloc}, {"description", description}};
+  std::vector<ObjcMethod> classSide;
+  for (const ObjcMethod& m : methods) (m.onClass ? classSide : instance).push_back(m);
+  return qlx_defineClass(superclass, name, instance, classSide);
 }
 
 void NSObject::makeImmortal() {

@@ -21,6 +21,8 @@ NSObjectTail& qlx_objectTail(id object);
 struct ObjcMethod {
   const char* selector;
   IMP implementation;
+  // A class method, which goes to the metaclass.
+  bool onClass = false;
 };
 
 // Makes and registers a class under superclass with instance and class methods and, when
