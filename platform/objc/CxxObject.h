@@ -1,8 +1,8 @@
-// The frameworks' classes that are still C++ classes with data members and virtual methods
-// (AppKit, Core Graphics and the CF dictionary) until they too are made with the runtime API.
-// Each is a runtime class all the same: its objects carry isa and NSObject's reference count
-// right behind it, so every message of NSObject reaches them, and the runtime's dealloc and
-// description of each class call the C++ methods of that class.
+// The frameworks' classes that are still C++ classes with data members (AppKit, Core Graphics
+// and the CF dictionary) until they too are made with the runtime API. Each is a runtime class
+// all the same: its objects carry isa and NSObject's reference count right behind it, so every
+// message of NSObject reaches them; the methods listed in a class's table answer messages, and
+// the runtime's dealloc and description of each class call the C++ methods of that class.
 #pragma once
 
 #include <type_traits>
@@ -23,7 +23,6 @@ class CxxObject : public NSObject {
     return objc::sendSuper<R>(superclass, const_cast<CxxObject*>(this), selector, arguments...);
   }
 
- protected:
   CxxObject();
   ~CxxObject();
 
