@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-OBJC_CLASS_IMPLEMENTATION(NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "bitmapData", bitmapDataImp),
-                          OBJC_METHOD(NSBitmapImageRep,
-                                      "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
-                                      "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:",
-                                      initWithBitmapDataPlanesImp),
-                          OBJC_METHOD(NSBitmapImageRep, "initWithCGImage:", initWithCGImageImp),
-                          OBJC_METHOD(NSBitmapImageRep, "hasAlpha", hasAlphaImp),
-                          OBJC_METHOD(NSBitmapImageRep, "CGImage", CGImageImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(
+    NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "bitmapData", bitmapDataImp),
+    OBJC_METHOD(NSBitmapImageRep,
+                "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
+                "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:",
+                initWithBitmapDataPlanesImp),
+    OBJC_METHOD(NSBitmapImageRep, "initWithCGImage:", initWithCGImageImp),
+    OBJC_METHOD(NSBitmapImageRep, "hasAlpha", hasAlphaImp), OBJC_METHOD(NSBitmapImageRep, "CGImage", CGImageImp))
 
 namespace {
 NSString* immortalString(const char* text) {

@@ -19,7 +19,7 @@ extern NSString* const NSDeviceWhiteColorSpace;
 
 class NSBitmapImageRep : public NSImageRep {
  public:
-  OBJC_CLASS_INTERFACE(NSBitmapImageRep)
+  OBJC_FRAMEWORK_CLASS(NSBitmapImageRep)
   NSBitmapImageRep* initWithBitmapDataPlanes(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
                                              NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
                                              BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,

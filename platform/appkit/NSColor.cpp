@@ -6,8 +6,8 @@
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/foundation/NSString.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSColor, NSObject, OBJC_METHOD(NSColor, "set", setImp),
-                          OBJC_CLASS_METHOD(NSColor, "clearColor", clearColorImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSColor, NSObject, OBJC_METHOD(NSColor, "set", setImp),
+                                    OBJC_CLASS_METHOD(NSColor, "clearColor", clearColorImp))
 
 namespace {
 double clampComponent(double value) {

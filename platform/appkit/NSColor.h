@@ -6,7 +6,7 @@
 
 class NSColor : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSColor)
+  OBJC_FRAMEWORK_CLASS(NSColor)
   // Shared colours; they live for the whole process.
   static NSColor* clearColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("clearColor")); }
   static NSColor* blackColor();

@@ -4,9 +4,10 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSEvent, NSObject, OBJC_METHOD(NSEvent, "characters", charactersImp),
-                          OBJC_METHOD(NSEvent, "deltaX", deltaXImp), OBJC_METHOD(NSEvent, "deltaY", deltaYImp),
-                          OBJC_METHOD(NSEvent, "keyCode", keyCodeImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSEvent, NSObject, OBJC_METHOD(NSEvent, "characters", charactersImp),
+                                    OBJC_METHOD(NSEvent, "deltaX", deltaXImp),
+                                    OBJC_METHOD(NSEvent, "deltaY", deltaYImp),
+                                    OBJC_METHOD(NSEvent, "keyCode", keyCodeImp))
 
 bool NSEvent::isMouseType(NSEventType type) {
   switch (type) {

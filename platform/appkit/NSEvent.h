@@ -49,7 +49,7 @@ enum : NSUInteger {
 
 class NSEvent : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSEvent)
+  OBJC_FRAMEWORK_CLASS(NSEvent)
 
   // The public constructors of the real class; all answer autoreleased events.
   static NSEvent* mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-OBJC_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject,
-                          OBJC_METHOD(NSGraphicsContext, "saveGraphicsState", saveGraphicsStateImp),
-                          OBJC_METHOD(NSGraphicsContext, "restoreGraphicsState", restoreGraphicsStateImp),
-                          OBJC_CLASS_METHOD(NSGraphicsContext, "currentContext", currentContextImp),
-                          OBJC_CLASS_METHOD(NSGraphicsContext, "setCurrentContext:", setCurrentContextImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject,
+                                    OBJC_METHOD(NSGraphicsContext, "saveGraphicsState", saveGraphicsStateImp),
+                                    OBJC_METHOD(NSGraphicsContext, "restoreGraphicsState", restoreGraphicsStateImp),
+                                    OBJC_CLASS_METHOD(NSGraphicsContext, "currentContext", currentContextImp),
+                                    OBJC_CLASS_METHOD(NSGraphicsContext, "setCurrentContext:", setCurrentContextImp))
 
 namespace {
 thread_local NSGraphicsContext* currentContext_ = nil;

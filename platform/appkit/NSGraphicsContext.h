@@ -15,7 +15,7 @@ enum : NSUInteger {
 
 class NSGraphicsContext : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSGraphicsContext)
+  OBJC_FRAMEWORK_CLASS(NSGraphicsContext)
   // The calling thread's current context, or nil; no reference is added.
   static NSGraphicsContext* currentContext() {
     return objc::sendClass<NSGraphicsContext*>(class_(), OBJC_SEL("currentContext"));

@@ -6,10 +6,10 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSBitmapImageRep.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSImage, NSObject, OBJC_METHOD(NSImage, "addRepresentation:", addRepresentationImp),
-                          OBJC_METHOD(NSImage, "drawInRect:fromRect:operation:fraction:", drawInRectImp),
-                          OBJC_METHOD(NSImage, "initWithSize:", initWithSizeImp),
-                          OBJC_METHOD(NSImage, "unlockFocus", unlockFocusImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSImage, NSObject, OBJC_METHOD(NSImage, "addRepresentation:", addRepresentationImp),
+                                    OBJC_METHOD(NSImage, "drawInRect:fromRect:operation:fraction:", drawInRectImp),
+                                    OBJC_METHOD(NSImage, "initWithSize:", initWithSizeImp),
+                                    OBJC_METHOD(NSImage, "unlockFocus", unlockFocusImp))
 
 NSImage* NSImage::initWithSizeImp(NSSize size) {
   if (NSImageInitFails(getClass())) {

@@ -10,7 +10,7 @@
 
 class NSImage : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSImage)
+  OBJC_FRAMEWORK_CLASS(NSImage)
   NSImage* initWithSize(NSSize size) { return send<NSImage*>(OBJC_SEL("initWithSize:"), size); }
   NSImage* init() { return initWithSize(NSZeroSize); }
   NSSize size() const { return size_; }

@@ -2,8 +2,8 @@
 
 #include <map>
 
-OBJC_CLASS_IMPLEMENTATION(NSImageRep, NSObject, OBJC_METHOD(NSImageRep, "hasAlpha", hasAlphaImp),
-                          OBJC_METHOD(NSImageRep, "CGImage", CGImageImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSImageRep, NSObject, OBJC_METHOD(NSImageRep, "hasAlpha", hasAlphaImp),
+                                    OBJC_METHOD(NSImageRep, "CGImage", CGImageImp))
 
 namespace {
 std::map<Class, int>& pendingFailures() {

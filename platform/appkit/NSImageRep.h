@@ -7,7 +7,7 @@
 
 class NSImageRep : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSImageRep)
+  OBJC_FRAMEWORK_CLASS(NSImageRep)
   NSSize size() const { return size_; }
   void setSize(NSSize size) { size_ = size; }
   NSInteger pixelsWide() const { return pixelsWide_; }

@@ -3,8 +3,8 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
-OBJC_CLASS_IMPLEMENTATION(NSMenu, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSMenu, NSObject)
 
 NSMenuItem* NSMenuItem::initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
   title_ = qlx_retainedOrEmpty(title);

@@ -12,7 +12,7 @@ class NSView;
 
 class NSMenuItem : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSMenuItem)
+  OBJC_FRAMEWORK_CLASS(NSMenuItem)
   NSMenuItem* initWithTitle(NSString* title, SEL action, NSString* keyEquivalent);
   NSString* title() const { return title_; }
   void setTitle(NSString* title);
@@ -29,7 +29,7 @@ class NSMenuItem : public CxxObject {
 
 class NSMenu : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSMenu)
+  OBJC_FRAMEWORK_CLASS(NSMenu)
   NSMenu* initWithTitle(NSString* title);
   NSMenu* init();
   NSString* title() const { return title_; }

@@ -5,7 +5,7 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(
     NSResponder, NSObject, OBJC_METHOD(NSResponder, "setNextResponder:", setNextResponderImp),
     OBJC_METHOD(NSResponder, "acceptsFirstResponder", acceptsFirstResponderImp),
     OBJC_METHOD(NSResponder, "becomeFirstResponder", becomeFirstResponderImp),

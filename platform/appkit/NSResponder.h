@@ -10,7 +10,7 @@ class NSEvent;
 
 class NSResponder : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSResponder)
+  OBJC_FRAMEWORK_CLASS(NSResponder)
   NSResponder* init() { return this; }
 
   // The next responder is not retained: views point at their superview, content views at

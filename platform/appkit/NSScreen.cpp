@@ -2,7 +2,7 @@
 
 #include "platform/appkit/WindowServer.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSScreen, NSObject, OBJC_CLASS_METHOD(NSScreen, "mainScreen", mainScreenImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSScreen, NSObject, OBJC_CLASS_METHOD(NSScreen, "mainScreen", mainScreenImp))
 
 NSScreen* NSScreen::mainScreenImp() { return WindowServer::shared().mainScreen(); }
 

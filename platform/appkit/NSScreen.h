@@ -11,7 +11,7 @@
 
 class NSScreen : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSScreen)
+  OBJC_FRAMEWORK_CLASS(NSScreen)
   // nil when there is no screen.
   static NSScreen* mainScreen() { return objc::sendClass<NSScreen*>(class_(), OBJC_SEL("mainScreen")); }
   // Empty when there is no screen.

@@ -1,7 +1,8 @@
 #include "platform/appkit/NSTrackingArea.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject,
-                          OBJC_METHOD(NSTrackingArea, "initWithRect:options:owner:userInfo:", initWithRectImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject,
+                                    OBJC_METHOD(NSTrackingArea,
+                                                "initWithRect:options:owner:userInfo:", initWithRectImp))
 
 NSTrackingArea* NSTrackingArea::initWithRectImp(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner,
                                                 NSObject* userInfo) {

@@ -25,7 +25,7 @@ enum : NSUInteger {
 
 class NSTrackingArea : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSTrackingArea)
+  OBJC_FRAMEWORK_CLASS(NSTrackingArea)
   NSTrackingArea* initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo) {
     return send<NSTrackingArea*>(OBJC_SEL("initWithRect:options:owner:userInfo:"), rect, options, owner, userInfo);
   }

@@ -9,21 +9,22 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "addSubview:", addSubviewImp),
-                          OBJC_METHOD(NSView, "addTrackingArea:", addTrackingAreaImp),
-                          OBJC_METHOD(NSView, "removeTrackingArea:", removeTrackingAreaImp),
-                          OBJC_METHOD(NSView, "setNeedsDisplay:", setNeedsDisplayImp),
-                          OBJC_METHOD(NSView, "initWithFrame:", initWithFrameImp),
-                          OBJC_METHOD(NSView, "setFrame:", setFrameImp),
-                          OBJC_METHOD(NSView, "resizeSubviewsWithOldSize:", resizeSubviewsWithOldSizeImp),
-                          OBJC_METHOD(NSView, "resizeWithOldSuperviewSize:", resizeWithOldSuperviewSizeImp),
-                          OBJC_METHOD(NSView, "hitTest:", hitTestImp), OBJC_METHOD(NSView, "drawRect:", drawRectImp),
-                          OBJC_METHOD(NSView, "isOpaque", isOpaqueImp),
-                          OBJC_METHOD(NSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindowImp),
-                          OBJC_METHOD(NSView, "acceptsFirstMouse:", acceptsFirstMouseImp),
-                          OBJC_METHOD(NSView, "canBecomeKeyView", canBecomeKeyViewImp),
-                          OBJC_METHOD(NSView, "menuForEvent:", menuForEventImp),
-                          OBJC_METHOD(NSView, "rightMouseDown:", rightMouseDownImp))
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "addSubview:", addSubviewImp),
+                                    OBJC_METHOD(NSView, "addTrackingArea:", addTrackingAreaImp),
+                                    OBJC_METHOD(NSView, "removeTrackingArea:", removeTrackingAreaImp),
+                                    OBJC_METHOD(NSView, "setNeedsDisplay:", setNeedsDisplayImp),
+                                    OBJC_METHOD(NSView, "initWithFrame:", initWithFrameImp),
+                                    OBJC_METHOD(NSView, "setFrame:", setFrameImp),
+                                    OBJC_METHOD(NSView, "resizeSubviewsWithOldSize:", resizeSubviewsWithOldSizeImp),
+                                    OBJC_METHOD(NSView, "resizeWithOldSuperviewSize:", resizeWithOldSuperviewSizeImp),
+                                    OBJC_METHOD(NSView, "hitTest:", hitTestImp),
+                                    OBJC_METHOD(NSView, "drawRect:", drawRectImp),
+                                    OBJC_METHOD(NSView, "isOpaque", isOpaqueImp),
+                                    OBJC_METHOD(NSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindowImp),
+                                    OBJC_METHOD(NSView, "acceptsFirstMouse:", acceptsFirstMouseImp),
+                                    OBJC_METHOD(NSView, "canBecomeKeyView", canBecomeKeyViewImp),
+                                    OBJC_METHOD(NSView, "menuForEvent:", menuForEventImp),
+                                    OBJC_METHOD(NSView, "rightMouseDown:", rightMouseDownImp))
 
 NSView* NSView::initWithFrameImp(NSRect frame) {
   frame_ = frame;

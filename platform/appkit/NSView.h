@@ -27,7 +27,7 @@ enum : NSUInteger {
 
 class NSView : public NSResponder {
  public:
-  OBJC_CLASS_INTERFACE(NSView)
+  OBJC_FRAMEWORK_CLASS(NSView)
   NSView* initWithFrame(NSRect frame) { return send<NSView*>(OBJC_SEL("initWithFrame:"), frame); }
   NSView* init() { return initWithFrame(NSZeroRect); }
 

@@ -57,7 +57,7 @@ enum : NSUInteger {
 
 class NSWindow : public NSResponder {
  public:
-  OBJC_CLASS_INTERFACE(NSWindow)
+  OBJC_FRAMEWORK_CLASS(NSWindow)
   // Answers nil (and releases the receiver) when the window server refuses the window (a test
   // can make it refuse).
   NSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer) {

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NSException.h"
 
-OBJC_CLASS_IMPLEMENTATION(NSCFDictionary, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSCFDictionary, NSObject)
 
 const void* NSCFDictionary::valueForKey(const void* key, bool* found) const {
   auto entry = entries_.find(key);

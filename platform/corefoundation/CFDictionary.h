@@ -11,7 +11,7 @@ class NSString;
 // The object behind a CFMutableDictionaryRef.
 class NSCFDictionary : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(NSCFDictionary)
+  OBJC_FRAMEWORK_CLASS(NSCFDictionary)
   NSCFDictionary* init() { return this; }
 
   const void* valueForKey(const void* key, bool* found) const;

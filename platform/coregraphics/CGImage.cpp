@@ -5,7 +5,7 @@
 
 #include "platform/coregraphics/CGPrivate.h"
 
-OBJC_CLASS_IMPLEMENTATION(CGImage, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGImage, NSObject)
 
 CGImage* CGImage::initWithProvider(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
                                    size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,

@@ -4,8 +4,8 @@
 
 #include "platform/coregraphics/CoreGraphics.h"
 
-OBJC_CLASS_IMPLEMENTATION(CGColorSpace, NSObject)
-OBJC_CLASS_IMPLEMENTATION(CGDataProvider, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGColorSpace, NSObject)
+OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGDataProvider, NSObject)
 
 CGColorSpace* CGColorSpace::initWithModel(CGColorSpaceModel model) {
   model_ = model;

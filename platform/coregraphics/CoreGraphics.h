@@ -126,7 +126,7 @@ enum CGColorSpaceModel : int32_t {
 
 class CGColorSpace : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(CGColorSpace)
+  OBJC_FRAMEWORK_CLASS(CGColorSpace)
   CGColorSpace* initWithModel(CGColorSpaceModel model);
   CGColorSpaceModel model() const { return model_; }
   size_t numberOfComponents() const { return model_ == kCGColorSpaceModelRGB ? 3 : 1; }
@@ -149,7 +149,7 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
 class CGDataProvider : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(CGDataProvider)
+  OBJC_FRAMEWORK_CLASS(CGDataProvider)
   CGDataProvider* initWithData(void* info, const void* data, size_t size, CGDataProviderReleaseDataCallback release);
   // Takes a private copy of the bytes.
   CGDataProvider* initWithCopyOfBytes(const void* data, size_t size);
@@ -196,7 +196,7 @@ enum CGInterpolationQuality : int32_t {
 struct CGContextPrivate;
 class CGContext : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(CGContext)
+  OBJC_FRAMEWORK_CLASS(CGContext)
   // Answers nil (the receiver released) for an unsupported layout or a bytesPerRow too small.
   CGContext* initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
                         CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
@@ -212,7 +212,7 @@ typedef CGContext* CGContextRef;
 struct CGImagePrivate;
 class CGImage : public CxxObject {
  public:
-  OBJC_CLASS_INTERFACE(CGImage)
+  OBJC_FRAMEWORK_CLASS(CGImage)
   // Answers nil (the receiver released) for an unsupported layout or too few bytes.
   CGImage* initWithProvider(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
                             size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,

@@ -75,9 +75,9 @@ struct CxxClassMethod<Function> {
 #define OBJC_CLASS_METHOD(Name, selector, function) \
   ObjcMethod { selector, objc::imp(&CxxClassMethod<&Name::function>::call), true }
 
-// Registers the runtime class of a C++ framework class with its dealloc, its description and
+// Registers the runtime class of a C++ class with its +alloc, its dealloc, its description and
 // the methods of its table.
-Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description,
+Class qlx_registerCxxClass(Class superclass, const char* name, IMP alloc, IMP dealloc, IMP description,
                            std::initializer_list<ObjcMethod> methods = {});
 
 template <class T>
@@ -88,17 +88,60 @@ T* qlx_adoptCxxObject(T* object, Class cls) {
   return object;
 }
 
-// Declares the class object and the allocator of a C++ framework class. Put it in the public
-// part of the class body; define the class object with OBJC_CLASS_IMPLEMENTATION in one source.
-#define OBJC_CLASS_INTERFACE(Name) \
-  static Class class_();           \
-  static Name* alloc() { return qlx_adoptCxxObject(new Name(), Name::class_()); }
+// The superclass of a framework class being registered: registered first when it is a C++
+// framework class itself, looked up when it is a runtime class (NSObject).
+template <class Super>
+Class qlx_frameworkSuperclass() {
+  if constexpr (requires { Super::registerClass(); }) {
+    return Super::registerClass();
+  } else {
+    return Super::class_();
+  }
+}
+
+// +alloc of a C++ class: a new object of the receiving class.
+#define QLX_CXX_ALLOC_INSTANCE(Name) \
+  static id allocInstance(id cls, SEL) { return qlx_adoptCxxObject(new Name(), reinterpret_cast<Class>(cls)); }
+
+#define QLX_CXX_CLASS_ROWS(Name) \
+  objc::imp(&Name::allocInstance), objc::imp(&qlx_cxxDealloc<Name>), objc::imp(&qlx_cxxDescription<Name>)
+
+// Declares the class object and the allocator of a framework class. The frameworks register
+// their classes when they are loaded, as on the real OS, so the class object is looked up by
+// name and +alloc is a message. Put it in the public part of the class body; define the class
+// with OBJC_FRAMEWORK_CLASS_IMPLEMENTATION in one source.
+#define OBJC_FRAMEWORK_CLASS(Name)                                                                      \
+  static Class class_() {                                                                               \
+    static const Class cls = objc_getClass(#Name);                                                      \
+    return cls;                                                                                         \
+  }                                                                                                     \
+  static Name* alloc() { return static_cast<Name*>(objc::sendClass<id>(class_(), OBJC_SEL("alloc"))); } \
+  static Class registerClass();                                                                         \
+  QLX_CXX_ALLOC_INSTANCE(Name)
+
+// The methods that the class answers by message follow as OBJC_METHOD and OBJC_CLASS_METHOD
+// rows. The class is registered when the frameworks are loaded, after the root class and
+// before any other code of theirs runs.
+#define OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(Name, Super, ...)                                                   \
+  Class Name::registerClass() {                                                                                 \
+    static const Class cls =                                                                                    \
+        qlx_registerCxxClass(qlx_frameworkSuperclass<Super>(), #Name, QLX_CXX_CLASS_ROWS(Name), {__VA_ARGS__}); \
+    return cls;                                                                                                 \
+  }                                                                                                             \
+  __attribute__((constructor(102))) static void qlx_register##Name() { Name::registerClass(); }
+
+// Declares the class object and the allocator of a C++ subclass of a framework class made
+// outside the frameworks (the plugin's window and view, the tests' recording views). Put it in the public part of the
+// class body; define the class with OBJC_CLASS_IMPLEMENTATION in one source, which registers it on first use.
+#define OBJC_CLASS_INTERFACE(Name)                                                \
+  static Class class_();                                                          \
+  static Name* alloc() { return qlx_adoptCxxObject(new Name(), Name::class_()); } \
+  QLX_CXX_ALLOC_INSTANCE(Name)
 
 // The methods that the class answers by message follow as OBJC_METHOD rows; a subclass lists
 // each method it overrides, so that a message reaches it whatever the static type of the caller.
-#define OBJC_CLASS_IMPLEMENTATION(Name, Super, ...)                                                         \
-  Class Name::class_() {                                                                                    \
-    static const Class cls = qlx_registerCxxClass(Super::class_(), #Name, objc::imp(&qlx_cxxDealloc<Name>), \
-                                                  objc::imp(&qlx_cxxDescription<Name>), {__VA_ARGS__});     \
-    return cls;                                                                                             \
+#define OBJC_CLASS_IMPLEMENTATION(Name, Super, ...)                                                                 \
+  Class Name::class_() {                                                                                            \
+    static const Class cls = qlx_registerCxxClass(Super::class_(), #Name, QLX_CXX_CLASS_ROWS(Name), {__VA_ARGS__}); \
+    return cls;                                                                                                     \
   }

@@ -138,12 +138,12 @@ Class qlx_defineClass(Class superclass, const char* name, const std::vector<Objc
   return cls;
 }
 
-Class qlx_registerCxxClass(Class superclass, const char* name, IMP dealloc, IMP description,
+Class qlx_registerCxxClass(Class superclass, const char* name, IMP alloc, IMP dealloc, IMP description,
                            std::initializer_list<ObjcMethod> methods) {
   // Every method goes in before the class is registered: GCC's class_replaceMethod would
   // replace an inherited method in the superclass that has it.
   std::vector<ObjcMethod> instance{{"dealloc", dealloc}, {"description", description}};
-  std::vector<ObjcMethod> classSide;
+  std::vector<ObjcMethod> classSide{{"alloc", alloc, true}};
   for (const ObjcMethod& m : methods) (m.onClass ? classSide : instance).push_back(m);
   return qlx_defineClass(superclass, name, instance, classSide);
 }

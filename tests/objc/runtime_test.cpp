@@ -105,6 +105,20 @@ TEST_F(ObjectRuntime, AnUnknownClassMethodRaisesInvalidArgument) {
   }
 }
 
+// The frameworks' classes exist once the frameworks are loaded, before anything uses them, with
+// the superclasses AppKit gives them.
+TEST_F(ObjectRuntime, TheFrameworksClassesAreRegisteredAtLoad) {
+  const std::pair<const char*, const char*> classes[] = {
+      {"NSString", "NSObject"},       {"NSException", "NSObject"}, {"NSResponder", "NSObject"},
+      {"NSWindow", "NSResponder"},    {"NSView", "NSResponder"},   {"NSBitmapImageRep", "NSImageRep"},
+      {"NSTrackingArea", "NSObject"}, {"CGImage", "NSObject"},     {"NSCFDictionary", "NSObject"}};
+  for (auto [name, superclass] : classes) {
+    Class cls = objc_getClass(name);
+    ASSERT_NE(cls, Nil) << name;
+    EXPECT_STREQ(class_getName(class_getSuperclass(cls)), superclass) << name;
+  }
+}
+
 // A message to nil answers zero of every result type, as on the real OS.
 TEST_F(ObjectRuntime, MessagesToNilAnswerZero) {
   struct Wide {

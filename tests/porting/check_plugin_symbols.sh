@@ -3,15 +3,15 @@
 # object runtime's functions, the frameworks' C functions and constants (C linkage, the real
 # OS's names), and the C and C++ libraries (versioned symbols) with the sanitizers' hooks.
 # Every AppKit call of the plugin is a message; what is still linked by C++ name until the
-# AppKit classes and the plugin's own are made with the runtime API is listed apart (the class
-# objects, the inherited C++ dealloc chain, NSScreen's screens, the C++ base of those classes),
-# so that no other C++ name of the stand-in creeps in.
+# AppKit classes and the plugin's own are made with the runtime API is listed apart (the
+# inherited C++ dealloc chain of the plugin's window and view, NSScreen's screens, the C++ base
+# of those classes), so that no other C++ name of the stand-in creeps in.
 set -euo pipefail
 library="$1"
 runtime='^(objc|class|sel|object|ivar|method|protocol|property)_[A-Za-z_]+$'
 frameworks='^(CF|CG|NS)[A-Z][A-Za-z0-9]*$|^__CFStringMakeConstantString$|^pthread_main_np$'
 toolchain='^(__asan_|__ubsan_|__sanitizer_|__lsan_|_ITM_|__gmon_start__$|__cxa_)'
-still_cxx='^NS[A-Za-z]+::(class_|dealloc)\(\)$|^NSScreen::screens\(\)$|^CxxObject::|^qlx_registerCxxClass\(|^operator (new|delete)'
+still_cxx='^NS(View|Window)::dealloc\(\)$|^NSScreen::screens\(\)$|^CxxObject::|^qlx_registerCxxClass\(|^operator (new|delete)'
 # The C library's functions, by what libc exports (the sanitizers' interceptors hide versions).
 libc=$(ldconfig -p | awk '/libc\.so\.6 .*x86-64|libc\.so\.6 \(libc6,x86-64/ {print $NF; exit}')
 declare -A clib=()
