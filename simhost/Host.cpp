@@ -345,6 +345,25 @@ void Host::removeHandler(const Value& object, const std::string& event) {
   sideOf(o).handlers.erase(event);
 }
 
+namespace {
+
+// Whether the object is of the class registered with info, or of a subclass of it: the class of
+// that name in the registry is the one registration made from info.
+bool isOfPluginClass(REALobject object, const PluginClassInfo* info) {
+  for (const HostClass* c = classOf(object); c; c = c->superclass) {
+    if (c->plugin.get() == info) return c->available;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Host::eventLookups(const std::string& event) const {
+  int count = 0;
+  for (const auto& [e, n] : eventLookups_) count += e->declaration.name == event ? n : 0;
+  return count;
+}
+
 void* Host::eventInstance(REALobject object, const void* identity) {
   // A real host reads the object's class from its memory: a stale target is a crash there, so
   // here it ends the process rather than passing unnoticed.
@@ -353,22 +372,21 @@ void* Host::eventInstance(REALobject object, const void* identity) {
                  static_cast<void*>(object));
     std::abort();
   }
+  // Identities are the addresses of the events, so at most one matches; the class test runs for
+  // that one only.
   const PluginEvent* event = nullptr;
   for (const auto& info : registered_) {
     for (const PluginEvent& e : info->events) {
-      if (reinterpret_cast<const void*>(e.identity) == identity &&
-          classOf(object)->isSubclassOf(ClassRegistry::shared().find(info->name))) {
-        event = &e;
-      }
+      if (reinterpret_cast<const void*>(e.identity) == identity && isOfPluginClass(object, info.get())) event = &e;
     }
   }
   if (!event) return nullptr;
   ObjectSide& side = sideOf(object);
   const std::string& name = event->declaration.name;
-  ++eventLookups_[name];
+  ++eventLookups_[event];
   auto handler = side.handlers.find(name);
   if (handler == side.handlers.end()) return nullptr;
-  auto cached = side.handlerClosures.find(name);
+  auto cached = side.handlerClosures.find(event);
   if (cached != side.handlerClosures.end()) return cached->second;
   // The closure calls whatever handler is installed at the time of the call.
   Handler dispatch = [object, name](const std::vector<Value>& arguments) {
@@ -377,7 +395,7 @@ void* Host::eventInstance(REALobject object, const void* identity) {
     return current == handlers.end() ? Value() : current->second(arguments);
   };
   HandlerClosure closure = makeHandlerClosure(event->declaration, object, dispatch);
-  side.handlerClosures[name] = closure.code;
+  side.handlerClosures[event] = closure.code;
   side.cleanups.push_back(closure.free);
   return closure.code;
 }

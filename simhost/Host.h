@@ -117,10 +117,7 @@ class Host {
   // The C function for the handler, as "GetEventInstance" answers it, or null.
   void* eventInstance(REALobject object, const void* identity);
   // How often "GetEventInstance" was asked for the event of that name, on any object.
-  int eventLookups(const std::string& event) const {
-    auto found = eventLookups_.find(event);
-    return found == eventLookups_.end() ? 0 : found->second;
-  }
+  int eventLookups(const std::string& event) const;
 
   // Host exceptions the plugin raised since the last take, oldest first.
   std::vector<RaisedException> takeExceptions();
@@ -156,7 +153,7 @@ class Host {
   std::vector<REALobject> raised_;
   std::set<std::string> failingInstances_;
   std::map<std::string, int> methodLookups_;
-  std::map<std::string, int> eventLookups_;
+  std::map<const PluginEvent*, int> eventLookups_;
 };
 
 }  // namespace simhost

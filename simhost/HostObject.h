@@ -17,6 +17,7 @@
 namespace simhost {
 
 struct PluginClassInfo;
+struct PluginEvent;
 
 // A property of a built-in or sibling class, read and written by name through the property
 // entries. Without accessors the value lives in the object's property store.
@@ -50,7 +51,7 @@ struct HostClass {
 struct ObjectSide {
   std::map<std::string, Value> propertyStore;
   std::map<std::string, std::function<Value(const std::vector<Value>&)>> handlers;
-  std::map<std::string, void*> handlerClosures;  // event name -> callable code
+  std::map<const PluginEvent*, void*> handlerClosures;  // callable code of each event
   std::vector<std::function<void()>> cleanups;
   std::shared_ptr<void> extra;  // for built-in classes (pictures keep their pixels here)
 };

@@ -103,12 +103,7 @@ void measure(benchmark::State& state, MovingOverlay& moving, Step step) {
   moving.handled = 0;
   size_t iterations = 0;
   const size_t before = gAllocations;
-  for (auto _ : state) {
-    step(iterations++);
-    // The stand-in keeps a record of every event nobody handled, for tests; a real application
-    // drops them. Cleared now and then so that the record's growth is not measured.
-    if (iterations % 1024 == 0) WindowServer::shared().clearRecords();
-  }
+  for (auto _ : state) step(iterations++);
   state.counters["allocations"] = static_cast<double>(gAllocations - before) / static_cast<double>(iterations);
   if (moving.handled != iterations) state.SkipWithError("the handler was not called once per event");
 }

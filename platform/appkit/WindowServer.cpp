@@ -184,6 +184,7 @@ void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
 }
 
 void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder) {
+  if (unhandled_.size() >= kUnhandledEventRecords) return;
   UnhandledEventRecord record;
   record.selector = selector ? sel_getName(selector) : "";
   record.type = event ? event->type() : 0;

@@ -150,6 +150,10 @@ class WindowServer {
   bool isDraggingWindow() const { return drag_.active; }
 
   // --- Records ---
+  // The first kUnhandledEventRecords events that reached the end of a responder chain since the
+  // last clearRecords; later ones are dropped, as the real OS drops them all, so that a long run
+  // does not grow.
+  static constexpr size_t kUnhandledEventRecords = 1024;
   const std::vector<UnhandledEventRecord>& unhandledEvents() const { return unhandled_; }
   NSUInteger beepCount() const { return beeps_; }
   const std::vector<MenuPopUpRecord>& menuPopUps() const { return popUps_; }

@@ -257,6 +257,23 @@ TEST_F(WindowServerInputTest, WheelGoesToTheViewUnderThePointerAndUpTheChain) {
   EXPECT_EQ(server().unhandledEvents()[0].windowNumber, window->windowNumber());
 }
 
+// The record of events nobody handled keeps the first ones and drops the rest until it is
+// cleared, so that a long run does not grow it.
+TEST_F(WindowServerInputTest, TheUnhandledRecordKeepsTheFirstEventsUntilCleared) {
+  open(NSMakeRect(100, 100, 200, 200), "w");
+  views["w"]->passOn = true;
+  server().releaseKey("a", 0);
+  for (size_t i = 0; i < WindowServer::kUnhandledEventRecords; ++i) server().scrollWheel(NSMakePoint(110, 110), 0, 1);
+  const auto& records = server().unhandledEvents();
+  ASSERT_EQ(records.size(), WindowServer::kUnhandledEventRecords);
+  EXPECT_EQ(records.front().selector, "keyUp:");
+  EXPECT_EQ(records.back().selector, "scrollWheel:");
+  server().clearRecords();
+  server().releaseKey("a", 0);
+  ASSERT_EQ(server().unhandledEvents().size(), 1u);
+  EXPECT_EQ(server().unhandledEvents()[0].selector, "keyUp:");
+}
+
 TEST_F(WindowServerInputTest, InheritedRightMouseDownPopsUpTheViewsMenu) {
   RecordingWindow* window = open(NSMakeRect(100, 100, 200, 200), "w");
   RecordingView* view = views["w"];
