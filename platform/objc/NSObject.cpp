@@ -169,7 +169,17 @@ __attribute__((constructor(101))) static void registerFoundation() {
 
 extern "C" NSUInteger objc_liveObjectCount(void) { return liveObjects.load(); }
 
+// GCC says AddressSanitizer with a macro, clang with a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLX_ADDRESS_SANITIZER 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define QLX_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(QLX_ADDRESS_SANITIZER)
 // LeakSanitizer's suppressions for every program that loads the frameworks, one per line:
 // - libobjc.so: GCC's runtime copies each class's name, ivar list and method list when a class
 //   is made, and keeps them in its class tables for the life of the process, as every

@@ -8,6 +8,15 @@
 
 #include "platform/objc/runtime.h"
 
+// A send calls the method through the types of the binding that sends it (NSString*), while
+// the method was written with the runtime's (id): the same C types to the ABI, different ones
+// to clang's check of indirect calls, which therefore stays off where a message is dispatched.
+#if defined(__clang__)
+#define QLX_OBJC_DISPATCH __attribute__((no_sanitize("function")))
+#else
+#define QLX_OBJC_DISPATCH
+#endif
+
 namespace objc {
 
 // An IMP is called only through the type it was written with; the detour through a plain
@@ -81,7 +90,7 @@ R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
 #else
 
 template <class R, class... A>
-R send(id self, SEL selector, A... arguments) {
+QLX_OBJC_DISPATCH R send(id self, SEL selector, A... arguments) {
   if (!self) return zero<R>();
   IMP method = objc_msg_lookup(self, selector);
   return implementation_cast<R (*)(id, SEL, A...)>(method)(self, selector, arguments...);
@@ -89,7 +98,7 @@ R send(id self, SEL selector, A... arguments) {
 
 // [super selector]: the method as the superclass of the implementing class has it, sent to self.
 template <class R, class... A>
-R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
+QLX_OBJC_DISPATCH R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
   if (!self) return zero<R>();
   objc_super super{self, superclass};
   IMP method = objc_msg_lookup_super(&super, selector);
