@@ -83,10 +83,11 @@ NSBitmapImageRep* NSBitmapImageRep::initWithBitmapDataPlanesImp(unsigned char** 
 namespace {
 void freeBuffer(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
 
-// A provider that owns a buffer of that size (zero-filled, or a copy of from); null when memory
-// runs out.
+// A provider that owns a buffer of that size (a copy of from, or holding whatever the memory
+// held: the real OS promises nothing, and its allocator hands out recently freed large blocks
+// again as they are); null when memory runs out.
 CGDataProviderRef newBuffer(size_t bytes, const unsigned char* from) {
-  void* data = from ? std::malloc(bytes ? bytes : 1) : std::calloc(bytes ? bytes : 1, 1);
+  void* data = std::malloc(bytes ? bytes : 1);
   if (!data) return nullptr;
   if (from) std::memcpy(data, from, bytes);
   CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, data, bytes, freeBuffer);

@@ -1,12 +1,11 @@
-// NSBitmapImageRep: pixels in memory. Made with its own buffer (zero-filled, rows padded to 16
-// bytes when bytesPerRow is 0) or over the caller's, or from a Core Graphics image. Without a
-// bitmap-format argument the samples are meshed in the order of the colour space with alpha
-// last, colour premultiplied by alpha. Supported: 8 bits per sample, meshed (not planar), RGB
-// with or without alpha and white (grey) with or without alpha; anything else answers nil.
-// Callers address pixels through bitmapData, bytesPerRow and bitsPerPixel. The Core Graphics
-// image of RGB pixels in 24 or 32 bits shares the representation's own buffer and is kept; asking
-// for bitmapData again (the caller may write) lets it go, or, while someone else still holds it,
-// gives the representation a copy of the pixels first, so that the image keeps what it showed.
+// NSBitmapImageRep: pixels in memory. Made with its own buffer (of unspecified content, as on the
+// real OS; rows padded to 16 bytes when bytesPerRow is 0) or over the caller's, or from a Core Graphics image. Without
+// a bitmap-format argument the samples are meshed in the order of the colour space with alpha last, colour
+// premultiplied by alpha. Supported: 8 bits per sample, meshed (not planar), RGB with or without alpha and white (grey)
+// with or without alpha; anything else answers nil. Callers address pixels through bitmapData, bytesPerRow and
+// bitsPerPixel. The Core Graphics image of RGB pixels in 24 or 32 bits shares the representation's own buffer and is
+// kept; asking for bitmapData again (the caller may write) lets it go, or, while someone else still holds it, gives the
+// representation a copy of the pixels first, so that the image keeps what it showed.
 #pragma once
 
 #include "platform/appkit/NSImageRep.h"

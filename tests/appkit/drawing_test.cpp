@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/appkit/appkit_support.h"
 
@@ -170,11 +171,14 @@ TEST_F(AppKitDrawingTest, BitmapRepresentationsValidateTheirLayout) {
     EXPECT_EQ(rep->bitsPerPixel(), c.expectedBitsPerPixel) << c.name;
     EXPECT_EQ(rep->pixelsWide(), c.width);
     EXPECT_TRUE(NSEqualSizes(rep->size(), NSMakeSize(5, 3)));
-    const unsigned char* data = rep->bitmapData();
+    // The buffer's content is unspecified, but every byte of every row is the caller's to write.
+    unsigned char* data = rep->bitmapData();
     ASSERT_NE(data, nullptr);
-    bool zero = true;
-    for (NSInteger i = 0; i < rep->bytesPerRow() * c.height; ++i) zero = zero && data[i] == 0;
-    EXPECT_TRUE(zero) << c.name;
+    const size_t bytes = static_cast<size_t>(rep->bytesPerRow() * c.height);
+    std::vector<unsigned char> written(bytes);
+    for (size_t i = 0; i < bytes; ++i) written[i] = static_cast<unsigned char>(i * 7 + 1);
+    std::memcpy(data, written.data(), bytes);
+    EXPECT_EQ(std::memcmp(rep->bitmapData(), written.data(), bytes), 0) << c.name;
     rep->release();
   }
   // Over the caller's memory, which it neither copies nor frees.
