@@ -146,6 +146,8 @@ class NSWindow : public NSResponder {
   // visible window.
   void display() { send<void>(OBJC_SEL("display")); }
   void displayIfNeeded();
+  // Whether displayIfNeeded would draw: a view needs display, or the window was never drawn.
+  bool needsDisplayCycle() const { return viewsNeedDisplay_ || !graphicsContext_; }
   BOOL viewsNeedDisplay() const { return viewsNeedDisplay_; }
   void setViewsNeedDisplay(BOOL flag) { viewsNeedDisplay_ = flag; }
   // The graphics context over the backing store (a bitmap context of the frame's size in

@@ -110,7 +110,7 @@ void NSWindow::displayImp() {
 }
 
 void NSWindow::displayIfNeeded() {
-  if (viewsNeedDisplay_ || !graphicsContext_) display();
+  if (needsDisplayCycle()) display();
 }
 
 void NSView::drawHierarchy(NSRect clipInWindow) {

@@ -227,6 +227,8 @@ void WindowServer::clearRecords() {
 }
 
 void WindowServer::runDisplayCycle() {
+  // Most cycles have nothing to draw, and then no window needs holding through them.
+  if (std::none_of(order_.begin(), order_.end(), [](const NSWindow* w) { return w->needsDisplayCycle(); })) return;
   RetainAllScope<NSWindow> visible(order_);
   for (NSWindow* window : visible.objects()) {
     if (isWindowVisible(window)) window->displayIfNeeded();
