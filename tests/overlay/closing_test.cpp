@@ -176,6 +176,9 @@ TEST_F(Closing, CloseFromInsideTheWindowClosedHandlerTearsDownOnce) {
   EXPECT_TRUE(server().orderedWindows().empty());
   host().call(overlay, "Close");
   EXPECT_EQ(calls, 2) << "a later Close raises it as usual";
+  // The handler refers to this test's locals; the host's destruction of the object at the end
+  // of the test raises WindowClosed once more.
+  host().removeHandler(overlay, "WindowClosed");
 }
 
 TEST_F(Closing, CloseOffTheMainThreadTearsDownThenRaises) {

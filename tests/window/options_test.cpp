@@ -16,7 +16,7 @@ TEST_F(Options, AlphaIsClampedStoredAndApplied) {
   Value closed = newOverlay();
   for (auto [given, expected] : cases) {
     for (const Value* o : {&overlay, &closed}) host().set(*o, "Alpha", Value(given));
-    auto same = [&](double v) { return std::isnan(expected) ? std::isnan(v) : v == expected; };
+    auto same = [want = expected](double v) { return std::isnan(want) ? std::isnan(v) : v == want; };
     EXPECT_TRUE(same(record(overlay).Alpha)) << given;
     EXPECT_TRUE(same(host().get(overlay, "Alpha").real())) << given;
     EXPECT_TRUE(same(windowOf(overlay)->alphaValue())) << given;
