@@ -1,14 +1,17 @@
 // The window server's state: screens, the window list and its order, the key window, records.
-// Input routing is in WindowServerInput.cpp, compositing in Compositor.cpp.
+// Input routing is in WindowServerInput.cpp; the screen is shown through the display back end
+// (platform/display/).
 #include "platform/appkit/WindowServer.h"
 
 #include <algorithm>
 
 #include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/coregraphics/CGPrivate.h"
 #include "platform/foundation/NSException.h"
 
 namespace {
@@ -45,6 +48,7 @@ void WindowServer::reset() {
   menuTracking_ = false;
   clearRecords();
   std::copy(std::begin(kDefaultDesktop), std::end(kDefaultDesktop), desktop_);
+  display_ = &headlessDisplay();
 }
 
 void WindowServer::setScreenFrames(const std::vector<NSRect>& frames, int mainScreenIndex) {
@@ -233,4 +237,49 @@ void WindowServer::runDisplayCycle() {
   for (NSWindow* window : visible.objects()) {
     if (isWindowVisible(window)) window->displayIfNeeded();
   }
+}
+
+void WindowServer::setDesktopColor(uint8_t red, uint8_t green, uint8_t blue) {
+  desktop_[0] = red;
+  desktop_[1] = green;
+  desktop_[2] = blue;
+}
+
+void WindowServer::setDisplayBackEnd(DisplayBackEnd* backEnd) { display_ = backEnd ? backEnd : &headlessDisplay(); }
+
+DisplayScene WindowServer::sceneOf(const std::vector<NSWindow*>& frontToBack) const {
+  DisplayScene scene;
+  for (NSScreen* screen : screens_) scene.screenFrames.push_back(screen->frame());
+  std::copy(std::begin(desktop_), std::end(desktop_), scene.desktop);
+  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it) {
+    NSWindow* window = *it;
+    NSGraphicsContext* context = window->graphicsContext();
+    CGContextRef cg = context ? context->CGContext() : nullptr;
+    if (!cg || CGBitmapContextGetBitmapInfo(cg) != kBackingStoreBitmapInfo) continue;
+    DisplayWindow shown;
+    shown.windowNumber = window->windowNumber();
+    shown.frame = window->frame();
+    double alpha = window->alphaValue();
+    shown.alphaValue = alpha > 0 ? std::min(alpha, 1.0) : 0;
+    shown.hasShadow = window->hasShadow();
+    shown.pixels = static_cast<const uint8_t*>(CGBitmapContextPixelsForReading(cg));
+    shown.width = static_cast<int>(CGBitmapContextGetWidth(cg));
+    shown.height = static_cast<int>(CGBitmapContextGetHeight(cg));
+    shown.bytesPerRow = CGBitmapContextGetBytesPerRow(cg);
+    scene.windows.push_back(shown);
+  }
+  return scene;
+}
+
+// The windows shown stay alive while the back end reads their backing stores.
+ScreenImage WindowServer::compositeScreen() {
+  runDisplayCycle();
+  RetainAllScope<NSWindow> shown(order_);
+  return display_->present(sceneOf(shown.objects()));
+}
+
+bool WindowServer::writeScreenPNG(const std::string& path) {
+  runDisplayCycle();
+  RetainAllScope<NSWindow> shown(order_);
+  return display_->writeScreenshot(sceneOf(shown.objects()), path);
 }

@@ -44,6 +44,7 @@
 
 #include "platform/appkit/AppKitTypes.h"
 #include "platform/appkit/NSEvent.h"
+#include "platform/display/DisplayBackEnd.h"
 
 class NSScreen;
 class NSWindow;
@@ -76,23 +77,6 @@ struct MenuPopUpRecord {
 struct WindowNotificationRecord {
   std::string name;  // "NSWindowDidBecomeKeyNotification", ...
   NSInteger windowNumber = 0;
-};
-
-// The composited screen: 8-bit premultiplied RGBA pixels, rows from the top of the screen
-// area down (as an image file stores them), one point per pixel.
-struct ScreenImage {
-  int width = 0;
-  int height = 0;
-  // The screen area covered, in Cocoa coordinates.
-  NSRect area{};
-  std::vector<uint8_t> rgba;
-  // The pixel at a point of the screen area given in Cocoa coordinates (y up), as
-  // {r, g, b, a}; all zero outside.
-  struct Pixel {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-  };
-  Pixel pixelAtScreenPoint(NSPoint point) const;
-  Pixel pixel(int column, int rowFromTop) const;
 };
 
 class WindowServer {
@@ -168,16 +152,19 @@ class WindowServer {
   void failNextMessages(const std::string& selector, int count = 1) { failingMessages_[selector] = count; }
   void raiseIfFailing(const char* selector);
 
-  // --- Display and compositing ---
+  // --- Display ---
   // One display cycle: every visible window whose views need display draws them.
   void runDisplayCycle();
-  // Puts the screen together: the desktop colour, then the visible windows back to front, each
-  // with its alpha value and, when it has a shadow, a soft shadow below it. Runs a display
-  // cycle first.
+  // Shows the screen through the display back end: the desktop colour, then the visible
+  // windows back to front, each with its alpha value and, when it has a shadow, a soft shadow
+  // below it. Runs a display cycle first; answers the picture the back end shows.
   ScreenImage compositeScreen();
-  // Composites the screen and writes it as a PNG file; false when the file cannot be written.
+  // Shows the screen and has the back end write it as a PNG file; false when it cannot.
   bool writeScreenPNG(const std::string& path);
   void setDesktopColor(uint8_t red, uint8_t green, uint8_t blue);
+  // The display back end that shows the screen (not owned; nullptr: the headless one, which
+  // reset() chooses again).
+  void setDisplayBackEnd(DisplayBackEnd* backEnd);
 
   // --- The AppKit classes' side ---
   bool consumeWindowCreationFailure();
@@ -215,6 +202,8 @@ class WindowServer {
     NSPoint last{};
   };
 
+  // The scene the display back end is handed: the screens, the desktop and the windows.
+  DisplayScene sceneOf(const std::vector<NSWindow*>& frontToBack) const;
   // Whether the visible window takes a pointer event at the screen point.
   static bool takesMouseEvent(const NSWindow* window, NSPoint screenPoint);
   void deliverButtonDown(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags, NSInteger clickCount);
@@ -259,4 +248,5 @@ class WindowServer {
   std::vector<MenuPopUpRecord> popUps_;
   std::vector<WindowNotificationRecord> notifications_;
   uint8_t desktop_[3] = {};
+  DisplayBackEnd* display_ = nullptr;
 };

@@ -1,4 +1,5 @@
-// The composited screen: desktop, windows in order with their alpha and shadow, and the PNG.
+// The composited screen: desktop, windows in order with their alpha and shadow, and the PNG;
+// what the window server hands another display back end.
 #include <gmock/gmock.h>
 #include <png.h>
 
@@ -111,6 +112,90 @@ TEST_F(CompositorTest, PNGHoldsTheCompositedPixels) {
   server().setScreenFrames({}, -1);
   EXPECT_FALSE(server().writeScreenPNG(path));
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A display back end that keeps what the window server hands it, the pixels at the middle of
+// each window read while they are lent.
+class RecordingDisplay : public DisplayBackEnd {
+ public:
+  struct Shown {
+    NSInteger windowNumber;
+    NSRect frame;
+    double alphaValue;
+    bool hasShadow;
+    int width, height;
+    std::vector<uint8_t> middlePixel;  // B, G, R, A
+  };
+  ScreenImage present(const DisplayScene& scene) override {
+    keep(scene);
+    ScreenImage answer;
+    answer.width = 7;  // no compositor would answer this for the screen used here
+    return answer;
+  }
+  bool writeScreenshot(const DisplayScene& scene, const std::string& path) override {
+    keep(scene);
+    paths.push_back(path);
+    return true;
+  }
+  void keep(const DisplayScene& scene) {
+    screenFrames = scene.screenFrames;
+    desktop.assign(scene.desktop, scene.desktop + 3);
+    shown.clear();
+    for (const DisplayWindow& w : scene.windows) {
+      const uint8_t* middle = w.pixels + (w.height / 2) * w.bytesPerRow + (w.width / 2) * 4;
+      shown.push_back({w.windowNumber, w.frame, w.alphaValue, w.hasShadow, w.width, w.height, {middle, middle + 4}});
+    }
+    ++scenes;
+  }
+  int scenes = 0;
+  std::vector<NSRect> screenFrames;
+  std::vector<uint8_t> desktop;
+  std::vector<Shown> shown;
+  std::vector<std::string> paths;
+};
+
+TEST_F(CompositorTest, AnotherDisplayBackEndGetsTheSceneInsteadOfTheCompositor) {
+  NSWindow* back = open(NSMakeRect(50, 60, 100, 80), NSColor::redColor());
+  NSWindow* front = open(NSMakeRect(120, 100, 40, 30), NSColor::greenColor());
+  open(NSMakeRect(0, 0, 10, 10), NSColor::redColor())->orderOut(nil);
+  back->setAlphaValue(2.0);  // shown as fully opaque
+  front->setAlphaValue(0.25);
+  back->setHasShadow(NO);
+  front->setHasShadow(YES);
+  RecordingDisplay display;
+  server().setDisplayBackEnd(&display);
+
+  EXPECT_EQ(server().compositeScreen().width, 7);
+  ASSERT_EQ(display.scenes, 1);
+  ASSERT_EQ(display.screenFrames.size(), 1u);
+  EXPECT_TRUE(NSEqualRects(display.screenFrames[0], NSMakeRect(0, 0, 400, 300)));
+  EXPECT_EQ(display.desktop, (std::vector<uint8_t>{0, 0, 200}));
+  ASSERT_EQ(display.shown.size(), 2u);  // back to front, the hidden window left out
+  const RecordingDisplay::Shown& first = display.shown[0];
+  const RecordingDisplay::Shown& second = display.shown[1];
+  EXPECT_EQ(first.windowNumber, back->windowNumber());
+  EXPECT_EQ(second.windowNumber, front->windowNumber());
+  EXPECT_TRUE(NSEqualRects(first.frame, NSMakeRect(50, 60, 100, 80)));
+  EXPECT_EQ(first.width, 100);
+  EXPECT_EQ(first.height, 80);
+  EXPECT_EQ(first.alphaValue, 1.0);
+  EXPECT_EQ(second.alphaValue, 0.25);
+  EXPECT_FALSE(first.hasShadow);
+  EXPECT_TRUE(second.hasShadow);
+  EXPECT_EQ(first.middlePixel, (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(second.middlePixel, (std::vector<uint8_t>{0, 255, 0, 255}));
+
+  std::string path = "/nonexistent-directory/screen.png";
+  EXPECT_TRUE(server().writeScreenPNG(path));  // the back end's answer
+  EXPECT_EQ(display.scenes, 2);
+  EXPECT_EQ(display.paths, std::vector<std::string>{path});
+
+  server().setDisplayBackEnd(nullptr);
+  EXPECT_EQ(server().compositeScreen().width, 400);
+  server().setDisplayBackEnd(&display);
+  server().reset();  // chooses the headless display again
+  EXPECT_EQ(server().compositeScreen().width, 1440);
+  EXPECT_EQ(display.scenes, 2);
 }
 
 }  // namespace

@@ -1,20 +1,15 @@
-// The compositor: puts the screen together from the windows' backing stores, as the window
-// server shows it. The desktop colour first, then the visible windows from the back to the
-// front, each with its alpha value; a window with a shadow casts a soft shadow (its own
-// alpha, blurred, darkened and moved down a little) before it is drawn. One point is one pixel.
+// The headless display: composites the scene in memory, as the window server shows it. The
+// desktop colour first, then the windows from the back to the front, each with its alpha value;
+// a window with a shadow casts a soft shadow (its own alpha, blurred, darkened and moved down a
+// little) before it is drawn. One point is one pixel. A screenshot is that picture as a PNG.
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/appkit/AppKitPrivate.h"
-#include "platform/appkit/NSGraphicsContext.h"
-#include "platform/appkit/NSScreen.h"
-#include "platform/appkit/NSWindow.h"
-#include "platform/appkit/WindowServer.h"
-#include "platform/coregraphics/CGPrivate.h"
 #include "platform/coregraphics/PixmanImage.h"
+#include "platform/display/DisplayBackEnd.h"
 
 namespace {
 
@@ -26,11 +21,6 @@ constexpr int kMaximumExtent = 16384;
 int extentOf(double points) {
   if (!(points > 0)) return 0;
   return static_cast<int>(std::min<double>(std::ceil(points), kMaximumExtent));
-}
-
-double clampAlpha(double alpha) {
-  if (!(alpha >= 0)) return 0;
-  return std::min(alpha, 1.0);
 }
 
 // Box blur of an 8-bit plane, in place, along rows then columns.
@@ -101,17 +91,29 @@ ScreenImage::Pixel ScreenImage::pixelAtScreenPoint(NSPoint point) const {
   return pixel(static_cast<int>(column), height - 1 - static_cast<int>(rowFromBottom));
 }
 
-void WindowServer::setDesktopColor(uint8_t red, uint8_t green, uint8_t blue) {
-  desktop_[0] = red;
-  desktop_[1] = green;
-  desktop_[2] = blue;
+namespace {
+
+// Every pixel of a window composited over the screen at its place, with its alpha and shadow.
+void compositeWindow(pixman_image_t* screen, const DisplayWindow& window, NSRect area) {
+  PixmanImage backing(pixman_image_create_bits(PIXMAN_a8r8g8b8, window.width, window.height,
+                                               reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(window.pixels)),
+                                               static_cast<int>(window.bytesPerRow)));
+  if (!backing) return;
+  double areaTop = area.origin.y + area.size.height;
+  int left = static_cast<int>(std::lround(window.frame.origin.x - area.origin.x));
+  int top = static_cast<int>(std::lround(areaTop - (window.frame.origin.y + window.height)));
+  double alpha = window.alphaValue;
+  if (window.hasShadow) compositeShadow(screen, backing.get(), window.width, window.height, left, top, alpha);
+  pixman_color_t fade = {0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 0xffff))};
+  PixmanImage mask(pixman_image_create_solid_fill(&fade));
+  pixman_image_composite32(PIXMAN_OP_OVER, backing.get(), mask.get(), screen, 0, 0, 0, 0, left, top, window.width,
+                           window.height);
 }
 
-ScreenImage WindowServer::compositeScreen() {
-  runDisplayCycle();
+ScreenImage composite(const DisplayScene& scene) {
   ScreenImage result;
   NSRect area = NSZeroRect;
-  for (NSScreen* screen : screens_) area = NSUnionRect(area, screen->frame());
+  for (NSRect frame : scene.screenFrames) area = NSUnionRect(area, frame);
   result.area = area;
   result.width = extentOf(area.size.width);
   result.height = extentOf(area.size.height);
@@ -122,33 +124,13 @@ ScreenImage WindowServer::compositeScreen() {
     result.width = result.height = 0;
     return result;
   }
-  pixman_color_t desktop = {static_cast<uint16_t>(desktop_[0] * 257), static_cast<uint16_t>(desktop_[1] * 257),
-                            static_cast<uint16_t>(desktop_[2] * 257), 0xffff};
+  pixman_color_t desktop = {static_cast<uint16_t>(scene.desktop[0] * 257),
+                            static_cast<uint16_t>(scene.desktop[1] * 257),
+                            static_cast<uint16_t>(scene.desktop[2] * 257), 0xffff};
   pixman_box32_t all = {0, 0, result.width, result.height};
   pixman_image_fill_boxes(PIXMAN_OP_SRC, screen.get(), &desktop, 1, &all);
-
-  double areaTop = area.origin.y + area.size.height;
-  RetainAllScope<NSWindow> windows(order_);
-  for (auto it = windows.objects().rbegin(); it != windows.objects().rend(); ++it) {
-    NSWindow* window = *it;
-    NSGraphicsContext* context = window->graphicsContext();
-    CGContextRef cg = context ? context->CGContext() : nullptr;
-    if (!cg || CGBitmapContextGetBitmapInfo(cg) != kBackingStoreBitmapInfo) continue;
-    int width = static_cast<int>(CGBitmapContextGetWidth(cg));
-    int height = static_cast<int>(CGBitmapContextGetHeight(cg));
-    PixmanImage backing(pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, width, height, static_cast<uint32_t*>(const_cast<void*>(CGBitmapContextPixelsForReading(cg))),
-        static_cast<int>(CGBitmapContextGetBytesPerRow(cg))));
-    if (!backing) continue;
-    NSRect frame = window->frame();
-    int left = static_cast<int>(std::lround(frame.origin.x - area.origin.x));
-    int top = static_cast<int>(std::lround(areaTop - (frame.origin.y + height)));
-    double alpha = clampAlpha(window->alphaValue());
-    if (window->hasShadow()) compositeShadow(screen.get(), backing.get(), width, height, left, top, alpha);
-    pixman_color_t fade = {0, 0, 0, static_cast<uint16_t>(std::lround(alpha * 0xffff))};
-    PixmanImage mask(pixman_image_create_solid_fill(&fade));
-    pixman_image_composite32(PIXMAN_OP_OVER, backing.get(), mask.get(), screen.get(), 0, 0, 0, 0, left, top, width,
-                             height);
+  for (const DisplayWindow& window : scene.windows) {
+    if (window.pixels && window.width > 0 && window.height > 0) compositeWindow(screen.get(), window, area);
   }
 
   result.rgba.resize(static_cast<size_t>(result.width) * result.height * 4);
@@ -167,8 +149,6 @@ ScreenImage WindowServer::compositeScreen() {
   }
   return result;
 }
-
-namespace {
 
 // libpng reports errors by a long jump back here; only plain values live in this frame.
 bool writePNGRows(FILE* file, png_bytep* rows, int width, int height) {
@@ -189,10 +169,7 @@ bool writePNGRows(FILE* file, png_bytep* rows, int width, int height) {
   return true;
 }
 
-}  // namespace
-
-bool WindowServer::writeScreenPNG(const std::string& path) {
-  ScreenImage image = compositeScreen();
+bool writePNG(const ScreenImage& image, const std::string& path) {
   if (!image.width || !image.height) return false;
   // PNG stores colour unpremultiplied.
   std::vector<uint8_t> straight(image.rgba);
@@ -209,4 +186,20 @@ bool WindowServer::writeScreenPNG(const std::string& path) {
   bool ok = writePNGRows(file, rows.data(), image.width, image.height);
   if (std::fclose(file) != 0) ok = false;
   return ok;
+}
+
+class HeadlessDisplay : public DisplayBackEnd {
+ public:
+  ScreenImage present(const DisplayScene& scene) override { return composite(scene); }
+  bool writeScreenshot(const DisplayScene& scene, const std::string& path) override {
+    return writePNG(composite(scene), path);
+  }
+};
+
+}  // namespace
+
+DisplayBackEnd& headlessDisplay() {
+  // Never destroyed: the window server may show the screen while the process exits.
+  static HeadlessDisplay* display = new HeadlessDisplay();
+  return *display;
 }
