@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/MedianReporter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObjectPrivate.h"
 
@@ -96,29 +97,18 @@ BENCHMARK(BM_NSStringLength);
 
 // Prints the runs as the console does, then the medians (or single runs) in nanoseconds with
 // their ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!median && !(run.run_type == Run::RT_Iteration && run.repetitions <= 1)) continue;
-      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double direct = times_["BM_DirectCall"], virtualCall = times_["BM_VirtualCall"];
+    const double direct = median("BM_DirectCall"), virtualCall = median("BM_VirtualCall");
     if (!(direct > 0 && virtualCall > 0)) return;
     std::printf("\n%-18s %8s %9s %10s\n", "call", "ns", "/direct", "/virtual");
     for (const char* name : {"BM_Message", "BM_NSStringLength", "BM_VirtualCall", "BM_DirectCall"}) {
-      const double t = times_[name];
+      const double t = median(name);
       std::printf("%-18s %8.2f %9.2f %10.2f\n", name, t, t / direct, t / virtualCall);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/MedianReporter.h"
 #include "host/PluginMain.h"
 #include "picture/NewNSImage.h"
 #include "platform/Foundation.h"
@@ -145,19 +146,8 @@ const Variant kVariants[] = {
 std::string runName(const Variant& v, const Size& size) { return std::string(v.name) + "/" + size.name(); }
 
 // The console output, plus the medians (or, without repetitions, the single runs) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Iteration) {
-        medians_.emplace(name, run.GetAdjustedRealTime());
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
@@ -176,11 +166,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   // In milliseconds, the unit every run reports in; 0 when not run.
-  double median(int variant, const Size& size) {
-    auto found = medians_.find(runName(kVariants[variant], size));
-    return found == medians_.end() ? 0 : found->second;
+  double median(int variant, const Size& size) const {
+    return MedianReporter::median(runName(kVariants[variant], size));
   }
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

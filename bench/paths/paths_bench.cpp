@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/paths/PathsBench.h"
+#include "bench/support/MedianReporter.h"
 #include "host/PluginMain.h"
 #include "platform/Foundation.h"
 #include "simhost/Host.h"
@@ -53,37 +54,15 @@ std::vector<Ratio> ratios() {
   return list;
 }
 
-std::string processorName() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  }
-  return "unknown";
-}
-
 // The console output, then the ratios of the medians (or, without repetitions, of the runs).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
-        spread_[name] = run.real_accumulated_time;
-      } else if (run.run_type == Run::RT_Iteration) {
-        medians_.emplace(name, run.GetAdjustedRealTime());
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
         "\nprocessor: %s\nratios of medians (speed: times as fast; cost: times as long); spread is the\n"
         "coefficient of variation of the repetitions of each side\n",
-        processorName().c_str());
+        ProcessorName().c_str());
     std::printf("%-46s %11s %6s %11s %6s %6s %s\n", "", "us", "cv", "us", "cv", "ratio", "target");
     for (const Ratio& r : ratios()) {
       const double of = median(r.of), to = median(r.to);
@@ -99,17 +78,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   100 * spread(r.to), value, target.c_str());
     }
   }
-
- private:
-  double median(const std::string& name) const {
-    auto found = medians_.find(name);
-    return found == medians_.end() ? 0 : found->second;
-  }
-  double spread(const std::string& name) const {
-    auto found = spread_.find(name);
-    return found == spread_.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> medians_, spread_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/MedianReporter.h"
 #include "picture/PixelMath.h"
 
 namespace {
@@ -70,28 +71,18 @@ const Variant kVariants[] = {
 };
 
 // The console output, plus the medians kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double reference = medians_["premultiply/reference"], copy = medians_["memcpy"];
+    const double reference = median("premultiply/reference"), copy = median("memcpy");
     if (reference <= 0 || copy <= 0) return;
     std::printf("\nmedians for %zu bytes (ratios: time / reference time, time / memcpy time)\n", kBytes);
     for (const Variant& v : kVariants) {
-      const double t = medians_[v.name];
+      const double t = median(v.name);
       std::printf("  %-24s %10.1f us   %6.3f   %7.3f\n", v.name, t / 1e3, t / reference, t / copy);
     }
   }
-
- private:
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace
