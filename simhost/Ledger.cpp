@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/Foundation.h"
+#include "platform/testing/Counters.h"
 #include "simhost/HostObject.h"
 #include "simhost/HostString.h"
 
@@ -22,8 +23,8 @@ LedgerCounts Ledger::now() {
   c.hostObjects = liveObjectCount();
   c.hostStrings = liveStringCount();
   c.pictureLocks = pictureLocks.load();
-  c.platformObjects = static_cast<int64_t>(objc_liveObjectCount());
-  c.autoreleasedWithoutPool = static_cast<int64_t>(NSAutoreleasePool::leakedObjectCount());
+  c.platformObjects = static_cast<int64_t>(platform_testing::liveObjectCount());
+  c.autoreleasedWithoutPool = static_cast<int64_t>(platform_testing::autoreleasedWithoutPoolCount());
   return c;
 }
 

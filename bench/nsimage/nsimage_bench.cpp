@@ -25,6 +25,7 @@
 #include "picture/NewNSImage.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSImage.h"
+#include "platform/testing/LogCapture.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 
@@ -176,7 +177,7 @@ class RatioReporter : public MedianReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  NSLogSetCapture([](const std::string&) {});
+  platform_testing::setLogCapture([](const std::string&) {});
   simhost::HostConfig config;
   config.version = 2021.0;
   config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::Desktop); };

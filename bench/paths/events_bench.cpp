@@ -14,7 +14,7 @@
 #include "host/OverlayClassData.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSEvent.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/WindowServerControl.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 
@@ -66,7 +66,7 @@ struct MovingOverlay {
 
   MovingOverlay() {
     simhost::Host& host = simhost::Host::shared();
-    WindowServer::shared().setScreenFrames({NSMakeRect(0, 0, 1440, 900)});
+    platform_testing::windowServer().setScreenFrames({NSMakeRect(0, 0, 1440, 900)});
     overlay = host.newInstance("OverlayQLX");
     host.setHandler(overlay, "MouseMoved", [this](const std::vector<Value>&) {
       ++handled;
@@ -111,7 +111,7 @@ void measure(benchmark::State& state, MovingOverlay& moving, Step step) {
 void BM_MouseMoved(benchmark::State& state) {
   NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
   MovingOverlay moving;
-  WindowServer& server = WindowServer::shared();
+  platform_testing::WindowServerControl& server = platform_testing::windowServer();
   server.moveMouse(moving.inside(10, 10));
   measure(state, moving, [&](size_t i) { server.moveMouse(moving.inside(10 + i % 2, 10)); });
   pool->release();

@@ -11,6 +11,7 @@
 #include "bench/support/MedianReporter.h"
 #include "host/PluginMain.h"
 #include "platform/Foundation.h"
+#include "platform/testing/LogCapture.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 
@@ -85,7 +86,7 @@ class RatioReporter : public MedianReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  NSLogSetCapture([](const std::string&) {});
+  platform_testing::setLogCapture([](const std::string&) {});
   simhost::HostConfig config;
   config.version = 2021.0;
   config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::Desktop); };

@@ -5,7 +5,7 @@
 #include "picture/NewNSImage.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSImage.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/WindowServerControl.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 
@@ -30,7 +30,7 @@ simhost::Value picture(const PictureSize& size, uint8_t seed) {
 void BM_Update(benchmark::State& state) {
   simhost::Host& host = simhost::Host::shared();
   NSAutoreleasePool* outer = NSAutoreleasePool::alloc()->init();
-  WindowServer::shared().setScreenFrames({NSMakeRect(0, 0, kLarge.width, kLarge.height)});
+  platform_testing::windowServer().setScreenFrames({NSMakeRect(0, 0, kLarge.width, kLarge.height)});
   simhost::Value overlay = host.newInstance("OverlayQLX");
   const auto w = static_cast<int64_t>(kLarge.width), h = static_cast<int64_t>(kLarge.height);
   host.call(overlay, "Constructor",

@@ -23,6 +23,7 @@
 #include "picture/PictureEditor.h"
 #include "picture/PictureFormats.h"
 #include "platform/Foundation.h"
+#include "platform/testing/LogCapture.h"
 #include "simhost/Host.h"
 #include "simhost/Ledger.h"
 #include "simhost/pictures/Pictures.h"
@@ -136,7 +137,7 @@ void checkOpen(const PictureReader& r, const simhost::PictureState& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NSLogSetCapture([](const std::string&) {});
+  platform_testing::setLogCapture([](const std::string&) {});
   simhost::HostConfig config;
   config.version = 2021.0;
   config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::None); };

@@ -17,6 +17,7 @@
 #include "host/Strings.h"
 #include "platform/Foundation.h"
 #include "platform/corefoundation/CFString.h"
+#include "platform/testing/LogCapture.h"
 #include "simhost/Host.h"
 #include "simhost/HostString.h"
 #include "simhost/Ledger.h"
@@ -118,7 +119,7 @@ void checkBuild(const uint8_t* bytes, size_t count, uint32_t encoding) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  NSLogSetCapture([](const std::string&) {});
+  platform_testing::setLogCapture([](const std::string&) {});
   simhost::HostConfig config;
   simhost::Host::shared().attach(REALPluginMain, config);
   setDebugging(1);  // the debug lines' formatting runs too

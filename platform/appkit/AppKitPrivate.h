@@ -11,6 +11,10 @@
 // is pixman's a8r8g8b8, so the compositor reads the store in place.
 constexpr CGBitmapInfo kBackingStoreBitmapInfo = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
 
+// Whether an initialiser of an image or representation of exactly that class fails, consuming
+// one failure armed by platform_testing::failNextImageInits.
+bool NSImageInitFails(Class cls);
+
 // Text as windows and menus keep their titles and key equivalents: retained, or a new empty
 // string for nil, so that what they answer is never nil (+1 either way).
 inline NSString* qlx_retainedOrEmpty(NSString* text) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/appkit/AppKitPrivate.h"
+
 OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(
     NSBitmapImageRep, NSImageRep, OBJC_METHOD(NSBitmapImageRep, "bitmapData", bitmapDataImp),
     OBJC_METHOD(NSBitmapImageRep,

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "platform/appkit/AppKitPrivate.h"
+#include "platform/testing/Failures.h"
+
 OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSImageRep, NSObject, OBJC_METHOD(NSImageRep, "hasAlpha", hasAlphaImp),
                                     OBJC_METHOD(NSImageRep, "CGImage", CGImageImp))
 
@@ -12,7 +15,7 @@ std::map<Class, int>& pendingFailures() {
 }
 }  // namespace
 
-void NSImageFailNextInits(Class cls, int count) { pendingFailures()[cls] = count; }
+void platform_testing::failNextImageInits(Class cls, int count) { pendingFailures()[cls] = count; }
 
 bool NSImageInitFails(Class cls) {
   auto found = pendingFailures().find(cls);

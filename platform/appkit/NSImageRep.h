@@ -27,9 +27,3 @@ class NSImageRep : public CxxObject {
   NSInteger pixelsWide_ = 0;
   NSInteger pixelsHigh_ = 0;
 };
-
-// Fault injection for tests: the next `count` initialisers of images and representations of
-// exactly that class answer nil (releasing the object), as an initialiser does when memory runs
-// out. Initialisers consume one failure each through NSImageInitFails.
-void NSImageFailNextInits(Class cls, int count = 1);
-bool NSImageInitFails(Class cls);

@@ -92,8 +92,6 @@ class NSWindow : public NSResponder {
   BOOL hasShadow() const { return send<BOOL>(OBJC_SEL("hasShadow")); }
   void setHasShadow(BOOL flag) { send<void>(OBJC_SEL("setHasShadow:"), flag); }
   void invalidateShadow() { send<void>(OBJC_SEL("invalidateShadow")); }
-  // How many times invalidateShadow was sent (the window server would recompute the shadow).
-  NSUInteger invalidateShadowCount() const { return invalidateShadowCount_; }
   NSColor* backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(NSColor* color) { send<void>(OBJC_SEL("setBackgroundColor:"), color); }
   NSWindowCollectionBehavior collectionBehavior() const { return collectionBehavior_; }

@@ -13,6 +13,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/coregraphics/CGPrivate.h"
 #include "platform/foundation/NSException.h"
+#include "platform/testing/WindowServerControl.h"
 
 namespace {
 constexpr double kMenuBarHeight = 24;
@@ -22,7 +23,7 @@ const uint8_t kDefaultDesktop[3] = {58, 110, 165};
 
 WindowServer& WindowServer::shared() {
   // Never destroyed: windows may still deregister while the process exits.
-  static WindowServer* server = new WindowServer();
+  static WindowServer* server = new platform_testing::WindowServerControl();
   return *server;
 }
 
@@ -238,6 +239,8 @@ void WindowServer::runDisplayCycle() {
     if (isWindowVisible(window)) window->displayIfNeeded();
   }
 }
+
+NSUInteger WindowServer::shadowInvalidations(const NSWindow* window) { return window->invalidateShadowCount_; }
 
 void WindowServer::setDesktopColor(uint8_t red, uint8_t green, uint8_t blue) {
   desktop_[0] = red;

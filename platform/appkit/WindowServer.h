@@ -2,8 +2,11 @@
 // level, then front to back), knows which are visible and which is key, hands out window
 // numbers, routes injected input the way the real one does, and records what reached nobody
 // (events at the end of the responder chain, beeps, context menus shown, window
-// notifications) so that tests can read it. reset() brings it back to its starting state for
-// the next test: one screen of 1440 x 900 points, nothing recorded, no button held.
+// notifications). Tests, the simulated host and the tools inject input, read the records, arm
+// failures and set the screens through platform_testing::WindowServerControl
+// (platform/testing/WindowServerControl.h); AppKit reaches only the public side. reset() brings
+// it back to its starting state for the next test: one screen of 1440 x 900 points, nothing
+// recorded, no button held.
 //
 // Input is injected at screen positions in Cocoa coordinates (points, origin at the bottom left
 // of the first screen, y up), as a user would give it:
@@ -82,34 +85,68 @@ struct WindowNotificationRecord {
 class WindowServer {
  public:
   static WindowServer& shared();
+  // --- What AppKit asks ---
+  std::vector<NSScreen*> screens() const { return screens_; }
+  NSScreen* mainScreen() const;
+  NSWindow* windowWithNumber(NSInteger number) const;
+  NSWindow* keyWindow() const { return keyWindow_; }
+  NSPoint mouseLocation() const { return mouseLocation_; }
+  NSEventModifierFlags modifierFlags() const { return modifierFlags_; }
+  // The least alpha of a backing-store pixel that takes a pointer event in a window that is
+  // not opaque and was never told whether it ignores mouse events.
+  static constexpr uint8_t kMinimumHitAlpha = 13;
+  // The first kUnhandledEventRecords events that reached the end of a responder chain since the
+  // records were last cleared are kept; later ones are dropped, as the real OS drops them all,
+  // so that a long run does not grow.
+  static constexpr size_t kUnhandledEventRecords = 1024;
+  // One display cycle: every visible window whose views need display draws them.
+  void runDisplayCycle();
+
+  // --- What AppKit tells ---
+  // Whether a window creation fails (a failure armed for tests).
+  bool consumeWindowCreationFailure();
+  // Raises NSInternalInconsistencyException when a failure of the NSWindow message is armed.
+  void raiseIfFailing(const char* selector);
+  NSInteger nextWindowNumber() { return nextWindowNumber_++; }
+  void registerWindow(NSWindow* window);
+  void unregisterWindow(NSWindow* window);
+  void orderWindowFront(NSWindow* window);
+  void orderWindowOut(NSWindow* window);
+  void windowLevelChanged(NSWindow* window);
+  bool isWindowVisible(const NSWindow* window) const;
+  void makeWindowKey(NSWindow* window);
+  void forgetView(const NSView* view);
+  void beginWindowDrag(NSWindow* window, NSEvent* event);
+  void noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder);
+  void noteBeep() { ++beeps_; }
+  void noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view);
+  void postWindowNotification(const char* name, NSWindow* window);
+  double nextTimestamp() { return timestamp_ += 0.01; }
+  NSInteger nextEventNumber() { return ++eventNumber_; }
+
+  WindowServer(const WindowServer&) = delete;
+  WindowServer& operator=(const WindowServer&) = delete;
+
+ protected:
+  // The controls that tests, the simulated host and the tools reach through
+  // platform_testing::WindowServerControl (platform/testing/WindowServerControl.h).
+  WindowServer();
   // Back to one 1440 x 900 screen, no button held, no drag, no records, no failure hooks,
-  // the default desktop colour. Windows that are still alive stay known (they deregister
-  // when they are freed) but are ordered out and none is key.
+  // the default desktop colour and display. Windows that are still alive stay known (they
+  // deregister when they are freed) but are ordered out and none is key.
   void reset();
 
-  // --- Screens ---
   // The frames of the screens, the first one carrying the menu bar; mainScreenIndex chooses
   // the answer of mainScreen (-1: nil). An empty list means no screen at all.
   void setScreenFrames(const std::vector<NSRect>& frames, int mainScreenIndex = 0);
   void setMainScreenIndex(int index);
-  std::vector<NSScreen*> screens() const { return screens_; }
-  NSScreen* mainScreen() const;
-
-  // --- Windows ---
   // Visible windows, front to back.
   std::vector<NSWindow*> orderedWindows() const { return order_; }
-  NSWindow* windowWithNumber(NSInteger number) const;
-  NSWindow* keyWindow() const { return keyWindow_; }
   // The window that a click at the screen point reaches: visible, higher levels first, then
   // front to back, the first that takes the event there (see above). nil over the desktop.
   NSWindow* windowForMouseAtPoint(NSPoint screenPoint) const;
-  // The least alpha of a backing-store pixel that takes a pointer event in a window that is
-  // not opaque and was never told whether it ignores mouse events.
-  static constexpr uint8_t kMinimumHitAlpha = 13;
 
-  // --- Input ---
-  NSPoint mouseLocation() const { return mouseLocation_; }
-  NSEventModifierFlags modifierFlags() const { return modifierFlags_; }
+  // Input.
   bool isButtonDown(MouseButton button) const { return buttons_[static_cast<int>(button)].down; }
   // Moves the pointer: dragged events while a button is down, moved events otherwise.
   void moveMouse(NSPoint screenPoint, NSEventModifierFlags flags = 0);
@@ -133,31 +170,25 @@ class WindowServer {
   // Whether a window drag is running.
   bool isDraggingWindow() const { return drag_.active; }
 
-  // --- Records ---
-  // The first kUnhandledEventRecords events that reached the end of a responder chain since the
-  // last clearRecords; later ones are dropped, as the real OS drops them all, so that a long run
-  // does not grow.
-  static constexpr size_t kUnhandledEventRecords = 1024;
+  // Records (see kUnhandledEventRecords).
   const std::vector<UnhandledEventRecord>& unhandledEvents() const { return unhandled_; }
   NSUInteger beepCount() const { return beeps_; }
   const std::vector<MenuPopUpRecord>& menuPopUps() const { return popUps_; }
   const std::vector<WindowNotificationRecord>& notifications() const { return notifications_; }
   void clearRecords();
+  // How many times invalidateShadow was sent to the window (the window server would
+  // recompute its shadow).
+  static NSUInteger shadowInvalidations(const NSWindow* window);
 
-  // --- Test hooks ---
-  // The next count window creations fail (initWithContentRect: answers nil).
+  // Failure hooks. The next count window creations fail (initWithContentRect: answers nil).
   void failNextWindowCreations(int count) { failWindowCreations_ = count; }
   // The next count sends of the NSWindow message (by selector, e.g. "orderFront:") raise
   // NSInternalInconsistencyException, as a failing window would.
   void failNextMessages(const std::string& selector, int count = 1) { failingMessages_[selector] = count; }
-  void raiseIfFailing(const char* selector);
 
-  // --- Display ---
-  // One display cycle: every visible window whose views need display draws them.
-  void runDisplayCycle();
-  // Shows the screen through the display back end: the desktop colour, then the visible
-  // windows back to front, each with its alpha value and, when it has a shadow, a soft shadow
-  // below it. Runs a display cycle first; answers the picture the back end shows.
+  // Display. Shows the screen through the display back end: the desktop colour, then the
+  // visible windows back to front, each with its alpha value and, when it has a shadow, a soft
+  // shadow below it. Runs a display cycle first; answers the picture the back end shows.
   ScreenImage compositeScreen();
   // Shows the screen and has the back end write it as a PNG file; false when it cannot.
   bool writeScreenPNG(const std::string& path);
@@ -166,30 +197,7 @@ class WindowServer {
   // reset() chooses again).
   void setDisplayBackEnd(DisplayBackEnd* backEnd);
 
-  // --- The AppKit classes' side ---
-  bool consumeWindowCreationFailure();
-  NSInteger nextWindowNumber() { return nextWindowNumber_++; }
-  void registerWindow(NSWindow* window);
-  void unregisterWindow(NSWindow* window);
-  void orderWindowFront(NSWindow* window);
-  void orderWindowOut(NSWindow* window);
-  void windowLevelChanged(NSWindow* window);
-  bool isWindowVisible(const NSWindow* window) const;
-  void makeWindowKey(NSWindow* window);
-  void forgetView(const NSView* view);
-  void beginWindowDrag(NSWindow* window, NSEvent* event);
-  void noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder);
-  void noteBeep() { ++beeps_; }
-  void noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view);
-  void postWindowNotification(const char* name, NSWindow* window);
-  double nextTimestamp() { return timestamp_ += 0.01; }
-  NSInteger nextEventNumber() { return ++eventNumber_; }
-
-  WindowServer(const WindowServer&) = delete;
-  WindowServer& operator=(const WindowServer&) = delete;
-
  private:
-  WindowServer();
   struct ButtonState {
     bool down = false;
     const NSView* view = nullptr;  // the view hit at mouse-down, not retained

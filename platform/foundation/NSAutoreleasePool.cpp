@@ -7,6 +7,7 @@
 #include "platform/corefoundation/CFString.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/objc/NSObjectPrivate.h"
+#include "platform/testing/Counters.h"
 
 namespace {
 
@@ -87,12 +88,12 @@ void qlx_registerFoundationClasses() {
   qlx_registerNSAutoreleasePool();
 }
 
-NSUInteger NSAutoreleasePool::leakedObjectCount() {
+NSUInteger platform_testing::autoreleasedWithoutPoolCount() {
   std::lock_guard<std::mutex> guard(leaked().lock);
   return leaked().objects.size();
 }
 
-void NSAutoreleasePool::releaseLeakedObjects() {
+void platform_testing::releaseAutoreleasedWithoutPool() {
   std::vector<NSObject*> objects;
   {
     std::lock_guard<std::mutex> guard(leaked().lock);

@@ -11,11 +11,6 @@ class NSAutoreleasePool : public NSObject {
   // Releasing a pool drains it (and any pool pushed above it) and pops it off the stack.
   void drain() { send<void>(OBJC_SEL("drain")); }
   static void addObject(NSObject* object) { objc::sendClass<void>(class_(), OBJC_SEL("addObject:"), object); }
-
-  // Objects autoreleased with no pool in place since the process started.
-  static NSUInteger leakedObjectCount();
-  // Releases and forgets the objects autoreleased with no pool in place.
-  static void releaseLeakedObjects();
 };
 
 // Scope guard: a pool for the lifetime of a block.

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "platform/foundation/NSFormat.h"
 #include "platform/foundation/NSString.h"
+#include "platform/testing/LogCapture.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ std::mutex& logLock() {
   return *lock;
 }
 
-NSLogCapture& capture() {
-  static NSLogCapture* hook = new NSLogCapture();
+platform_testing::LogCapture& capture() {
+  static platform_testing::LogCapture* hook = new platform_testing::LogCapture();
   return *hook;
 }
 
@@ -35,7 +37,7 @@ std::string processName() {
 
 }  // namespace
 
-void NSLogSetCapture(NSLogCapture hook) {
+void platform_testing::setLogCapture(LogCapture hook) {
   std::lock_guard<std::mutex> guard(logLock());
   capture() = std::move(hook);
 }

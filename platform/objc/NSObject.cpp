@@ -8,6 +8,7 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/CxxObject.h"
+#include "platform/testing/Counters.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ __attribute__((constructor(101))) static void registerFoundation() {
   qlx_registerFoundationClasses();
 }
 
-extern "C" NSUInteger objc_liveObjectCount(void) { return liveObjects.load(); }
+NSUInteger platform_testing::liveObjectCount() { return liveObjects.load(); }
 
 // GCC says AddressSanitizer with a macro, clang with a feature test.
 #if defined(__has_feature)

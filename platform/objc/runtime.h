@@ -8,11 +8,6 @@
 typedef unsigned long NSUInteger;
 typedef long NSInteger;
 
-extern "C" {
-// Number of framework objects alive in the process, for reference ledgers.
-NSUInteger objc_liveObjectCount(void);
-}
-
 // As the real OS's headers have them in C++: nil and Nil are nullptr, so that they convert to
 // any object pointer.
 #undef nil

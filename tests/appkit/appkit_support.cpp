@@ -36,12 +36,12 @@ Call windowCall(const std::string& who, const char* what) {
 
 void AppKitTest::SetUp() {
   PlatformTest::SetUp();
-  WindowServer::shared().reset();
+  platform_testing::windowServer().reset();
 }
 
 void AppKitTest::TearDown() {
   NSGraphicsContext::setCurrentContext(nil);
-  WindowServer::shared().reset();
+  platform_testing::windowServer().reset();
   PlatformTest::TearDown();
 }
 

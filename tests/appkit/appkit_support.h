@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/appkit/AppKit.h"
+#include "platform/testing/WindowServerControl.h"
 #include "tests/support/PlatformTest.h"
 
 class AppKitTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  WindowServer& server() { return WindowServer::shared(); }
+  platform_testing::WindowServerControl& server() { return platform_testing::windowServer(); }
 };
 
 // One call of an AppKit method on a recording responder.

@@ -2,6 +2,8 @@
 #include <regex>
 #include <thread>
 
+#include "platform/testing/Counters.h"
+#include "platform/testing/LogCapture.h"
 #include "tests/support/PlatformTest.h"
 
 namespace {
@@ -62,11 +64,11 @@ TEST_F(Foundation, NSLogWritesOneLineWithDateProcessAndThread) {
 
 TEST_F(Foundation, NSLogCaptureTakesTheLinesInstead) {
   std::vector<std::string> lines;
-  NSLogSetCapture([&](const std::string& line) { lines.push_back(line); });
+  platform_testing::setLogCapture([&](const std::string& line) { lines.push_back(line); });
   testing::internal::CaptureStderr();
   NSLog(const_cast<NSString*>(CFSTR("%s%s %p")), "QLX Debug: ", "handle", static_cast<void*>(nullptr));
   std::string out = testing::internal::GetCapturedStderr();
-  NSLogSetCapture(nullptr);
+  platform_testing::setLogCapture(nullptr);
   EXPECT_EQ(out, "");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("QLX Debug: handle ", 0), 0u);
@@ -74,16 +76,16 @@ TEST_F(Foundation, NSLogCaptureTakesTheLinesInstead) {
 
 TEST_F(Foundation, AnObjectAutoreleasedWithoutAPoolIsReportedNotLost) {
   std::vector<std::string> lines;
-  NSLogSetCapture([&](const std::string& line) { lines.push_back(line); });
-  NSUInteger before = NSAutoreleasePool::leakedObjectCount();
+  platform_testing::setLogCapture([&](const std::string& line) { lines.push_back(line); });
+  NSUInteger before = platform_testing::autoreleasedWithoutPoolCount();
   std::thread worker([] { NSString::stringWithUTF8String("no pool on this thread"); });
   worker.join();
-  NSLogSetCapture(nullptr);
-  EXPECT_EQ(NSAutoreleasePool::leakedObjectCount(), before + 1);
+  platform_testing::setLogCapture(nullptr);
+  EXPECT_EQ(platform_testing::autoreleasedWithoutPoolCount(), before + 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("autoreleased with no pool in place"), std::string::npos);
-  NSAutoreleasePool::releaseLeakedObjects();
-  EXPECT_EQ(NSAutoreleasePool::leakedObjectCount(), 0u);
+  platform_testing::releaseAutoreleasedWithoutPool();
+  EXPECT_EQ(platform_testing::autoreleasedWithoutPoolCount(), 0u);
 }
 
 TEST_F(Foundation, PoolsArePerThread) {
@@ -91,7 +93,7 @@ TEST_F(Foundation, PoolsArePerThread) {
   std::thread worker([&] {
     NSAutoreleasePoolScope pool;
     NSString::stringWithUTF8String("worker");
-    collected = static_cast<int>(NSAutoreleasePool::leakedObjectCount());
+    collected = static_cast<int>(platform_testing::autoreleasedWithoutPoolCount());
   });
   worker.join();
   EXPECT_EQ(collected, 0) << "the worker's own pool took the object";

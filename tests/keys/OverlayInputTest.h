@@ -11,7 +11,7 @@
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/WindowServerControl.h"
 #include "simhost/ClassInstallers.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
@@ -40,14 +40,14 @@ class OverlayInputTest : public HostTest {
                 {simhost::Value(100), simhost::Value(50), simhost::Value(int64_t(kViewWidth)),
                  simhost::Value(int64_t(kViewHeight))});
     host().call(overlay_, "Show");
-    std::vector<NSWindow*> windows = WindowServer::shared().orderedWindows();
+    std::vector<NSWindow*> windows = platform_testing::windowServer().orderedWindows();
     ASSERT_EQ(windows.size(), 1u) << "the overlay's window is on screen";
     window_ = windows.front();
     ASSERT_EQ(window_->contentView()->subviews().size(), 1u);
     view_ = window_->contentView()->subviews().front();
     // Painted all over, so that the window takes the pointer everywhere in its rectangle.
     PaintedBackdrop::fill(view_);
-    WindowServer::shared().clearRecords();
+    platform_testing::windowServer().clearRecords();
   }
 
   void TearDown() override {
@@ -59,7 +59,7 @@ class OverlayInputTest : public HostTest {
   const simhost::Value& overlay() const { return overlay_; }
   NSWindow* window() const { return window_; }
   NSView* view() const { return view_; }
-  WindowServer& server() const { return WindowServer::shared(); }
+  platform_testing::WindowServerControl& server() const { return platform_testing::windowServer(); }
 
   // The overlay only becomes key when the program asks for it.
   void focus() { host().call(overlay_, "SetFocus"); }

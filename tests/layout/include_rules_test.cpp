@@ -149,6 +149,44 @@ TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
   EXPECT_TRUE(stray.empty()) << "the plugin includes the stand-in's own headers:" << all;
 }
 
+// What the plugin sees of the frameworks, every header reached from platform/include, carries
+// none of the test control: that is reached through platform/testing/ and the window server,
+// which only tests, the simulated host and the tools include.
+TEST(IncludeRules, TheFrameworkHeadersCarryNoTestControl) {
+  const fs::path root = QLX_SOURCE_TREE;
+  const fs::path frameworks = root / "platform" / "include";
+  static const std::regex include(R"(^\s*#\s*include(_next)?\s*[<"]([^>"]+)[>"])");
+  std::vector<fs::path> pending;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(frameworks)) {
+    if (e.is_regular_file()) pending.push_back(e.path());
+  }
+  std::set<std::string> reached;
+  while (!pending.empty()) {
+    fs::path file = pending.back();
+    pending.pop_back();
+    if (!reached.insert(fs::relative(file, root).string()).second) continue;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::smatch m;
+      if (!std::regex_search(line, m, include) || m[1].matched) continue;
+      for (const fs::path& candidate : {root / m[2].str(), frameworks / m[2].str()}) {
+        if (fs::is_regular_file(candidate)) pending.push_back(fs::canonical(candidate));
+      }
+    }
+  }
+  ASSERT_TRUE(reached.count("platform/appkit/NSWindow.h")) << "the walk did not follow the frameworks' includes";
+  std::vector<std::string> control;
+  for (const std::string& header : reached) {
+    if (header.rfind("platform/testing/", 0) == 0 || header == "platform/appkit/WindowServer.h") {
+      control.push_back(header);
+    }
+  }
+  std::string all;
+  for (const std::string& c : control) all += "\n  " + c;
+  EXPECT_TRUE(control.empty()) << "test control reached from the framework headers:" << all;
+}
+
 // The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
 // which the host writes into at registration, keep their own header.
 TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {

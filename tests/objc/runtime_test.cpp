@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/objc/NSObjectPrivate.h"
+#include "platform/testing/Counters.h"
 #include "tests/support/PlatformTest.h"
 
 namespace {
@@ -135,12 +136,12 @@ TEST_F(ObjectRuntime, MessagesToNilAnswerZero) {
 // dealloc runs from the object's own class down to NSObject, which frees it.
 TEST_F(ObjectRuntime, DeallocRunsDownTheWholeChain) {
   deallocs = 0;
-  NSUInteger live = objc_liveObjectCount();
+  NSUInteger live = platform_testing::liveObjectCount();
   NSObject* child = newTracked(trackedChildClass());
-  EXPECT_EQ(objc_liveObjectCount(), live + 1);
+  EXPECT_EQ(platform_testing::liveObjectCount(), live + 1);
   child->release();
   EXPECT_EQ(deallocs, 1) << "TrackedChild inherits Tracked's dealloc, which sends the inherited one";
-  EXPECT_EQ(objc_liveObjectCount(), live) << "NSObject's dealloc freed it";
+  EXPECT_EQ(platform_testing::liveObjectCount(), live) << "NSObject's dealloc freed it";
 }
 
 }  // namespace

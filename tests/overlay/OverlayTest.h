@@ -14,7 +14,7 @@
 #include "host/PluginMain.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/WindowServerControl.h"
 #include "tests/support/HostTest.h"
 #include "tests/support/PaintedBackdrop.h"
 
@@ -43,7 +43,7 @@ class OverlayTest : public HostTest {
     server().setScreenFrames({NSMakeRect(0, 0, 1440, 900)});
   }
 
-  static WindowServer& server() { return WindowServer::shared(); }
+  static platform_testing::WindowServerControl& server() { return platform_testing::windowServer(); }
 
   Value newOverlay() { return host().newInstance("OverlayQLX"); }
   // Constructor(left, top, width, height, 0, 0, 0).

@@ -1,5 +1,6 @@
 // "Close" and the destruction of the object: WindowClosed, detaching, ordering out, releasing
 // the window and the record's references, and what still reaches the object afterwards.
+#include "platform/testing/Counters.h"
 #include "simhost/HostObject.h"
 #include "simhost/HostString.h"
 #include "tests/overlay/OverlayTest.h"
@@ -199,7 +200,7 @@ TEST_F(Closing, CloseOffTheMainThreadTearsDownThenRaises) {
 TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
   Value overlay = newOverlay();
   recordEvents(overlay, {"MouseEnter"});
-  NSUInteger liveBefore = objc_liveObjectCount();
+  NSUInteger liveBefore = platform_testing::liveObjectCount();
   {
     NSAutoreleasePoolScope pool;
     construct(overlay, 100, 50, 300, 200);
@@ -218,7 +219,7 @@ TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
   EXPECT_EQ(area->retainCount(), 1u) << "the view's dealloc removed its tracking area";
   EXPECT_EQ(area->installedView(), nullptr);
   area->release();
-  EXPECT_EQ(objc_liveObjectCount(), liveBefore);
+  EXPECT_EQ(platform_testing::liveObjectCount(), liveBefore);
 }
 
 TEST_F(Closing, DebugLinesOfClosingOnlyWhileDebuggingIsOn) {

@@ -8,6 +8,7 @@
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
+#include "platform/testing/Failures.h"
 #include "tests/pictures/NSImageTest.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(DesktopDispatch, PathsInOrder) {
       {"the Core Graphics image's representation not made: the opaque copy",
        [] {
          removeHandleMethods();
-         NSImageFailNextInits(NSBitmapImageRep::class_());
+         platform_testing::failNextImageInits(NSBitmapImageRep::class_());
          return plain();
        },
        join({kEntry, kNative, kCGImage, kOpaque}), Outcome::Opaque},
@@ -217,25 +218,25 @@ TEST_F(DesktopDispatch, EveryFailureIsNull) {
        opaque, Outcome::Nothing},
       {"masked representation not made",
        [] {
-         NSImageFailNextInits(NSBitmapImageRep::class_());
+         platform_testing::failNextImageInits(NSBitmapImageRep::class_());
          return Scene{paintedPicture(3, 2), greyMask(3, 2, 0), Value()};
        },
        masked, Outcome::Nothing},
       {"masked image not made",
        [] {
-         NSImageFailNextInits(NSImage::class_());
+         platform_testing::failNextImageInits(NSImage::class_());
          return Scene{paintedPicture(3, 2), greyMask(3, 2, 0), Value()};
        },
        masked, Outcome::Nothing},
       {"opaque representation not made",
        [] {
-         NSImageFailNextInits(NSBitmapImageRep::class_());
+         platform_testing::failNextImageInits(NSBitmapImageRep::class_());
          return plain(false);
        },
        opaque, Outcome::Nothing},
       {"opaque image not made",
        [] {
-         NSImageFailNextInits(NSImage::class_());
+         platform_testing::failNextImageInits(NSImage::class_());
          return plain(false);
        },
        opaque, Outcome::Nothing},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Foundation.h"
+#include "platform/testing/LogCapture.h"
 #include "simhost/Entries.h"
 #include "simhost/Host.h"
 #include "simhost/Ledger.h"
@@ -27,7 +28,7 @@ class HostTest : public ::testing::Test {
     if (h.loaded()) {
       GTEST_SKIP() << "the plugin is loaded once per process: run each test in its own process (ctest does)";
     }
-    NSLogSetCapture([this](const std::string& line) { log_.push_back(line); });
+    platform_testing::setLogCapture([this](const std::string& line) { log_.push_back(line); });
     pool_ = NSAutoreleasePool::alloc()->init();
     if (REALPluginMainProc main = linkedPlugin()) {
       h.attach(main, hostConfig());
@@ -51,7 +52,7 @@ class HostTest : public ::testing::Test {
       EXPECT_EQ(simhost::Ledger::difference(start_, end), "") << "the reference ledger does not balance";
     }
     // Also after a failed set-up: the capture refers to this fixture, which is about to go.
-    NSLogSetCapture(nullptr);
+    platform_testing::setLogCapture(nullptr);
   }
 
   simhost::Host& host() { return simhost::Host::shared(); }

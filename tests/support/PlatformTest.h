@@ -5,18 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation.h"
+#include "platform/testing/Counters.h"
 
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pool_ = NSAutoreleasePool::alloc()->init();
-    liveAtStart_ = objc_liveObjectCount();
+    liveAtStart_ = platform_testing::liveObjectCount();
   }
   void TearDown() override {
     pool_->release();
     pool_ = nullptr;
     // The pool itself was alive at the start.
-    EXPECT_EQ(objc_liveObjectCount() + 1, liveAtStart_) << "platform objects leaked or over-released";
+    EXPECT_EQ(platform_testing::liveObjectCount() + 1, liveAtStart_) << "platform objects leaked or over-released";
   }
 
  private:

@@ -11,7 +11,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/WindowServerControl.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ std::vector<NSWindow*> makeDesktopPictureWindows(const std::string& pngPath, std
   std::vector<NSWindow*> windows;
   CGImageRef image = readOpaqueImage(pngPath, error);
   if (!image) return windows;
-  for (NSScreen* screen : WindowServer::shared().screens()) {
+  for (NSScreen* screen : platform_testing::windowServer().screens()) {
     NSRect frame = screen->frame();
     NSWindow* window =
         NSWindow::alloc()->initWithContentRect(frame, NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO);

@@ -14,7 +14,8 @@
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/appkit/WindowServer.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/WindowServerControl.h"
 #include "simhost/Host.h"
 #include "simhost/HostObject.h"
 #include "simhost/pictures/Pictures.h"
@@ -72,7 +73,7 @@ std::string tokenWords(const Token& token) {
 // A point given from the top left of the first screen, y down (as the overlay's Left and Top),
 // in Cocoa coordinates (origin at the bottom left of the first screen, y up).
 NSPoint cocoaPoint(double x, double y) {
-  std::vector<NSScreen*> screens = WindowServer::shared().screens();
+  std::vector<NSScreen*> screens = platform_testing::windowServer().screens();
   double top = screens.empty() ? 0 : NSMaxY(screens.front()->frame());
   return NSMakePoint(x, top - y);
 }
@@ -228,7 +229,7 @@ struct Runner::State {
     for (const simhost::RaisedException& e : host().takeExceptions()) {
       print("exception " + e.className + (e.hasMessage ? ": " + e.message : ""));
     }
-    WindowServer& server = WindowServer::shared();
+    platform_testing::WindowServerControl& server = platform_testing::windowServer();
     for (const UnhandledEventRecord& r : server.unhandledEvents()) {
       std::string where = windowName(r.windowNumber);
       print(where.rfind("overlay ", 0) == 0 ? where + " passed " + r.selector + " up its responder chain"
@@ -331,12 +332,12 @@ struct Runner::State {
         left += width;
       }
     }
-    WindowServer::shared().setScreenFrames(frames, frames.empty() ? -1 : 0);
+    platform_testing::windowServer().setScreenFrames(frames, frames.empty() ? -1 : 0);
   }
   void stepDesktop(const Step& s) {
     if (s.args[0].kind == Token::Kind::Integer) {
       RGBAColour c = colour(s.args, 0);
-      WindowServer::shared().setDesktopColor(c.r, c.g, c.b);
+      platform_testing::windowServer().setDesktopColor(c.r, c.g, c.b);
       return;
     }
     if (s.args[0].text != "picture") fail("desktop takes R G B or picture \"FILE.png\"");
@@ -726,14 +727,15 @@ struct Runner::State {
   // One turn of the user's: the injected event, then what it made happen besides the handlers.
   template <class Action>
   void inject(Action action) {
-    action(WindowServer::shared());
+    action(platform_testing::windowServer());
     report();
   }
   // The pointer goes to a point before a button or the wheel is used there, as a hand moves it.
   NSPoint pointerTo(double x, double y) {
     NSPoint at = cocoaPoint(x, y);
-    NSPoint now = WindowServer::shared().mouseLocation();
-    if (now.x != at.x || now.y != at.y) inject([&](WindowServer& server) { server.moveMouse(at); });
+    NSPoint now = platform_testing::windowServer().mouseLocation();
+    if (now.x != at.x || now.y != at.y)
+      inject([&](platform_testing::WindowServerControl& server) { server.moveMouse(at); });
     return at;
   }
   void stepMove(const Step& s) { pointerTo(s.args[0].number(), s.args[1].number()); }
@@ -742,11 +744,12 @@ struct Runner::State {
     int clicks = 1;
     NSEventModifierFlags flags = modifiers(s.args, 2, &right, &clicks);
     NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
-    if (!WindowServer::shared().windowForMouseAtPoint(at)) print("no window takes the click: it reaches the desktop");
+    if (!platform_testing::windowServer().windowForMouseAtPoint(at))
+      print("no window takes the click: it reaches the desktop");
     MouseButton button = right ? MouseButton::Right : MouseButton::Left;
     for (int i = 1; i <= clicks; ++i) {
-      inject([&](WindowServer& server) { server.pressMouse(at, button, flags, i); });
-      inject([&](WindowServer& server) { server.releaseMouse(at, button, flags); });
+      inject([&](platform_testing::WindowServerControl& server) { server.pressMouse(at, button, flags, i); });
+      inject([&](platform_testing::WindowServerControl& server) { server.releaseMouse(at, button, flags); });
     }
   }
   void stepDrag(const Step& s) {
@@ -754,24 +757,29 @@ struct Runner::State {
     if (steps < 1 || steps > 100) fail("a drag takes 1 to 100 steps");
     NSPoint from = pointerTo(s.args[0].number(), s.args[1].number());
     NSPoint to = cocoaPoint(s.args[2].number(), s.args[3].number());
-    inject([&](WindowServer& server) { server.drag(from, to, static_cast<int>(steps)); });
+    inject([&](platform_testing::WindowServerControl& server) { server.drag(from, to, static_cast<int>(steps)); });
   }
   void stepScroll(const Step& s) {
     NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
-    inject([&](WindowServer& server) { server.scrollWheel(at, s.args[2].number(), s.args[3].number()); });
+    inject([&](platform_testing::WindowServerControl& server) {
+      server.scrollWheel(at, s.args[2].number(), s.args[3].number());
+    });
   }
   void stepType(const Step& s) {
     std::vector<KeyStroke> strokes;
     std::string error;
     if (!keyStrokesForText(s.args[0].text, strokes, error)) fail(error);
     for (const KeyStroke& k : strokes)
-      inject([&](WindowServer& server) { server.typeKey(k.characters.c_str(), k.keyCode, k.flags); });
+      inject([&](platform_testing::WindowServerControl& server) {
+        server.typeKey(k.characters.c_str(), k.keyCode, k.flags);
+      });
   }
   void stepKey(const Step& s) {
     KeyStroke k;
     if (!namedKey(s.args[0].text, k)) fail("no key named " + s.args[0].text + " (" + namedKeyList() + ")");
     NSEventModifierFlags flags = k.flags | modifiers(s.args, 1);
-    inject([&](WindowServer& server) { server.typeKey(k.characters.c_str(), k.keyCode, flags); });
+    inject(
+        [&](platform_testing::WindowServerControl& server) { server.typeKey(k.characters.c_str(), k.keyCode, flags); });
   }
 
   void stepScreenshot(const Step& s) {
@@ -781,7 +789,7 @@ struct Runner::State {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) fail("cannot write " + path + ": " + std::strerror(errno));
     std::fclose(file);
-    WindowServer& server = WindowServer::shared();
+    platform_testing::WindowServerControl& server = platform_testing::windowServer();
     ScreenImage image = server.compositeScreen();
     if (!image.width) fail("there is no screen to write");
     if (!server.writeScreenPNG(path)) fail("cannot write " + path + ": " + std::strerror(errno ? errno : EIO));
@@ -839,8 +847,8 @@ struct Runner::State {
 Runner::Runner(RunOptions options) : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
   if (state_->options.hostVersion) state_->config.version = state_->options.hostVersion;
-  WindowServer::shared().reset();
-  NSLogSetCapture([state = state_.get()](const std::string& line) {
+  platform_testing::windowServer().reset();
+  platform_testing::setLogCapture([state = state_.get()](const std::string& line) {
     if (state->debugging || line.rfind("QLX Debug: ", 0) != 0) state->print("log: " + state->withoutAddresses(line));
   });
 }
@@ -860,7 +868,7 @@ Runner::~Runner() {
     w->close();
     objc_release(w);
   }
-  NSLogSetCapture(nullptr);
+  platform_testing::setLogCapture(nullptr);
 }
 
 void Runner::run(const Scenario& scenario) {
