@@ -242,7 +242,7 @@ TEST_F(AppKitWindowTest, PropertiesKeepWhatIsSet) {
   EXPECT_EQ(window->collectionBehavior(), 0x141u);
   window->invalidateShadow();
   window->invalidateShadow();
-  EXPECT_EQ(platform_testing::windowServer().invalidateShadowCount(window), 2u);
+  EXPECT_EQ(server().invalidateShadowCount(window), 2u);
   window->setIgnoresMouseEvents(YES);
   EXPECT_TRUE(window->ignoresMouseEvents());
   window->setMovableByWindowBackground(YES);

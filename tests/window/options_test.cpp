@@ -103,12 +103,11 @@ TEST_F(Options, ShadowIsReadSetAndInvalidatedOnTheWindow) {
   host().set(overlay, "hasShadow", Value::Bool(true));
   EXPECT_TRUE(windowOf(overlay)->hasShadow());
 
-  NSUInteger before = platform_testing::windowServer().invalidateShadowCount(windowOf(overlay));
+  NSUInteger before = server().invalidateShadowCount(windowOf(overlay));
   host().call(overlay, "InvalidateShadow");
-  EXPECT_EQ(platform_testing::windowServer().invalidateShadowCount(windowOf(overlay)), before + 1);
+  EXPECT_EQ(server().invalidateShadowCount(windowOf(overlay)), before + 1);
   offMainThread([&] { host().call(overlay, "InvalidateShadow"); });
-  EXPECT_EQ(platform_testing::windowServer().invalidateShadowCount(windowOf(overlay)), before + 1)
-      << "not from another thread";
+  EXPECT_EQ(server().invalidateShadowCount(windowOf(overlay)), before + 1) << "not from another thread";
   auto raised = host().takeExceptions();
   ASSERT_EQ(raised.size(), 1u);
   EXPECT_EQ(raised[0].className, "ThreadAccessingUIException");

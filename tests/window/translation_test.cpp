@@ -210,7 +210,7 @@ TEST_F(FailingWindowMessage, WritesAndMethodsRaiseNoEventAfterAFailure) {
   });
   EXPECT_EQ(windowOf(overlay_)->title()->utf8(), "");
   failing("invalidateShadow", [&] { return host().call(overlay_, "InvalidateShadow"); });
-  EXPECT_EQ(platform_testing::windowServer().invalidateShadowCount(windowOf(overlay_)), 0u);
+  EXPECT_EQ(server().invalidateShadowCount(windowOf(overlay_)), 0u);
   failing("orderFront:", [&] { return host().call(overlay_, "Show"); });
   failing("orderOut:", [&] { return host().call(overlay_, "Hide"); });
   failing("orderFront:", [&] {
