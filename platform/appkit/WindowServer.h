@@ -209,6 +209,15 @@ class WindowServer {
     NSInteger windowNumber = 0;
     NSPoint last{};
   };
+  // An entered, exited or moved event owed to a tracking area's owner; area and window are
+  // retained while it waits.
+  struct TrackingDelivery {
+    NSTrackingArea* area;
+    NSWindow* window;
+    NSEventType type;
+  };
+  using TrackingDeliveries = std::vector<TrackingDelivery>;
+  class DeliveryLease;
 
   // The scene the display back end is handed: the screens, the desktop and the windows.
   DisplayScene sceneOf(const std::vector<NSWindow*>& frontToBack) const;
@@ -228,6 +237,10 @@ class WindowServer {
   static void sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event, void (NSResponder::*method)(NSEvent*));
   void deliverMoved(NSEventModifierFlags flags);
   void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);
+  // Appends what the view's tracking areas owe for the pointer at its window's point.
+  void collectTrackingDeliveries(NSWindow* window, NSView* view, NSPoint pointer, bool insideTop, bool pointerMoved,
+                                 bool buttonHeld, TrackingDeliveries& out);
+  void deliverTracking(const TrackingDelivery& delivery, NSEventModifierFlags flags);
   void makeKey(NSWindow* window);
   void chooseNewKeyWindow();
   void deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers, uint16_t keyCode,
@@ -257,4 +270,7 @@ class WindowServer {
   std::vector<WindowNotificationRecord> notifications_;
   uint8_t desktop_[3] = {};
   DisplayBackEnd* display_ = nullptr;
+  // Emptied lists kept for the next pointer event, so that tracking does not allocate on every
+  // move; an event sent from inside a delivery takes another list.
+  std::vector<TrackingDeliveries> spareDeliveries_;
 };

@@ -33,12 +33,6 @@ NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
   return content ? content->hitTest(locationInWindow) : nil;
 }
 
-void collectViews(NSView* view, std::vector<NSView*>& out) {
-  if (!view) return;
-  out.push_back(view);
-  for (NSView* child : view->subviews()) collectViews(child, out);
-}
-
 }  // namespace
 
 void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
@@ -193,71 +187,96 @@ void WindowServer::deliverMoved(NSEventModifierFlags flags) {
   responder.get()->mouseMoved(makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
 }
 
+// A list of deliveries lent from the window server's spares for one update, given back empty
+// with its area and window released in the order they were kept.
+class WindowServer::DeliveryLease {
+ public:
+  explicit DeliveryLease(std::vector<TrackingDeliveries>& spare) : spare_(spare) {
+    if (spare_.empty()) return;
+    list_.swap(spare_.back());
+    spare_.pop_back();
+  }
+  ~DeliveryLease() {
+    for (const TrackingDelivery& d : list_) {
+      objc_release(d.area);
+      objc_release(d.window);
+    }
+    list_.clear();
+    spare_.push_back(std::move(list_));
+  }
+  DeliveryLease(const DeliveryLease&) = delete;
+  DeliveryLease& operator=(const DeliveryLease&) = delete;
+  TrackingDeliveries& list() { return list_; }
+
+ private:
+  std::vector<TrackingDeliveries>& spare_;
+  TrackingDeliveries list_;
+};
+
 void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags) {
   bool buttonHeld = buttons_[0].down || buttons_[1].down || buttons_[2].down;
   NSWindow* top = windowForMouseAtPoint(mouseLocation_);
-  struct Delivery {
-    NSTrackingArea* area;
-    NSWindow* window;
-    NSEventType type;
-  };
-  std::vector<Delivery> exits, enters, moves;
-  std::vector<NSObject*> kept;
+  DeliveryLease lease(spareDeliveries_);
+  TrackingDeliveries& deliveries = lease.list();
   for (NSWindow* window : windows_) {
-    bool visible = isWindowVisible(window);
-    bool isKey = keyWindow_ == window;
-    std::vector<NSView*> views;
-    collectViews(window->contentView(), views);
-    NSPoint pointer = window->convertPointFromScreen(mouseLocation_);
-    for (NSView* view : views) {
-      for (NSTrackingArea* area : view->trackingAreas()) {
-        NSTrackingAreaOptions options = area->options();
-        bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
-                      ((options & NSTrackingActiveInKeyWindow) && isKey) ||
-                      ((options & NSTrackingActiveWhenFirstResponder) && isKey && window->firstResponder() == view);
-        bool inside = false;
-        if (visible && active && window == top) {
-          NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : area->rect();
-          inside = NSPointInRect(pointer, view->convertRectToView(rect, nil));
-        }
-        bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
-        if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != area->inside_) {
-          (inside ? enters : exits)
-              .push_back({area, window, inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
-          kept.push_back(area);
-          kept.push_back(window);
-        }
-        if (!(options & NSTrackingMouseEnteredAndExited)) area->inside_ = inside;
-        if (pointerMoved && !buttonHeld && (options & NSTrackingMouseMoved) && inside) {
-          moves.push_back({area, window, NSEventTypeMouseMoved});
-          kept.push_back(area);
-          kept.push_back(window);
-        }
-      }
-    }
+    bool insideTop = window == top && isWindowVisible(window);
+    collectTrackingDeliveries(window, window->contentView(), window->convertPointFromScreen(mouseLocation_), insideTop,
+                              pointerMoved, buttonHeld, deliveries);
   }
-  RetainAllScope<NSObject> keep(kept);
   // Exits first, then entries, then moves, so that an owner hears it left one area before it
   // hears it entered the next.
-  for (const std::vector<Delivery>* list : {&exits, &enters, &moves}) {
-    for (const Delivery& d : *list) {
-      NSResponder* owner = d.area->owner();
-      if (!owner) continue;
-      RetainScope<NSResponder> keepOwner(owner);
-      if (d.type == NSEventTypeMouseMoved) {
-        owner->mouseMoved(makeMouseEvent(d.window, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
-        continue;
-      }
-      d.area->inside_ = d.type == NSEventTypeMouseEntered;
-      NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
-      NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
-                                                               d.window->windowNumber(), d.area);
-      if (d.type == NSEventTypeMouseEntered) {
-        owner->mouseEntered(event);
-      } else {
-        owner->mouseExited(event);
-      }
+  for (NSEventType type : {NSEventTypeMouseExited, NSEventTypeMouseEntered, NSEventTypeMouseMoved}) {
+    for (const TrackingDelivery& d : deliveries) {
+      if (d.type == type) deliverTracking(d, flags);
     }
+  }
+}
+
+void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSPoint pointer, bool insideTop,
+                                             bool pointerMoved, bool buttonHeld, TrackingDeliveries& out) {
+  if (!view) return;
+  bool isKey = keyWindow_ == window;
+  for (NSTrackingArea* area : view->trackingAreas()) {
+    NSTrackingAreaOptions options = area->options();
+    bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
+                  ((options & NSTrackingActiveInKeyWindow) && isKey) ||
+                  ((options & NSTrackingActiveWhenFirstResponder) && isKey && window->firstResponder() == view);
+    bool inside = false;
+    if (insideTop && active) {
+      NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : area->rect();
+      inside = NSPointInRect(pointer, view->convertRectToView(rect, nil));
+    }
+    bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
+    if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != area->inside_) {
+      out.push_back(
+          {objc_retain(area), objc_retain(window), inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
+    }
+    if (!(options & NSTrackingMouseEnteredAndExited)) area->inside_ = inside;
+    if (pointerMoved && !buttonHeld && (options & NSTrackingMouseMoved) && inside) {
+      out.push_back({objc_retain(area), objc_retain(window), NSEventTypeMouseMoved});
+    }
+  }
+  for (NSView* child : view->subviews()) {
+    collectTrackingDeliveries(window, child, pointer, insideTop, pointerMoved, buttonHeld, out);
+  }
+}
+
+void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFlags flags) {
+  NSResponder* owner = d.area->owner();
+  if (!owner) return;
+  RetainScope<NSResponder> keepOwner(owner);
+  if (d.type == NSEventTypeMouseMoved) {
+    owner->mouseMoved(makeMouseEvent(d.window, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
+    return;
+  }
+  d.area->inside_ = d.type == NSEventTypeMouseEntered;
+  NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
+  NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
+                                                           d.window->windowNumber(), d.area);
+  if (d.type == NSEventTypeMouseEntered) {
+    owner->mouseEntered(event);
+  } else {
+    owner->mouseExited(event);
   }
 }
 

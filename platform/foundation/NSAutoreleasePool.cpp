@@ -18,6 +18,9 @@ struct PoolState {
 constinit const IvarState<PoolState> kState("NSAutoreleasePool");
 
 thread_local std::vector<id> poolStack;
+// The emptied list of a drained pool, lent to the thread's next pool the way the real runtime
+// keeps a page for reuse, so that a pool per event does not allocate its list each time.
+thread_local std::vector<NSObject*> spareList;
 
 struct Leaked {
   std::mutex lock;
@@ -31,18 +34,18 @@ Leaked& leaked() {
 
 id initPool(id self, SEL) {
   kState.build(self);
+  kState.of(self).objects.swap(spareList);
   poolStack.push_back(self);
   return self;
 }
 
 void releaseObjects(id self) {
   // Releasing an object may autorelease others into this pool; drain until empty.
+  // Those come after the ones already there, in the order they arrive.
   std::vector<NSObject*>& objects = kState.of(self).objects;
-  while (!objects.empty()) {
-    std::vector<NSObject*> batch;
-    batch.swap(objects);
-    for (NSObject* object : batch) object->release();
-  }
+  for (size_t i = 0; i < objects.size(); ++i) objects[i]->release();
+  objects.clear();
+  if (objects.capacity() > spareList.capacity()) objects.swap(spareList);
 }
 
 void drain(id self, SEL) { static_cast<NSObject*>(self)->release(); }
