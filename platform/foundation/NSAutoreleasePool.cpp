@@ -17,10 +17,14 @@ struct PoolState {
 
 constinit const IvarState<PoolState> kState("NSAutoreleasePool");
 
-thread_local std::vector<id> poolStack;
-// The emptied list of a drained pool, lent to the thread's next pool the way the real runtime
-// keeps a page for reuse, so that a pool per event does not allocate its list each time.
-thread_local std::vector<NSObject*> spareList;
+// A thread's pools, innermost last, and the emptied list of a drained pool, lent to the
+// thread's next pool the way the real runtime keeps a page for reuse, so that a pool per event
+// does not allocate its list each time. One thread-local object: each reach for it costs a call.
+struct ThreadPools {
+  std::vector<id> stack;
+  std::vector<NSObject*> spare;
+};
+thread_local ThreadPools threadPools;
 
 struct Leaked {
   std::mutex lock;
@@ -33,9 +37,10 @@ Leaked& leaked() {
 }
 
 id initPool(id self, SEL) {
+  ThreadPools& pools = threadPools;
   kState.build(self);
-  kState.of(self).objects.swap(spareList);
-  poolStack.push_back(self);
+  kState.of(self).objects.swap(pools.spare);
+  pools.stack.push_back(self);
   return self;
 }
 
@@ -45,12 +50,14 @@ void releaseObjects(id self) {
   std::vector<NSObject*>& objects = kState.of(self).objects;
   for (size_t i = 0; i < objects.size(); ++i) objects[i]->release();
   objects.clear();
-  if (objects.capacity() > spareList.capacity()) objects.swap(spareList);
+  std::vector<NSObject*>& spare = threadPools.spare;
+  if (objects.capacity() > spare.capacity()) objects.swap(spare);
 }
 
 void drain(id self, SEL) { static_cast<NSObject*>(self)->release(); }
 
 void deallocPool(id self, SEL) {
+  std::vector<id>& poolStack = threadPools.stack;
   auto found = std::find(poolStack.begin(), poolStack.end(), self);
   if (found != poolStack.end()) {
     // Pools pushed above this one are drained with it.
@@ -65,6 +72,7 @@ void deallocPool(id self, SEL) {
 }
 
 void addObject(id, SEL, NSObject* object) {
+  const std::vector<id>& poolStack = threadPools.stack;
   if (!poolStack.empty()) {
     kState.of(poolStack.back()).objects.push_back(object);
     return;
