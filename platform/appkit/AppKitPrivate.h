@@ -6,6 +6,7 @@
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObject.h"
+#include "platform/objc/NSObjectPrivate.h"
 
 // The layout of a window's backing store: premultiplied ARGB in one little-endian word, which
 // is pixman's a8r8g8b8, so the compositor reads the store in place.
@@ -20,6 +21,18 @@ bool NSImageInitFails(Class cls);
 inline NSString* qlx_retainedOrEmpty(NSString* text) {
   return text ? objc_retain(text) : NSString::alloc()->initWithUTF8String("");
 }
+
+// The autorelease pool around the delivery of one event.
+class EventPoolScope {
+ public:
+  EventPoolScope() : pool_(qlx_pushEventPool()) {}
+  ~EventPoolScope() { qlx_popEventPool(pool_); }
+  EventPoolScope(const EventPoolScope&) = delete;
+  EventPoolScope& operator=(const EventPoolScope&) = delete;
+
+ private:
+  NSAutoreleasePool* pool_;
+};
 
 // Holds one reference to an object (nil allowed) for a scope, so that an object called during
 // event delivery or drawing outlives the call even if the call drops every other reference.

@@ -7,7 +7,6 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
-#include "platform/foundation/NSAutoreleasePool.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
 void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
                               NSInteger clickCount) {
   if (isButtonDown(button)) releaseMouse(screenPoint, button, flags);
-  NSAutoreleasePoolScope pool;
+  EventPoolScope pool;
   runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
@@ -93,7 +92,7 @@ void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NS
 }
 
 void WindowServer::releaseMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags) {
-  NSAutoreleasePoolScope pool;
+  EventPoolScope pool;
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   deliverButtonUp(screenPoint, button, flags);
@@ -148,7 +147,7 @@ void WindowServer::drag(NSPoint from, NSPoint to, int steps, MouseButton button,
 }
 
 void WindowServer::moveMouse(NSPoint screenPoint, NSEventModifierFlags flags) {
-  NSAutoreleasePoolScope pool;
+  EventPoolScope pool;
   runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
@@ -281,7 +280,7 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
 }
 
 void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY, NSEventModifierFlags flags) {
-  NSAutoreleasePoolScope pool;
+  EventPoolScope pool;
   runDisplayCycle();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
@@ -314,7 +313,7 @@ void WindowServer::typeKey(const char* characters, uint16_t keyCode, NSEventModi
 
 void WindowServer::deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers,
                               uint16_t keyCode, NSEventModifierFlags flags, bool isARepeat) {
-  NSAutoreleasePoolScope pool;
+  EventPoolScope pool;
   modifierFlags_ = flags;
   NSString* text = characters ? NSString::stringWithUTF8String(characters) : nil;
   NSString* plain = charactersIgnoringModifiers ? NSString::stringWithUTF8String(charactersIgnoringModifiers) : text;

@@ -20,9 +20,14 @@ constinit const IvarState<PoolState> kState("NSAutoreleasePool");
 // A thread's pools, innermost last, and the emptied list of a drained pool, lent to the
 // thread's next pool the way the real runtime keeps a page for reuse, so that a pool per event
 // does not allocate its list each time. One thread-local object: each reach for it costs a call.
+// Event pools are kept idle between events and freed with the thread.
 struct ThreadPools {
   std::vector<id> stack;
   std::vector<NSObject*> spare;
+  std::vector<NSObject*> idleEventPools;
+  ~ThreadPools() {
+    for (NSObject* pool : idleEventPools) pool->release();
+  }
 };
 thread_local ThreadPools threadPools;
 
@@ -56,7 +61,8 @@ void releaseObjects(id self) {
 
 void drain(id self, SEL) { static_cast<NSObject*>(self)->release(); }
 
-void deallocPool(id self, SEL) {
+// Drains the pool and takes it off the thread's stack, with any pool pushed above it.
+void popPool(id self) {
   std::vector<id>& poolStack = threadPools.stack;
   auto found = std::find(poolStack.begin(), poolStack.end(), self);
   if (found != poolStack.end()) {
@@ -67,6 +73,10 @@ void deallocPool(id self, SEL) {
   } else {
     releaseObjects(self);
   }
+}
+
+void deallocPool(id self, SEL) {
+  popPool(self);
   kState.destroy(self);
   objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
@@ -85,6 +95,25 @@ void addObject(id, SEL, NSObject* object) {
 }
 
 }  // namespace
+
+NSAutoreleasePool* qlx_pushEventPool() {
+  std::vector<NSObject*>& idle = threadPools.idleEventPools;
+  if (idle.empty()) {
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    // Kept for the thread's life, outside the count of live objects.
+    pool->makeImmortal();
+    return pool;
+  }
+  NSObject* pool = idle.back();
+  idle.pop_back();
+  threadPools.stack.push_back(pool);
+  return static_cast<NSAutoreleasePool*>(pool);
+}
+
+void qlx_popEventPool(NSAutoreleasePool* pool) {
+  popPool(pool);
+  threadPools.idleEventPools.push_back(pool);
+}
 
 Class qlx_registerNSAutoreleasePool() {
   return qlx_defineClass(

@@ -91,3 +91,10 @@ void qlx_registerFoundationClasses();
 Class qlx_registerNSString();
 Class qlx_registerNSException();
 Class qlx_registerNSAutoreleasePool();
+
+class NSAutoreleasePool;
+// The pool an event loop wraps one event in, pushed on the thread's stack, and its pop, which
+// drains it (with any pool left above it) and keeps it for the thread's next event: the real
+// runtime pushes and pops a pool boundary per event without making an object.
+NSAutoreleasePool* qlx_pushEventPool();
+void qlx_popEventPool(NSAutoreleasePool* pool);
