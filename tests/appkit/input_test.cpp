@@ -402,4 +402,50 @@ TEST_F(WindowServerInputTest, ObjectsReleasedDuringDeliveryOutliveTheCall) {
   EXPECT_THAT(selectors(log), ElementsAre("mouseDown:"));
 }
 
+// A view that autoreleases one object per mouse-moved event, keeping a reference of its own to
+// read the count, and sends one nested move from inside the first.
+class AutoreleasingView : public RecordingView {
+ public:
+  OBJC_CLASS_INTERFACE(AutoreleasingView)
+  void mouseMoved(NSEvent* e) {
+    RecordingView::mouseMoved(e);
+    NSObject* object = objc_retain(NSObject::alloc()->init());
+    objc_autorelease(object);
+    objects.push_back(object);
+    if (!nest) return;
+    nest = false;
+    platform_testing::windowServer().moveMouse(NSMakePoint(40, 40));
+    countsAfterNested = {objects[0]->retainCount(), objects[1]->retainCount()};
+  }
+  std::vector<NSObject*> objects;
+  bool nest = true;
+  std::vector<NSUInteger> countsAfterNested;
+
+ protected:
+  AutoreleasingView() = default;
+};
+OBJC_CLASS_IMPLEMENTATION(AutoreleasingView, RecordingView, OBJC_METHOD(AutoreleasingView, "mouseMoved:", mouseMoved))
+
+TEST_F(WindowServerInputTest, WhatAnEventAutoreleasesGoesWhenThatEventEnds) {
+  RecordingWindow* window = RecordingWindow::make(NSMakeRect(0, 0, 100, 100), "w", &log, YES);
+  windows.push_back(window);
+  window->acceptsMoved_ = YES;
+  AutoreleasingView* view = AutoreleasingView::alloc();
+  view->initWithFrame(NSMakeRect(0, 0, 100, 100));
+  view->log = &log;
+  view->acceptsFirstResponder_ = YES;
+  window->contentView()->addSubview(view);
+  view->release();
+  window->makeKeyAndOrderFront(nil);
+  window->makeFirstResponder(view);
+  for (double x : {20.0, 30.0}) server().moveMouse(NSMakePoint(x, 20));
+  ASSERT_EQ(view->objects.size(), 3u);
+  // The nested event drains only its own object; each outer event drains its own too.
+  EXPECT_THAT(view->countsAfterNested, ElementsAre(2u, 1u));
+  for (NSObject* object : view->objects) {
+    EXPECT_EQ(object->retainCount(), 1u);
+    object->release();
+  }
+}
+
 }  // namespace
