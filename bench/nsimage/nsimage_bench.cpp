@@ -20,12 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/DesktopHost.h"
 #include "bench/support/MedianReporter.h"
-#include "host/PluginMain.h"
 #include "picture/NewNSImage.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSImage.h"
-#include "platform/testing/LogCapture.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 
@@ -177,11 +176,7 @@ class RatioReporter : public MedianReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  platform_testing::setLogCapture([](const std::string&) {});
-  simhost::HostConfig config;
-  config.version = 2021.0;
-  config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::Desktop); };
-  simhost::Host::shared().attach(REALPluginMain, config);
+  AttachPluginToDesktopHost();
   for (const Size& size : kSizes) {
     for (const Variant& v : kVariants)
       benchmark::RegisterBenchmark(runName(v, size).c_str(), v.function, size)->Unit(benchmark::kMillisecond);

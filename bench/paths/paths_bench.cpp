@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "bench/paths/PathsBench.h"
+#include "bench/support/DesktopHost.h"
 #include "bench/support/MedianReporter.h"
-#include "host/PluginMain.h"
 #include "platform/Foundation.h"
-#include "platform/testing/LogCapture.h"
-#include "simhost/Host.h"
-#include "simhost/pictures/Pictures.h"
 
 namespace {
 
@@ -86,11 +83,7 @@ class RatioReporter : public MedianReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  platform_testing::setLogCapture([](const std::string&) {});
-  simhost::HostConfig config;
-  config.version = 2021.0;
-  config.beforeLoad = [] { simhost::setApplicationKind(simhost::ApplicationKind::Desktop); };
-  simhost::Host::shared().attach(REALPluginMain, config);
+  AttachPluginToDesktopHost();
   RegisterKernelBenchmarks();
   RegisterUpdateBenchmarks();
   RegisterEventBenchmarks();
