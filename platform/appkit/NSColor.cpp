@@ -5,91 +5,128 @@
 
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/foundation/NSString.h"
-
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSColor, NSObject, OBJC_METHOD(NSColor, "set", setImp),
-                                    OBJC_CLASS_METHOD(NSColor, "clearColor", clearColorImp))
+#include "platform/objc/NSObjectPrivate.h"
 
 namespace {
+
+struct ColorState {
+  double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+constinit const IvarState<ColorState> kState("NSColor");
+
 double clampComponent(double value) {
   if (std::isnan(value)) return 0;
   return std::clamp(value, 0.0, 1.0);
 }
-}  // namespace
 
-NSColor* NSColor::shared(double red, double green, double blue, double alpha) {
-  NSColor* color = NSColor::alloc();
-  color->red_ = red;
-  color->green_ = green;
-  color->blue_ = blue;
-  color->alpha_ = alpha;
+NSColor* makeColor(Class cls, double red, double green, double blue, double alpha) {
+  auto* color = static_cast<NSColor*>(objc::sendClass<id>(cls, OBJC_SEL("alloc")));
+  kState.build(color) = {red, green, blue, alpha};
+  return color;
+}
+
+// A shared colour is made once per selector and leaves the ledger, as it lives for the whole
+// process.
+NSColor* shared(Class cls, double red, double green, double blue, double alpha) {
+  NSColor* color = makeColor(cls, red, green, blue, alpha);
   color->makeImmortal();
   return color;
 }
 
-NSColor* NSColor::clearColorImp() {
-  static NSColor* color = shared(0, 0, 0, 0);
+id clearColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 0, 0, 0, 0);
   return color;
 }
-NSColor* NSColor::blackColor() {
-  static NSColor* color = shared(0, 0, 0, 1);
+id blackColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 0, 0, 0, 1);
   return color;
 }
-NSColor* NSColor::whiteColor() {
-  static NSColor* color = shared(1, 1, 1, 1);
+id whiteColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 1, 1, 1, 1);
   return color;
 }
-NSColor* NSColor::grayColor() {
-  static NSColor* color = shared(0.5, 0.5, 0.5, 1);
+id grayColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 0.5, 0.5, 0.5, 1);
   return color;
 }
-NSColor* NSColor::redColor() {
-  static NSColor* color = shared(1, 0, 0, 1);
+id redColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 1, 0, 0, 1);
   return color;
 }
-NSColor* NSColor::greenColor() {
-  static NSColor* color = shared(0, 1, 0, 1);
+id greenColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 0, 1, 0, 1);
   return color;
 }
-NSColor* NSColor::blueColor() {
-  static NSColor* color = shared(0, 0, 1, 1);
+id blueColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 0, 0, 1, 1);
   return color;
 }
-NSColor* NSColor::windowBackgroundColor() {
-  static NSColor* color = shared(236.0 / 255, 236.0 / 255, 236.0 / 255, 1);
+id windowBackgroundColor(id cls, SEL) {
+  static NSColor* color = shared(reinterpret_cast<Class>(cls), 236.0 / 255, 236.0 / 255, 236.0 / 255, 1);
   return color;
 }
 
-NSColor* NSColor::colorWithCalibratedRed(double red, double green, double blue, double alpha) {
-  NSColor* color = NSColor::alloc();
-  color->red_ = clampComponent(red);
-  color->green_ = clampComponent(green);
-  color->blue_ = clampComponent(blue);
-  color->alpha_ = clampComponent(alpha);
-  return objc_autorelease(color);
+// Calibrated, device and sRGB colours are one colour space in the stand-in.
+id colorWithRed(id cls, SEL, double red, double green, double blue, double alpha) {
+  return objc_autorelease(makeColor(reinterpret_cast<Class>(cls), clampComponent(red), clampComponent(green),
+                                    clampComponent(blue), clampComponent(alpha)));
 }
 
-NSColor* NSColor::colorWithDeviceRed(double red, double green, double blue, double alpha) {
-  return colorWithCalibratedRed(red, green, blue, alpha);
-}
+double redComponent(id self, SEL) { return kState.of(self).red; }
+double greenComponent(id self, SEL) { return kState.of(self).green; }
+double blueComponent(id self, SEL) { return kState.of(self).blue; }
+double alphaComponent(id self, SEL) { return kState.of(self).alpha; }
 
-NSColor* NSColor::colorWithSRGBRed(double red, double green, double blue, double alpha) {
-  return colorWithCalibratedRed(red, green, blue, alpha);
-}
-
-void NSColor::setFill() {
+void setFill(id self, SEL) {
+  const ColorState& c = kState.of(self);
   NSGraphicsContext* context = NSGraphicsContext::currentContext();
   if (CGContextRef cg = context ? context->CGContext() : nullptr)
-    CGContextSetRGBFillColor(cg, red_, green_, blue_, alpha_);
+    CGContextSetRGBFillColor(cg, c.red, c.green, c.blue, c.alpha);
 }
 
 // The stand-in draws no strokes; the stroke colour has nowhere to go.
-void NSColor::setStroke() {}
+void setStroke(id, SEL) {}
 
-void NSColor::setImp() {
-  setFill();
-  setStroke();
+void set(id self, SEL) {
+  static_cast<NSColor*>(self)->setFill();
+  static_cast<NSColor*>(self)->setStroke();
 }
 
-NSString* NSColor::description() const {
-  return NSString::stringWithFormat("NSCalibratedRGBColorSpace %g %g %g %g", red_, green_, blue_, alpha_);
+NSString* describeColor(id self, SEL) {
+  const ColorState& c = kState.of(self);
+  return NSString::stringWithFormat("NSCalibratedRGBColorSpace %g %g %g %g", c.red, c.green, c.blue, c.alpha);
+}
+
+void deallocColor(id self, SEL) {
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSColor() {
+  qlx_defineClass(NSObject::class_(), "NSColor",
+                  {{"redComponent", objc::imp(&redComponent)},
+                   {"greenComponent", objc::imp(&greenComponent)},
+                   {"blueComponent", objc::imp(&blueComponent)},
+                   {"alphaComponent", objc::imp(&alphaComponent)},
+                   {"set", objc::imp(&set)},
+                   {"setFill", objc::imp(&setFill)},
+                   {"setStroke", objc::imp(&setStroke)},
+                   {"description", objc::imp(&describeColor)},
+                   {"dealloc", objc::imp(&deallocColor)}},
+                  {{"clearColor", objc::imp(&clearColor)},
+                   {"blackColor", objc::imp(&blackColor)},
+                   {"whiteColor", objc::imp(&whiteColor)},
+                   {"grayColor", objc::imp(&grayColor)},
+                   {"redColor", objc::imp(&redColor)},
+                   {"greenColor", objc::imp(&greenColor)},
+                   {"blueColor", objc::imp(&blueColor)},
+                   {"windowBackgroundColor", objc::imp(&windowBackgroundColor)},
+                   {"colorWithCalibratedRed:green:blue:alpha:", objc::imp(&colorWithRed)},
+                   {"colorWithDeviceRed:green:blue:alpha:", objc::imp(&colorWithRed)},
+                   {"colorWithSRGBRed:green:blue:alpha:", objc::imp(&colorWithRed)}},
+                  IvarState<ColorState>::size(), IvarState<ColorState>::alignment());
 }

@@ -2,45 +2,45 @@
 // of the current graphics context.
 #pragma once
 
-#include "platform/objc/CxxObject.h"
+#include "platform/objc/NSObject.h"
 
-class NSColor : public CxxObject {
+class NSColor : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSColor)
+  OBJC_BINDING(NSColor)
   // Shared colours; they live for the whole process.
-  static NSColor* clearColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("clearColor")); }
-  static NSColor* blackColor();
-  static NSColor* whiteColor();
-  static NSColor* grayColor();
-  static NSColor* redColor();
-  static NSColor* greenColor();
-  static NSColor* blueColor();
+  static NSColor* clearColor() { return named(OBJC_SEL("clearColor")); }
+  static NSColor* blackColor() { return named(OBJC_SEL("blackColor")); }
+  static NSColor* whiteColor() { return named(OBJC_SEL("whiteColor")); }
+  static NSColor* grayColor() { return named(OBJC_SEL("grayColor")); }
+  static NSColor* redColor() { return named(OBJC_SEL("redColor")); }
+  static NSColor* greenColor() { return named(OBJC_SEL("greenColor")); }
+  static NSColor* blueColor() { return named(OBJC_SEL("blueColor")); }
   // The default background of a window.
-  static NSColor* windowBackgroundColor();
+  static NSColor* windowBackgroundColor() { return named(OBJC_SEL("windowBackgroundColor")); }
   // Autoreleased; components are clamped to 0...1.
-  static NSColor* colorWithCalibratedRed(double red, double green, double blue, double alpha);
-  static NSColor* colorWithDeviceRed(double red, double green, double blue, double alpha);
-  static NSColor* colorWithSRGBRed(double red, double green, double blue, double alpha);
+  static NSColor* colorWithCalibratedRed(double red, double green, double blue, double alpha) {
+    return made(OBJC_SEL("colorWithCalibratedRed:green:blue:alpha:"), red, green, blue, alpha);
+  }
+  static NSColor* colorWithDeviceRed(double red, double green, double blue, double alpha) {
+    return made(OBJC_SEL("colorWithDeviceRed:green:blue:alpha:"), red, green, blue, alpha);
+  }
+  static NSColor* colorWithSRGBRed(double red, double green, double blue, double alpha) {
+    return made(OBJC_SEL("colorWithSRGBRed:green:blue:alpha:"), red, green, blue, alpha);
+  }
 
-  double redComponent() const { return red_; }
-  double greenComponent() const { return green_; }
-  double blueComponent() const { return blue_; }
-  double alphaComponent() const { return alpha_; }
+  double redComponent() const { return send<double>(OBJC_SEL("redComponent")); }
+  double greenComponent() const { return send<double>(OBJC_SEL("greenComponent")); }
+  double blueComponent() const { return send<double>(OBJC_SEL("blueComponent")); }
+  double alphaComponent() const { return send<double>(OBJC_SEL("alphaComponent")); }
 
   // Sets the fill and the stroke colour of the current graphics context (nothing without one).
   void set() { send<void>(OBJC_SEL("set")); }
-  void setFill();
-  void setStroke();
-
-  NSString* description() const;
+  void setFill() { send<void>(OBJC_SEL("setFill")); }
+  void setStroke() { send<void>(OBJC_SEL("setStroke")); }
 
  private:
-  NSColor() = default;
-  static NSColor* shared(double red, double green, double blue, double alpha);
-  double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 0;
-
- private:
-  // The methods that answer the messages above.
-  void setImp();
-  static NSColor* clearColorImp();
+  static NSColor* named(SEL selector) { return static_cast<NSColor*>(objc::sendClass<id>(class_(), selector)); }
+  static NSColor* made(SEL selector, double red, double green, double blue, double alpha) {
+    return static_cast<NSColor*>(objc::sendClass<id>(class_(), selector, red, green, blue, alpha));
+  }
 };
