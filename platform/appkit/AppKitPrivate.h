@@ -16,6 +16,18 @@ constexpr CGBitmapInfo kBackingStoreBitmapInfo = kCGImageAlphaPremultipliedFirst
 // one failure armed by platform_testing::failNextImageInits.
 bool NSImageInitFails(Class cls);
 
+class NSTrackingArea;
+class NSView;
+
+// What AppKit keeps on a tracking area beside its public answers: the view it is installed in
+// (set by addTrackingArea:, cleared by removeTrackingArea:) and whether the window server last
+// saw the pointer inside it. Valid once the area is initialised.
+struct TrackingAreaBookkeeping {
+  NSView* view = nil;
+  bool pointerInside = false;
+};
+TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area);
+
 // Text as windows and menus keep their titles and key equivalents: retained, or a new empty
 // string for nil, so that what they answer is never nil (+1 either way).
 inline NSString* qlx_retainedOrEmpty(NSString* text) {

@@ -1,23 +1,54 @@
 #include "platform/appkit/NSTrackingArea.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSTrackingArea, NSObject,
-                                    OBJC_METHOD(NSTrackingArea,
-                                                "initWithRect:options:owner:userInfo:", initWithRectImp))
+#include "platform/appkit/AppKitPrivate.h"
 
-NSTrackingArea* NSTrackingArea::initWithRectImp(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner,
-                                                NSObject* userInfo) {
-  rect_ = rect;
-  options_ = options;
-  owner_ = owner;
-  userInfo_ = objc_retain(userInfo);
+namespace {
+
+struct TrackingAreaState {
+  NSRect rect{};
+  NSTrackingAreaOptions options = 0;
+  NSResponder* owner = nil;
+  NSObject* userInfo = nil;
+  TrackingAreaBookkeeping bookkeeping;
+};
+
+constinit const IvarState<TrackingAreaState> kState("NSTrackingArea");
+
+id initWithRect(id self, SEL, NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo) {
+  TrackingAreaState& state = kState.build(self);
+  state.rect = rect;
+  state.options = options;
+  state.owner = owner;
+  state.userInfo = objc_retain(userInfo);
   // An area that assumes the pointer starts inside sends no entered event for the first motion
   // inside it.
-  inside_ = (options & NSTrackingAssumeInside) != 0;
-  return this;
+  state.bookkeeping.pointerInside = (options & NSTrackingAssumeInside) != 0;
+  return self;
 }
 
-void NSTrackingArea::dealloc() {
-  objc_release(userInfo_);
-  userInfo_ = nil;
-  CxxObject::dealloc();
+NSRect rect(id self, SEL) { return kState.of(self).rect; }
+NSTrackingAreaOptions options(id self, SEL) { return kState.of(self).options; }
+NSResponder* owner(id self, SEL) { return kState.of(self).owner; }
+NSObject* userInfo(id self, SEL) { return kState.of(self).userInfo; }
+
+void deallocTrackingArea(id self, SEL) {
+  objc_release(kState.of(self).userInfo);
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area) { return kState.of(area).bookkeeping; }
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSTrackingArea() {
+  qlx_defineClass(NSObject::class_(), "NSTrackingArea",
+                  {{"initWithRect:options:owner:userInfo:", objc::imp(&initWithRect)},
+                   {"rect", objc::imp(&rect)},
+                   {"options", objc::imp(&options)},
+                   {"owner", objc::imp(&owner)},
+                   {"userInfo", objc::imp(&userInfo)},
+                   {"dealloc", objc::imp(&deallocTrackingArea)}},
+                  {}, IvarState<TrackingAreaState>::size(), IvarState<TrackingAreaState>::alignment());
 }

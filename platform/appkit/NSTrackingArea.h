@@ -7,7 +7,6 @@
 #include "platform/objc/NSObject.h"
 
 class NSResponder;
-class NSView;
 
 typedef NSUInteger NSTrackingAreaOptions;
 enum : NSUInteger {
@@ -23,37 +22,15 @@ enum : NSUInteger {
   NSTrackingEnabledDuringMouseDrag = 0x400,
 };
 
-class NSTrackingArea : public CxxObject {
+class NSTrackingArea : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSTrackingArea)
+  OBJC_BINDING(NSTrackingArea)
   NSTrackingArea* initWithRect(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo) {
     return send<NSTrackingArea*>(OBJC_SEL("initWithRect:options:owner:userInfo:"), rect, options, owner, userInfo);
   }
 
-  NSRect rect() const { return rect_; }
-  NSTrackingAreaOptions options() const { return options_; }
-  NSResponder* owner() const { return owner_; }
-  NSObject* userInfo() const { return userInfo_; }
-  void dealloc();
-
-  // The window server's bookkeeping: the view the area is installed in (set by addTrackingArea:,
-  // cleared by removeTrackingArea:) and whether the pointer was last seen inside.
-  NSView* installedView() const { return view_; }
-  bool pointerInside() const { return inside_; }
-
- private:
-  friend class NSView;
-  friend class WindowServer;
-  NSTrackingArea() = default;
-
-  NSRect rect_{};
-  NSTrackingAreaOptions options_ = 0;
-  NSResponder* owner_ = nil;
-  NSObject* userInfo_ = nil;
-  NSView* view_ = nil;
-  bool inside_ = false;
-
- private:
-  // The methods that answer the messages above.
-  NSTrackingArea* initWithRectImp(NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo);
+  NSRect rect() const { return send<NSRect>(OBJC_SEL("rect")); }
+  NSTrackingAreaOptions options() const { return send<NSTrackingAreaOptions>(OBJC_SEL("options")); }
+  NSResponder* owner() const { return send<NSResponder*>(OBJC_SEL("owner")); }
+  NSObject* userInfo() const { return send<NSObject*>(OBJC_SEL("userInfo")); }
 };

@@ -118,16 +118,16 @@ void NSView::setWindow(NSWindow* window) {
 void NSView::addTrackingAreaImp(NSTrackingArea* area) {
   if (!area) return;
   if (std::find(trackingAreas_.begin(), trackingAreas_.end(), area) != trackingAreas_.end()) return;
-  if (area->view_) area->view_->removeTrackingArea(area);
+  if (NSView* installed = qlx_trackingAreaBookkeeping(area).view) installed->removeTrackingArea(area);
   trackingAreas_.push_back(objc_retain(area));
-  area->view_ = this;
+  qlx_trackingAreaBookkeeping(area).view = this;
 }
 
 void NSView::removeTrackingAreaImp(NSTrackingArea* area) {
   auto found = std::find(trackingAreas_.begin(), trackingAreas_.end(), area);
   if (found == trackingAreas_.end()) return;
   trackingAreas_.erase(found);
-  area->view_ = nil;
+  qlx_trackingAreaBookkeeping(area).view = nil;
   area->release();
 }
 
@@ -213,7 +213,7 @@ void NSView::dealloc() {
   WindowServer::shared().forgetView(this);
   if (window_) window_->forgetFirstResponderIn(this);
   for (NSTrackingArea* area : trackingAreas_) {
-    area->view_ = nil;
+    qlx_trackingAreaBookkeeping(area).view = nil;
     area->release();
   }
   trackingAreas_.clear();

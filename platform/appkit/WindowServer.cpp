@@ -242,6 +242,8 @@ void WindowServer::runDisplayCycle() {
 
 NSUInteger WindowServer::shadowInvalidations(const NSWindow* window) { return window->invalidateShadowCount_; }
 
+NSView* platform_testing::installedView(NSTrackingArea* area) { return qlx_trackingAreaBookkeeping(area).view; }
+
 void WindowServer::setDesktopColor(uint8_t red, uint8_t green, uint8_t blue) {
   desktop_[0] = red;
   desktop_[1] = green;

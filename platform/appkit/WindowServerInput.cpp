@@ -246,11 +246,12 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
       inside = NSPointInRect(pointer, view->convertRectToView(rect, nil));
     }
     bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
-    if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != area->inside_) {
+    if ((options & NSTrackingMouseEnteredAndExited) && !frozen &&
+        inside != qlx_trackingAreaBookkeeping(area).pointerInside) {
       out.push_back(
           {objc_retain(area), objc_retain(window), inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
     }
-    if (!(options & NSTrackingMouseEnteredAndExited)) area->inside_ = inside;
+    if (!(options & NSTrackingMouseEnteredAndExited)) qlx_trackingAreaBookkeeping(area).pointerInside = inside;
     if (pointerMoved && !buttonHeld && (options & NSTrackingMouseMoved) && inside) {
       out.push_back({objc_retain(area), objc_retain(window), NSEventTypeMouseMoved});
     }
@@ -268,7 +269,7 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
     owner->mouseMoved(makeMouseEvent(d.window, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
     return;
   }
-  d.area->inside_ = d.type == NSEventTypeMouseEntered;
+  qlx_trackingAreaBookkeeping(d.area).pointerInside = d.type == NSEventTypeMouseEntered;
   NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
   NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
                                                            d.window->windowNumber(), d.area);

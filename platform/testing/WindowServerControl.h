@@ -47,6 +47,9 @@ class WindowServerControl : public WindowServer {
   WindowServerControl() = default;
 };
 
+// The view a tracking area is installed in (nil when none).
+NSView* installedView(NSTrackingArea* area);
+
 // The process's window server.
 inline WindowServerControl& windowServer() { return static_cast<WindowServerControl&>(WindowServer::shared()); }
 

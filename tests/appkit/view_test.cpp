@@ -124,7 +124,7 @@ TEST_F(AppKitViewTest, ViewsOwnTheirTrackingAreasButAreasDoNotOwnTheirOwner) {
   EXPECT_THAT(view->trackingAreas(), ElementsAre(area));
   EXPECT_EQ(area->options(), 0x83u);
   EXPECT_EQ(area->owner(), view);
-  EXPECT_EQ(area->installedView(), view);
+  EXPECT_EQ(platform_testing::installedView(area), view);
   view->removeTrackingArea(area);
   EXPECT_TRUE(view->trackingAreas().empty());
   EXPECT_EQ(area->retainCount(), 1u);

@@ -1,6 +1,7 @@
 // "Close" and the destruction of the object: WindowClosed, detaching, ordering out, releasing
 // the window and the record's references, and what still reaches the object afterwards.
 #include "platform/testing/Counters.h"
+#include "platform/testing/WindowServerControl.h"
 #include "simhost/HostObject.h"
 #include "simhost/HostString.h"
 #include "tests/overlay/OverlayTest.h"
@@ -208,7 +209,7 @@ TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
   OverlayNSView* v = objc_retain(viewOf(overlay));
   NSTrackingArea* area = objc_retain(v->trackingArea());
   ASSERT_NE(area, nullptr);
-  ASSERT_EQ(area->installedView(), v);
+  ASSERT_EQ(platform_testing::installedView(area), v);
   {
     NSAutoreleasePoolScope pool;
     host().call(overlay, "Close");
@@ -217,7 +218,7 @@ TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
   EXPECT_EQ(v->trackingAreas().size(), 1u);
   v->release();
   EXPECT_EQ(area->retainCount(), 1u) << "the view's dealloc removed its tracking area";
-  EXPECT_EQ(area->installedView(), nullptr);
+  EXPECT_EQ(platform_testing::installedView(area), nullptr);
   area->release();
   EXPECT_EQ(platform_testing::liveObjectCount(), liveBefore);
 }
