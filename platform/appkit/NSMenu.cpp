@@ -1,61 +1,114 @@
 #include "platform/appkit/NSMenu.h"
 
+#include <vector>
+
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSMenuItem, NSObject)
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSMenu, NSObject)
+namespace {
 
-NSMenuItem* NSMenuItem::initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
-  title_ = qlx_retainedOrEmpty(title);
-  keyEquivalent_ = qlx_retainedOrEmpty(keyEquivalent);
-  action_ = action;
-  return this;
+struct MenuItemState {
+  NSString* title = nil;
+  NSString* keyEquivalent = nil;
+  SEL action = nullptr;
+};
+
+struct MenuState {
+  NSString* title = nil;
+  std::vector<NSMenuItem*> items;
+};
+
+constinit const IvarState<MenuItemState> kItemState("NSMenuItem");
+constinit const IvarState<MenuState> kMenuState("NSMenu");
+
+id initItem(id self, SEL, NSString* title, SEL action, NSString* keyEquivalent) {
+  MenuItemState& state = kItemState.build(self);
+  state.title = qlx_retainedOrEmpty(title);
+  state.keyEquivalent = qlx_retainedOrEmpty(keyEquivalent);
+  state.action = action;
+  return self;
 }
 
-void NSMenuItem::setTitle(NSString* title) {
+NSString* itemTitle(id self, SEL) { return kItemState.of(self).title; }
+
+void setItemTitle(id self, SEL, NSString* title) {
+  MenuItemState& state = kItemState.of(self);
   NSString* next = qlx_retainedOrEmpty(title);
-  objc_release(title_);
-  title_ = next;
+  objc_release(state.title);
+  state.title = next;
 }
 
-void NSMenuItem::dealloc() {
-  objc_release(title_);
-  objc_release(keyEquivalent_);
-  title_ = keyEquivalent_ = nil;
-  CxxObject::dealloc();
+SEL action(id self, SEL) { return kItemState.of(self).action; }
+NSString* keyEquivalent(id self, SEL) { return kItemState.of(self).keyEquivalent; }
+
+void deallocItem(id self, SEL) {
+  MenuItemState& state = kItemState.of(self);
+  objc_release(state.title);
+  objc_release(state.keyEquivalent);
+  kItemState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
 
-NSMenu* NSMenu::initWithTitle(NSString* title) {
-  title_ = qlx_retainedOrEmpty(title);
-  return this;
+id initMenuWithTitle(id self, SEL, NSString* title) {
+  kMenuState.build(self).title = qlx_retainedOrEmpty(title);
+  return self;
 }
 
-NSMenu* NSMenu::init() { return initWithTitle(nil); }
+id initMenu(id self, SEL) { return static_cast<NSMenu*>(self)->initWithTitle(nil); }
 
-void NSMenu::addItem(NSMenuItem* item) {
-  if (item) items_.push_back(objc_retain(item));
+NSString* menuTitle(id self, SEL) { return kMenuState.of(self).title; }
+
+void addItem(id self, SEL, NSMenuItem* item) {
+  if (item) kMenuState.of(self).items.push_back(objc_retain(item));
 }
 
-NSMenuItem* NSMenu::addItemWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
+NSMenuItem* addItemWithTitle(id self, SEL, NSString* title, SEL action, NSString* keyEquivalent) {
   NSMenuItem* item = NSMenuItem::alloc()->initWithTitle(title, action, keyEquivalent);
-  items_.push_back(item);
+  kMenuState.of(self).items.push_back(item);
   return item;
 }
 
-NSMenuItem* NSMenu::itemAtIndex(NSInteger index) const {
-  if (index < 0 || index >= numberOfItems()) return nil;
-  return items_[static_cast<size_t>(index)];
+NSInteger numberOfItems(id self, SEL) { return static_cast<NSInteger>(kMenuState.of(self).items.size()); }
+
+NSMenuItem* itemAtIndex(id self, SEL, NSInteger index) {
+  const std::vector<NSMenuItem*>& items = kMenuState.of(self).items;
+  if (index < 0 || static_cast<size_t>(index) >= items.size()) return nil;
+  return items[static_cast<size_t>(index)];
 }
 
-void NSMenu::popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) {
+void popUpContextMenu(id, SEL, NSMenu* menu, NSEvent* event, NSView* view) {
   if (menu) WindowServer::shared().noteMenuPopUp(menu, event, view);
 }
 
-void NSMenu::dealloc() {
-  for (NSMenuItem* item : items_) item->release();
-  items_.clear();
-  objc_release(title_);
-  title_ = nil;
-  CxxObject::dealloc();
+void deallocMenu(id self, SEL) {
+  MenuState& state = kMenuState.of(self);
+  for (NSMenuItem* item : state.items) item->release();
+  objc_release(state.title);
+  kMenuState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerMenuClasses() {
+  qlx_defineClass(NSObject::class_(), "NSMenuItem",
+                  {{"initWithTitle:action:keyEquivalent:", objc::imp(&initItem)},
+                   {"title", objc::imp(&itemTitle)},
+                   {"setTitle:", objc::imp(&setItemTitle)},
+                   {"action", objc::imp(&action)},
+                   {"keyEquivalent", objc::imp(&keyEquivalent)},
+                   {"dealloc", objc::imp(&deallocItem)}},
+                  {}, IvarState<MenuItemState>::size(), IvarState<MenuItemState>::alignment());
+  qlx_defineClass(NSObject::class_(), "NSMenu",
+                  {{"initWithTitle:", objc::imp(&initMenuWithTitle)},
+                   {"init", objc::imp(&initMenu)},
+                   {"title", objc::imp(&menuTitle)},
+                   {"addItem:", objc::imp(&addItem)},
+                   {"addItemWithTitle:action:keyEquivalent:", objc::imp(&addItemWithTitle)},
+                   {"numberOfItems", objc::imp(&numberOfItems)},
+                   {"itemAtIndex:", objc::imp(&itemAtIndex)},
+                   {"dealloc", objc::imp(&deallocMenu)}},
+                  {{"popUpContextMenu:withEvent:forView:", objc::imp(&popUpContextMenu)}}, IvarState<MenuState>::size(),
+                  IvarState<MenuState>::alignment());
 }

@@ -2,50 +2,40 @@
 // the menu at the event's location; the window server records what appeared where.
 #pragma once
 
-#include <vector>
-
 #include "platform/foundation/NSString.h"
-#include "platform/objc/CxxObject.h"
 
 class NSEvent;
 class NSView;
 
-class NSMenuItem : public CxxObject {
+class NSMenuItem : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSMenuItem)
-  NSMenuItem* initWithTitle(NSString* title, SEL action, NSString* keyEquivalent);
-  NSString* title() const { return title_; }
-  void setTitle(NSString* title);
-  SEL action() const { return action_; }
-  NSString* keyEquivalent() const { return keyEquivalent_; }
-  void dealloc();
-
- private:
-  NSMenuItem() = default;
-  NSString* title_ = nil;
-  NSString* keyEquivalent_ = nil;
-  SEL action_ = nullptr;
+  OBJC_BINDING(NSMenuItem)
+  // A nil title or key equivalent is kept as an empty string.
+  NSMenuItem* initWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
+    return send<NSMenuItem*>(OBJC_SEL("initWithTitle:action:keyEquivalent:"), title, action, keyEquivalent);
+  }
+  NSString* title() const { return send<NSString*>(OBJC_SEL("title")); }
+  void setTitle(NSString* title) { send<void>(OBJC_SEL("setTitle:"), title); }
+  SEL action() const { return send<SEL>(OBJC_SEL("action")); }
+  NSString* keyEquivalent() const { return send<NSString*>(OBJC_SEL("keyEquivalent")); }
 };
 
-class NSMenu : public CxxObject {
+class NSMenu : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSMenu)
-  NSMenu* initWithTitle(NSString* title);
-  NSMenu* init();
-  NSString* title() const { return title_; }
+  OBJC_BINDING(NSMenu)
+  NSMenu* initWithTitle(NSString* title) { return send<NSMenu*>(OBJC_SEL("initWithTitle:"), title); }
+  NSMenu* init() { return send<NSMenu*>(OBJC_SEL("init")); }
+  NSString* title() const { return send<NSString*>(OBJC_SEL("title")); }
   // The menu retains its items.
-  void addItem(NSMenuItem* item);
-  NSMenuItem* addItemWithTitle(NSString* title, SEL action, NSString* keyEquivalent);
-  NSInteger numberOfItems() const { return static_cast<NSInteger>(items_.size()); }
+  void addItem(NSMenuItem* item) { send<void>(OBJC_SEL("addItem:"), item); }
+  NSMenuItem* addItemWithTitle(NSString* title, SEL action, NSString* keyEquivalent) {
+    return send<NSMenuItem*>(OBJC_SEL("addItemWithTitle:action:keyEquivalent:"), title, action, keyEquivalent);
+  }
+  NSInteger numberOfItems() const { return send<NSInteger>(OBJC_SEL("numberOfItems")); }
   // nil outside the range.
-  NSMenuItem* itemAtIndex(NSInteger index) const;
-  const std::vector<NSMenuItem*>& itemArray() const { return items_; }
+  NSMenuItem* itemAtIndex(NSInteger index) const { return send<NSMenuItem*>(OBJC_SEL("itemAtIndex:"), index); }
 
-  static void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view);
-  void dealloc();
-
- private:
-  NSMenu() = default;
-  NSString* title_ = nil;
-  std::vector<NSMenuItem*> items_;
+  static void popUpContextMenu(NSMenu* menu, NSEvent* event, NSView* view) {
+    objc::sendClass<void>(class_(), OBJC_SEL("popUpContextMenu:withEvent:forView:"), menu, event, view);
+  }
 };

@@ -201,7 +201,8 @@ void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder*
 void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
   MenuPopUpRecord record;
   record.menu = menu;
-  for (NSMenuItem* item : menu->itemArray()) record.itemTitles.push_back(item->title()->utf8());
+  for (NSInteger i = 0; i < menu->numberOfItems(); ++i)
+    record.itemTitles.push_back(menu->itemAtIndex(i)->title()->utf8());
   record.view = view;
   NSWindow* window = event ? event->window() : nullptr;
   if (!window && view) window = view->window();
