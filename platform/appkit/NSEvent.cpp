@@ -1,133 +1,140 @@
 #include "platform/appkit/NSEvent.h"
 
+#include <type_traits>
+
 #include "platform/appkit/NSTrackingArea.h"
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
-
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSEvent, NSObject, OBJC_METHOD(NSEvent, "characters", charactersImp),
-                                    OBJC_METHOD(NSEvent, "deltaX", deltaXImp),
-                                    OBJC_METHOD(NSEvent, "deltaY", deltaYImp),
-                                    OBJC_METHOD(NSEvent, "keyCode", keyCodeImp))
-
-bool NSEvent::isMouseType(NSEventType type) {
-  switch (type) {
-    case NSEventTypeLeftMouseDown:
-    case NSEventTypeLeftMouseUp:
-    case NSEventTypeRightMouseDown:
-    case NSEventTypeRightMouseUp:
-    case NSEventTypeMouseMoved:
-    case NSEventTypeLeftMouseDragged:
-    case NSEventTypeRightMouseDragged:
-    case NSEventTypeOtherMouseDown:
-    case NSEventTypeOtherMouseUp:
-    case NSEventTypeOtherMouseDragged:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool NSEvent::isKeyType(NSEventType type) {
-  return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp || type == NSEventTypeFlagsChanged;
-}
+#include "platform/objc/NSObjectPrivate.h"
 
 namespace {
 
-bool isEnterExitType(NSEventType type) { return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited; }
+struct EventState {
+  NSEventType type = 0;
+  NSPoint location{};
+  NSEventModifierFlags modifierFlags = 0;
+  double timestamp = 0;
+  NSInteger windowNumber = 0;
+  NSInteger eventNumber = 0;
+  NSInteger clickCount = 0;
+  float pressure = 0;
+  NSString* characters = nil;
+  NSString* charactersIgnoringModifiers = nil;
+  BOOL isARepeat = NO;
+  uint16_t keyCode = 0;
+  NSTrackingArea* trackingArea = nil;
+  NSInteger trackingNumber = 0;
+  void* userData = nullptr;
+  double deltaX = 0;
+  double deltaY = 0;
+};
 
+constinit const IvarState<EventState> kState("NSEvent");
+
+bool anyType(NSEventType) { return true; }
+bool isMouseType(NSEventType type) { return NSEvent::isMouseType(type); }
+bool isKeyType(NSEventType type) { return NSEvent::isKeyType(type); }
+bool isEnterExitType(NSEventType type) { return type == NSEventTypeMouseEntered || type == NSEventTypeMouseExited; }
+bool isMouseOrEnterExitType(NSEventType type) { return isMouseType(type) || isEnterExitType(type); }
 // Key-down and key-up carry characters; a flags-changed event has only its key code.
 bool hasCharacters(NSEventType type) { return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp; }
+bool hasDeltas(NSEventType type) { return isMouseType(type) || type == NSEventTypeScrollWheel; }
 
-bool hasDeltas(NSEventType type) { return NSEvent::isMouseType(type) || type == NSEventTypeScrollWheel; }
+// The state of an event asked for data of its kind; raises for data the kind does not have.
+const EventState& stateFor(id self, bool (*kindHas)(NSEventType), SEL selector) {
+  const EventState& e = kState.of(self);
+  if (!kindHas(e.type)) {
+    NSException::raise("NSInternalInconsistencyException", "Invalid message sent to event \"NSEvent: type=%lu\": %s",
+                       e.type, sel_getName(selector));
+  }
+  return e;
+}
 
-}  // namespace
+// The IMP answering one field of an event, for the kinds that have it.
+template <auto Field, bool (*KindHas)(NSEventType)>
+std::remove_cvref_t<decltype(std::declval<EventState>().*Field)> field(id self, SEL selector) {
+  return stateFor(self, KindHas, selector).*Field;
+}
 
-NSEvent* NSEvent::make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
-                       NSEventModifierFlags flags, double timestamp, NSInteger windowNumber) {
+// A new autoreleased event with the fields every kind has; raises when the type does not
+// belong to the constructor.
+NSEvent* make(id cls, NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
+              NSEventModifierFlags flags, double timestamp, NSInteger windowNumber) {
   if (!kindMatches) {
     NSException::raise("NSInternalInconsistencyException", "+[NSEvent %s]: type %lu does not belong here", constructor,
                        type);
   }
-  NSEvent* e = NSEvent::alloc();
-  e->type_ = type;
-  e->location_ = location;
-  e->modifierFlags_ = flags;
-  e->timestamp_ = timestamp;
-  e->windowNumber_ = windowNumber;
-  return objc_autorelease(e);
+  auto* event = static_cast<NSEvent*>(objc::sendClass<id>(reinterpret_cast<Class>(cls), OBJC_SEL("alloc")));
+  EventState& e = kState.build(event);
+  e.type = type;
+  e.location = location;
+  e.modifierFlags = flags;
+  e.timestamp = timestamp;
+  e.windowNumber = windowNumber;
+  return objc_autorelease(event);
 }
 
-NSEvent* NSEvent::mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
-                                     NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger clickCount,
-                                     float pressure) {
-  NSEvent* e = make(type, isMouseType(type), "mouseEventWithType:...", location, flags, timestamp, windowNumber);
-  e->eventNumber_ = eventNumber;
-  e->clickCount_ = clickCount;
-  e->pressure_ = pressure;
-  return e;
+id mouseEvent(id cls, SEL, NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+              NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger clickCount, float pressure) {
+  NSEvent* event =
+      make(cls, type, isMouseType(type), "mouseEventWithType:...", location, flags, timestamp, windowNumber);
+  EventState& e = kState.of(event);
+  e.eventNumber = eventNumber;
+  e.clickCount = clickCount;
+  e.pressure = pressure;
+  return event;
 }
 
-NSEvent* NSEvent::keyEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
-                                   NSInteger windowNumber, NSObject*, NSString* characters,
-                                   NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode) {
-  NSEvent* e = make(type, isKeyType(type), "keyEventWithType:...", location, flags, timestamp, windowNumber);
-  e->characters_ = objc_retain(characters);
-  e->charactersIgnoringModifiers_ = objc_retain(charactersIgnoringModifiers);
-  e->isARepeat_ = isARepeat;
-  e->keyCode_ = keyCode;
-  return e;
+id keyEvent(id cls, SEL, NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+            NSInteger windowNumber, NSObject*, NSString* characters, NSString* charactersIgnoringModifiers,
+            BOOL isARepeat, uint16_t keyCode) {
+  NSEvent* event = make(cls, type, isKeyType(type), "keyEventWithType:...", location, flags, timestamp, windowNumber);
+  EventState& e = kState.of(event);
+  e.characters = objc_retain(characters);
+  e.charactersIgnoringModifiers = objc_retain(charactersIgnoringModifiers);
+  e.isARepeat = isARepeat;
+  e.keyCode = keyCode;
+  return event;
 }
 
-NSEvent* NSEvent::enterExitEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags,
-                                         double timestamp, NSInteger windowNumber, NSObject*, NSInteger eventNumber,
-                                         NSInteger trackingNumber, void* userData) {
-  NSEvent* e =
-      make(type, isEnterExitType(type), "enterExitEventWithType:...", location, flags, timestamp, windowNumber);
-  e->eventNumber_ = eventNumber;
-  e->trackingNumber_ = trackingNumber;
-  e->userData_ = userData;
-  return e;
+id enterExitEvent(id cls, SEL, NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                  NSInteger windowNumber, NSObject*, NSInteger eventNumber, NSInteger trackingNumber, void* userData) {
+  NSEvent* event =
+      make(cls, type, isEnterExitType(type), "enterExitEventWithType:...", location, flags, timestamp, windowNumber);
+  EventState& e = kState.of(event);
+  e.eventNumber = eventNumber;
+  e.trackingNumber = trackingNumber;
+  e.userData = userData;
+  return event;
 }
 
-NSEvent* NSEvent::enterExitEventWithTrackingArea(NSEventType type, NSPoint location, NSEventModifierFlags flags,
-                                                 double timestamp, NSInteger windowNumber,
-                                                 NSTrackingArea* trackingArea) {
+id trackingAreaEvent(id cls, SEL, NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
+                     NSInteger windowNumber, NSTrackingArea* trackingArea) {
   // As on the real OS, the user data of a tracking-area event is the area's user info.
-  NSEvent* e = enterExitEventWithType(type, location, flags, timestamp, windowNumber, nil, 0,
-                                      reinterpret_cast<NSInteger>(trackingArea),
-                                      trackingArea ? trackingArea->userInfo() : nullptr);
-  e->trackingArea_ = objc_retain(trackingArea);
-  return e;
+  id event =
+      enterExitEvent(cls, nullptr, type, location, flags, timestamp, windowNumber, nil, 0,
+                     reinterpret_cast<NSInteger>(trackingArea), trackingArea ? trackingArea->userInfo() : nullptr);
+  kState.of(event).trackingArea = objc_retain(trackingArea);
+  return event;
 }
 
-NSEvent* NSEvent::scrollWheelEventWithLocation(NSPoint location, NSEventModifierFlags flags, double timestamp,
-                                               NSInteger windowNumber, double deltaX, double deltaY) {
-  NSEvent* e =
-      make(NSEventTypeScrollWheel, true, "scrollWheelEventWithLocation:...", location, flags, timestamp, windowNumber);
-  e->deltaX_ = deltaX;
-  e->deltaY_ = deltaY;
-  return e;
+id scrollWheelEvent(id cls, SEL, NSPoint location, NSEventModifierFlags flags, double timestamp, NSInteger windowNumber,
+                    double deltaX, double deltaY) {
+  NSEvent* event = make(cls, NSEventTypeScrollWheel, true, "scrollWheelEventWithLocation:...", location, flags,
+                        timestamp, windowNumber);
+  EventState& e = kState.of(event);
+  e.deltaX = deltaX;
+  e.deltaY = deltaY;
+  return event;
 }
 
-NSWindow* NSEvent::window() const {
-  return windowNumber_ > 0 ? WindowServer::shared().windowWithNumber(windowNumber_) : nullptr;
+NSWindow* window(id self, SEL) {
+  NSInteger number = kState.of(self).windowNumber;
+  return number > 0 ? WindowServer::shared().windowWithNumber(number) : nullptr;
 }
 
-void NSEvent::requireKind(bool ok, const char* selector) const {
-  if (!ok) {
-    NSException::raise("NSInternalInconsistencyException", "Invalid message sent to event \"NSEvent: type=%lu\": %s",
-                       type_, selector);
-  }
-}
-
-NSInteger NSEvent::clickCount() const {
-  requireKind(isMouseType(type_), "clickCount");
-  return clickCount_;
-}
-
-NSInteger NSEvent::buttonNumber() const {
-  requireKind(isMouseType(type_), "buttonNumber");
-  switch (type_) {
+NSInteger buttonNumber(id self, SEL selector) {
+  switch (stateFor(self, isMouseType, selector).type) {
     case NSEventTypeRightMouseDown:
     case NSEventTypeRightMouseUp:
     case NSEventTypeRightMouseDragged:
@@ -141,76 +148,65 @@ NSInteger NSEvent::buttonNumber() const {
   }
 }
 
-NSInteger NSEvent::eventNumber() const {
-  requireKind(isMouseType(type_) || isEnterExitType(type_), "eventNumber");
-  return eventNumber_;
-}
-
-float NSEvent::pressure() const {
-  requireKind(isMouseType(type_), "pressure");
-  return pressure_;
-}
-
-NSString* NSEvent::charactersImp() const {
-  requireKind(hasCharacters(type_), "characters");
-  return characters_;
-}
-
-NSString* NSEvent::charactersIgnoringModifiers() const {
-  requireKind(hasCharacters(type_), "charactersIgnoringModifiers");
-  return charactersIgnoringModifiers_;
-}
-
-BOOL NSEvent::isARepeat() const {
-  requireKind(hasCharacters(type_), "isARepeat");
-  return isARepeat_;
-}
-
-uint16_t NSEvent::keyCodeImp() const {
-  requireKind(isKeyType(type_), "keyCode");
-  return keyCode_;
-}
-
-NSTrackingArea* NSEvent::trackingArea() const {
-  requireKind(isEnterExitType(type_), "trackingArea");
-  return trackingArea_;
-}
-
-NSInteger NSEvent::trackingNumber() const {
-  requireKind(isEnterExitType(type_), "trackingNumber");
-  return trackingNumber_;
-}
-
-void* NSEvent::userData() const {
-  requireKind(isEnterExitType(type_), "userData");
-  return userData_;
-}
-
-double NSEvent::deltaXImp() const {
-  requireKind(hasDeltas(type_), "deltaX");
-  return deltaX_;
-}
-
-double NSEvent::deltaYImp() const {
-  requireKind(hasDeltas(type_), "deltaY");
-  return deltaY_;
-}
-
-double NSEvent::deltaZ() const {
-  requireKind(hasDeltas(type_), "deltaZ");
+double deltaZ(id self, SEL selector) {
+  stateFor(self, hasDeltas, selector);
   return 0;
 }
 
-NSString* NSEvent::description() const {
-  return NSString::stringWithFormat("NSEvent: type=%lu loc=(%g,%g) flags=0x%lx win=%ld", type_, location_.x,
-                                    location_.y, modifierFlags_, windowNumber_);
+NSString* describeEvent(id self, SEL) {
+  const EventState& e = kState.of(self);
+  return NSString::stringWithFormat("NSEvent: type=%lu loc=(%g,%g) flags=0x%lx win=%ld", e.type, e.location.x,
+                                    e.location.y, e.modifierFlags, e.windowNumber);
 }
 
-void NSEvent::dealloc() {
-  objc_release(characters_);
-  objc_release(charactersIgnoringModifiers_);
-  objc_release(trackingArea_);
-  characters_ = charactersIgnoringModifiers_ = nil;
-  trackingArea_ = nil;
-  CxxObject::dealloc();
+void deallocEvent(id self, SEL) {
+  EventState& e = kState.of(self);
+  objc_release(e.characters);
+  objc_release(e.charactersIgnoringModifiers);
+  objc_release(e.trackingArea);
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSEvent() {
+  qlx_defineClass(
+      NSObject::class_(), "NSEvent",
+      {{"type", objc::imp(&field<&EventState::type, anyType>)},
+       {"locationInWindow", objc::imp(&field<&EventState::location, anyType>)},
+       {"modifierFlags", objc::imp(&field<&EventState::modifierFlags, anyType>)},
+       {"timestamp", objc::imp(&field<&EventState::timestamp, anyType>)},
+       {"windowNumber", objc::imp(&field<&EventState::windowNumber, anyType>)},
+       {"window", objc::imp(&window)},
+       {"clickCount", objc::imp(&field<&EventState::clickCount, isMouseType>)},
+       {"buttonNumber", objc::imp(&buttonNumber)},
+       {"eventNumber", objc::imp(&field<&EventState::eventNumber, isMouseOrEnterExitType>)},
+       {"pressure", objc::imp(&field<&EventState::pressure, isMouseType>)},
+       {"characters", objc::imp(&field<&EventState::characters, hasCharacters>)},
+       {"charactersIgnoringModifiers", objc::imp(&field<&EventState::charactersIgnoringModifiers, hasCharacters>)},
+       {"isARepeat", objc::imp(&field<&EventState::isARepeat, hasCharacters>)},
+       {"keyCode", objc::imp(&field<&EventState::keyCode, isKeyType>)},
+       {"trackingArea", objc::imp(&field<&EventState::trackingArea, isEnterExitType>)},
+       {"trackingNumber", objc::imp(&field<&EventState::trackingNumber, isEnterExitType>)},
+       {"userData", objc::imp(&field<&EventState::userData, isEnterExitType>)},
+       {"deltaX", objc::imp(&field<&EventState::deltaX, hasDeltas>)},
+       {"deltaY", objc::imp(&field<&EventState::deltaY, hasDeltas>)},
+       {"deltaZ", objc::imp(&deltaZ)},
+       {"description", objc::imp(&describeEvent)},
+       {"dealloc", objc::imp(&deallocEvent)}},
+      {{"mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:clickCount:pressure:",
+        objc::imp(&mouseEvent)},
+       {"keyEventWithType:location:modifierFlags:timestamp:windowNumber:context:characters:"
+        "charactersIgnoringModifiers:isARepeat:keyCode:",
+        objc::imp(&keyEvent)},
+       {"enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:trackingNumber:"
+        "userData:",
+        objc::imp(&enterExitEvent)},
+       {"enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:trackingArea:",
+        objc::imp(&trackingAreaEvent)},
+       {"scrollWheelEventWithLocation:modifierFlags:timestamp:windowNumber:deltaX:deltaY:",
+        objc::imp(&scrollWheelEvent)}},
+      IvarState<EventState>::size(), IvarState<EventState>::alignment());
 }

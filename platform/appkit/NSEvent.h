@@ -47,93 +47,102 @@ enum : NSUInteger {
   NSEventModifierFlagDeviceIndependentFlagsMask = 0xffff0000UL,
 };
 
-class NSEvent : public CxxObject {
+class NSEvent : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSEvent)
+  OBJC_BINDING(NSEvent)
 
   // The public constructors of the real class; all answer autoreleased events.
   static NSEvent* mouseEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
                                      NSInteger windowNumber, NSObject* context, NSInteger eventNumber,
-                                     NSInteger clickCount, float pressure);
+                                     NSInteger clickCount, float pressure) {
+    return static_cast<NSEvent*>(objc::sendClass<id>(
+        class_(),
+        OBJC_SEL("mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:clickCount:"
+                 "pressure:"),
+        type, location, flags, timestamp, windowNumber, context, eventNumber, clickCount, pressure));
+  }
   static NSEvent* keyEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags, double timestamp,
                                    NSInteger windowNumber, NSObject* context, NSString* characters,
-                                   NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode);
+                                   NSString* charactersIgnoringModifiers, BOOL isARepeat, uint16_t keyCode) {
+    return static_cast<NSEvent*>(objc::sendClass<id>(
+        class_(),
+        OBJC_SEL("keyEventWithType:location:modifierFlags:timestamp:windowNumber:context:characters:"
+                 "charactersIgnoringModifiers:isARepeat:keyCode:"),
+        type, location, flags, timestamp, windowNumber, context, characters, charactersIgnoringModifiers, isARepeat,
+        keyCode));
+  }
   static NSEvent* enterExitEventWithType(NSEventType type, NSPoint location, NSEventModifierFlags flags,
                                          double timestamp, NSInteger windowNumber, NSObject* context,
-                                         NSInteger eventNumber, NSInteger trackingNumber, void* userData);
+                                         NSInteger eventNumber, NSInteger trackingNumber, void* userData) {
+    return static_cast<NSEvent*>(objc::sendClass<id>(
+        class_(),
+        OBJC_SEL("enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:"
+                 "trackingNumber:userData:"),
+        type, location, flags, timestamp, windowNumber, context, eventNumber, trackingNumber, userData));
+  }
   // Scroll-wheel events have no public constructor on the real OS (they come from the window
   // server); this one serves the window server and tests.
   static NSEvent* scrollWheelEventWithLocation(NSPoint location, NSEventModifierFlags flags, double timestamp,
-                                               NSInteger windowNumber, double deltaX, double deltaY);
+                                               NSInteger windowNumber, double deltaX, double deltaY) {
+    return static_cast<NSEvent*>(objc::sendClass<id>(
+        class_(), OBJC_SEL("scrollWheelEventWithLocation:modifierFlags:timestamp:windowNumber:deltaX:deltaY:"),
+        location, flags, timestamp, windowNumber, deltaX, deltaY));
+  }
   // An enter or exit event for a tracking area, as the window server makes them.
   static NSEvent* enterExitEventWithTrackingArea(NSEventType type, NSPoint location, NSEventModifierFlags flags,
                                                  double timestamp, NSInteger windowNumber,
-                                                 NSTrackingArea* trackingArea);
+                                                 NSTrackingArea* trackingArea) {
+    return static_cast<NSEvent*>(objc::sendClass<id>(
+        class_(), OBJC_SEL("enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:trackingArea:"), type,
+        location, flags, timestamp, windowNumber, trackingArea));
+  }
 
-  NSEventType type() const { return type_; }
-  NSPoint locationInWindow() const { return location_; }
-  NSEventModifierFlags modifierFlags() const { return modifierFlags_; }
-  double timestamp() const { return timestamp_; }
-  NSInteger windowNumber() const { return windowNumber_; }
+  NSEventType type() const { return send<NSEventType>(OBJC_SEL("type")); }
+  NSPoint locationInWindow() const { return send<NSPoint>(OBJC_SEL("locationInWindow")); }
+  NSEventModifierFlags modifierFlags() const { return send<NSEventModifierFlags>(OBJC_SEL("modifierFlags")); }
+  double timestamp() const { return send<double>(OBJC_SEL("timestamp")); }
+  NSInteger windowNumber() const { return send<NSInteger>(OBJC_SEL("windowNumber")); }
   // The window of the event, looked up by its number, so that an event kept longer than its
   // window answers nil.
-  NSWindow* window() const;
+  NSWindow* window() const { return send<NSWindow*>(OBJC_SEL("window")); }
 
   // Mouse events only.
-  NSInteger clickCount() const;
-  NSInteger buttonNumber() const;
-  NSInteger eventNumber() const;
-  float pressure() const;
+  NSInteger clickCount() const { return send<NSInteger>(OBJC_SEL("clickCount")); }
+  NSInteger buttonNumber() const { return send<NSInteger>(OBJC_SEL("buttonNumber")); }
+  NSInteger eventNumber() const { return send<NSInteger>(OBJC_SEL("eventNumber")); }
+  float pressure() const { return send<float>(OBJC_SEL("pressure")); }
   // Key events only; characters may be empty (a dead key) or nil.
   NSString* characters() const { return send<NSString*>(OBJC_SEL("characters")); }
-  NSString* charactersIgnoringModifiers() const;
-  BOOL isARepeat() const;
+  NSString* charactersIgnoringModifiers() const { return send<NSString*>(OBJC_SEL("charactersIgnoringModifiers")); }
+  BOOL isARepeat() const { return send<BOOL>(OBJC_SEL("isARepeat")); }
   uint16_t keyCode() const { return send<uint16_t>(OBJC_SEL("keyCode")); }
   // Enter and exit events only.
-  NSTrackingArea* trackingArea() const;
-  NSInteger trackingNumber() const;
-  void* userData() const;
+  NSTrackingArea* trackingArea() const { return send<NSTrackingArea*>(OBJC_SEL("trackingArea")); }
+  NSInteger trackingNumber() const { return send<NSInteger>(OBJC_SEL("trackingNumber")); }
+  void* userData() const { return send<void*>(OBJC_SEL("userData")); }
   // Mouse and scroll events; 0 for mouse events that do not move.
   double deltaX() const { return send<double>(OBJC_SEL("deltaX")); }
   double deltaY() const { return send<double>(OBJC_SEL("deltaY")); }
-  double deltaZ() const;
+  double deltaZ() const { return send<double>(OBJC_SEL("deltaZ")); }
 
-  NSString* description() const;
-  void dealloc();
-
-  static bool isMouseType(NSEventType type);
-  static bool isKeyType(NSEventType type);
-
- private:
-  NSEvent() = default;
-  // A new autoreleased event with the fields every kind has; raises when the type does not
-  // belong to the constructor.
-  static NSEvent* make(NSEventType type, bool kindMatches, const char* constructor, NSPoint location,
-                       NSEventModifierFlags flags, double timestamp, NSInteger windowNumber);
-  void requireKind(bool ok, const char* selector) const;
-
-  NSEventType type_ = 0;
-  NSPoint location_{};
-  NSEventModifierFlags modifierFlags_ = 0;
-  double timestamp_ = 0;
-  NSInteger windowNumber_ = 0;
-  NSInteger eventNumber_ = 0;
-  NSInteger clickCount_ = 0;
-  float pressure_ = 0;
-  NSString* characters_ = nil;
-  NSString* charactersIgnoringModifiers_ = nil;
-  BOOL isARepeat_ = NO;
-  uint16_t keyCode_ = 0;
-  NSTrackingArea* trackingArea_ = nil;
-  NSInteger trackingNumber_ = 0;
-  void* userData_ = nullptr;
-  double deltaX_ = 0;
-  double deltaY_ = 0;
-
- private:
-  // The methods that answer the messages above.
-  NSString* charactersImp() const;
-  double deltaXImp() const;
-  double deltaYImp() const;
-  uint16_t keyCodeImp() const;
+  static constexpr bool isMouseType(NSEventType type) {
+    switch (type) {
+      case NSEventTypeLeftMouseDown:
+      case NSEventTypeLeftMouseUp:
+      case NSEventTypeRightMouseDown:
+      case NSEventTypeRightMouseUp:
+      case NSEventTypeMouseMoved:
+      case NSEventTypeLeftMouseDragged:
+      case NSEventTypeRightMouseDragged:
+      case NSEventTypeOtherMouseDown:
+      case NSEventTypeOtherMouseUp:
+      case NSEventTypeOtherMouseDragged:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static constexpr bool isKeyType(NSEventType type) {
+    return type == NSEventTypeKeyDown || type == NSEventTypeKeyUp || type == NSEventTypeFlagsChanged;
+  }
 };
