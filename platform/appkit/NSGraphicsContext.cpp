@@ -1,58 +1,70 @@
 #include "platform/appkit/NSGraphicsContext.h"
 
-#include <vector>
-
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSGraphicsContext, NSObject,
-                                    OBJC_METHOD(NSGraphicsContext, "saveGraphicsState", saveGraphicsStateImp),
-                                    OBJC_METHOD(NSGraphicsContext, "restoreGraphicsState", restoreGraphicsStateImp),
-                                    OBJC_CLASS_METHOD(NSGraphicsContext, "currentContext", currentContextImp),
-                                    OBJC_CLASS_METHOD(NSGraphicsContext, "setCurrentContext:", setCurrentContextImp))
+#include "platform/objc/NSObjectPrivate.h"
 
 namespace {
+
+struct GraphicsContextState {
+  CGContextRef context = nullptr;
+  BOOL flipped = NO;
+  NSCompositingOperation operation = NSCompositingOperationSourceOver;
+};
+
+constinit const IvarState<GraphicsContextState> kState("NSGraphicsContext");
+
 thread_local NSGraphicsContext* currentContext_ = nil;
-}
 
-NSGraphicsContext* NSGraphicsContext::currentContextImp() { return currentContext_; }
+id currentContext(id, SEL) { return currentContext_; }
 
-void NSGraphicsContext::setCurrentContextImp(NSGraphicsContext* context) {
+void setCurrentContext(id, SEL, NSGraphicsContext* context) {
   objc_retain(context);
   NSGraphicsContext* old = currentContext_;
   currentContext_ = context;
   objc_release(old);
 }
 
-NSGraphicsContext* NSGraphicsContext::initWithCGContext(CGContextRef context, BOOL flipped) {
-  context_ = CGContextRetain(context);
-  flipped_ = flipped;
-  return this;
+id initWithCGContext(id self, SEL, CGContextRef context, BOOL flipped) {
+  GraphicsContextState& state = kState.build(self);
+  state.context = CGContextRetain(context);
+  state.flipped = flipped;
+  return self;
 }
 
-NSGraphicsContext* NSGraphicsContext::graphicsContextWithCGContext(CGContextRef context, BOOL flipped) {
+id graphicsContextWithCGContext(id cls, SEL, CGContextRef context, BOOL flipped) {
   if (!context) return nil;
-  return objc_autorelease(NSGraphicsContext::alloc()->initWithCGContext(context, flipped));
+  auto* made = static_cast<NSGraphicsContext*>(objc::sendClass<id>(reinterpret_cast<Class>(cls), OBJC_SEL("alloc")));
+  return objc_autorelease(made->initWithCGContext(context, flipped));
 }
 
-NSGraphicsContext* NSGraphicsContext::graphicsContextWithGraphicsPort(void* port, BOOL flipped) {
-  return graphicsContextWithCGContext(static_cast<CGContextRef>(port), flipped);
+id graphicsContextWithGraphicsPort(id cls, SEL, void* port, BOOL flipped) {
+  return graphicsContextWithCGContext(cls, nullptr, static_cast<CGContextRef>(port), flipped);
 }
 
-void NSGraphicsContext::saveGraphicsStateImp() {
-  if (context_) CGContextSaveGState(context_);
+CGContextRef cgContext(id self, SEL) { return kState.of(self).context; }
+void* graphicsPort(id self, SEL) { return kState.of(self).context; }
+BOOL isFlipped(id self, SEL) { return kState.of(self).flipped; }
+NSCompositingOperation compositingOperation(id self, SEL) { return kState.of(self).operation; }
+void setCompositingOperation(id self, SEL, NSCompositingOperation operation) { kState.of(self).operation = operation; }
+
+void saveGraphicsState(id self, SEL) {
+  if (CGContextRef context = kState.of(self).context) CGContextSaveGState(context);
 }
 
-void NSGraphicsContext::restoreGraphicsStateImp() {
-  if (context_) CGContextRestoreGState(context_);
+void restoreGraphicsState(id self, SEL) {
+  if (CGContextRef context = kState.of(self).context) CGContextRestoreGState(context);
 }
 
-void NSGraphicsContext::flushGraphics() {
-  if (context_) CGContextFlush(context_);
+void flushGraphics(id self, SEL) {
+  if (CGContextRef context = kState.of(self).context) CGContextFlush(context);
 }
 
-void NSGraphicsContext::dealloc() {
-  if (context_) CGContextRelease(context_);
-  context_ = nullptr;
-  CxxObject::dealloc();
+void deallocContext(id self, SEL) {
+  if (CGContextRef context = kState.of(self).context) CGContextRelease(context);
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
+
+}  // namespace
 
 CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation) {
   switch (operation) {
@@ -63,4 +75,24 @@ CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation) {
     default:
       return kCGBlendModeNormal;
   }
+}
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSGraphicsContext() {
+  qlx_defineClass(NSObject::class_(), "NSGraphicsContext",
+                  {{"initWithCGContext:flipped:", objc::imp(&initWithCGContext)},
+                   {"CGContext", objc::imp(&cgContext)},
+                   {"graphicsPort", objc::imp(&graphicsPort)},
+                   {"isFlipped", objc::imp(&isFlipped)},
+                   {"compositingOperation", objc::imp(&compositingOperation)},
+                   {"setCompositingOperation:", objc::imp(&setCompositingOperation)},
+                   {"saveGraphicsState", objc::imp(&saveGraphicsState)},
+                   {"restoreGraphicsState", objc::imp(&restoreGraphicsState)},
+                   {"flushGraphics", objc::imp(&flushGraphics)},
+                   {"dealloc", objc::imp(&deallocContext)}},
+                  {{"currentContext", objc::imp(&currentContext)},
+                   {"setCurrentContext:", objc::imp(&setCurrentContext)},
+                   {"graphicsContextWithCGContext:flipped:", objc::imp(&graphicsContextWithCGContext)},
+                   {"graphicsContextWithGraphicsPort:flipped:", objc::imp(&graphicsContextWithGraphicsPort)}},
+                  IvarState<GraphicsContextState>::size(), IvarState<GraphicsContextState>::alignment());
 }

@@ -13,9 +13,9 @@ enum : NSUInteger {
   NSCompositingOperationSourceOver = 2,
 };
 
-class NSGraphicsContext : public CxxObject {
+class NSGraphicsContext : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSGraphicsContext)
+  OBJC_BINDING(NSGraphicsContext)
   // The calling thread's current context, or nil; no reference is added.
   static NSGraphicsContext* currentContext() {
     return objc::sendClass<NSGraphicsContext*>(class_(), OBJC_SEL("currentContext"));
@@ -25,37 +25,34 @@ class NSGraphicsContext : public CxxObject {
     return objc::sendClass<void>(class_(), OBJC_SEL("setCurrentContext:"), context);
   }
   // Autoreleased contexts over a Core Graphics context, which they retain.
-  static NSGraphicsContext* graphicsContextWithCGContext(CGContextRef context, BOOL flipped);
-  static NSGraphicsContext* graphicsContextWithGraphicsPort(void* port, BOOL flipped);
+  static NSGraphicsContext* graphicsContextWithCGContext(CGContextRef context, BOOL flipped) {
+    return objc::sendClass<NSGraphicsContext*>(class_(), OBJC_SEL("graphicsContextWithCGContext:flipped:"), context,
+                                               flipped);
+  }
+  static NSGraphicsContext* graphicsContextWithGraphicsPort(void* port, BOOL flipped) {
+    return objc::sendClass<NSGraphicsContext*>(class_(), OBJC_SEL("graphicsContextWithGraphicsPort:flipped:"), port,
+                                               flipped);
+  }
   // Not in the real API: the owned (+1) form, for the window's backing store.
-  NSGraphicsContext* initWithCGContext(CGContextRef context, BOOL flipped);
+  NSGraphicsContext* initWithCGContext(CGContextRef context, BOOL flipped) {
+    return send<NSGraphicsContext*>(OBJC_SEL("initWithCGContext:flipped:"), context, flipped);
+  }
 
-  CGContextRef CGContext() const { return context_; }
+  CGContextRef CGContext() const { return send<CGContextRef>(OBJC_SEL("CGContext")); }
   // The same Core Graphics context, as the older API names it.
-  void* graphicsPort() const { return context_; }
-  BOOL isFlipped() const { return flipped_; }
+  void* graphicsPort() const { return send<void*>(OBJC_SEL("graphicsPort")); }
+  BOOL isFlipped() const { return send<BOOL>(OBJC_SEL("isFlipped")); }
   // The operation NSImage drawing uses when it is given none.
-  NSCompositingOperation compositingOperation() const { return operation_; }
-  void setCompositingOperation(NSCompositingOperation operation) { operation_ = operation; }
+  NSCompositingOperation compositingOperation() const {
+    return send<NSCompositingOperation>(OBJC_SEL("compositingOperation"));
+  }
+  void setCompositingOperation(NSCompositingOperation operation) {
+    send<void>(OBJC_SEL("setCompositingOperation:"), operation);
+  }
 
   void saveGraphicsState() { send<void>(OBJC_SEL("saveGraphicsState")); }
   void restoreGraphicsState() { send<void>(OBJC_SEL("restoreGraphicsState")); }
-  void flushGraphics();
-
-  void dealloc();
-
- private:
-  NSGraphicsContext() = default;
-  CGContextRef context_ = nullptr;
-  BOOL flipped_ = NO;
-  NSCompositingOperation operation_ = NSCompositingOperationSourceOver;
-
- private:
-  // The methods that answer the messages above.
-  void saveGraphicsStateImp();
-  void restoreGraphicsStateImp();
-  static NSGraphicsContext* currentContextImp();
-  static void setCurrentContextImp(NSGraphicsContext* context);
+  void flushGraphics() { send<void>(OBJC_SEL("flushGraphics")); }
 };
 
 // The Core Graphics blend mode of a compositing operation.
