@@ -10,8 +10,7 @@ double ReferenceScreenHeight() {
   if (rbversion < kREALVersion2012) {
     screen = NSScreen::mainScreen();
   } else {
-    std::vector<NSScreen*> screens = NSScreen::screens();
-    if (!screens.empty()) screen = screens.front();
+    screen = static_cast<NSScreen*>(NSScreen::screens()->firstObject());
   }
   NSRect frame = screen ? screen->frame() : NSZeroRect;
   return frame.size.height;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/appkit/AppKitTypes.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObject.h"
@@ -27,6 +28,10 @@ struct TrackingAreaBookkeeping {
   bool pointerInside = false;
 };
 TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area);
+
+class NSScreen;
+// A screen of the window server (+1), with its frame and the part of it left to windows.
+NSScreen* qlx_newScreen(NSRect frame, NSRect visibleFrame);
 
 // Text as windows and menus keep their titles and key equivalents: retained, or a new empty
 // string for nil, so that what they answer is never nil (+1 either way).

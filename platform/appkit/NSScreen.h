@@ -4,31 +4,19 @@
 // both through the window server.
 #pragma once
 
-#include <vector>
-
 #include "platform/appkit/AppKitTypes.h"
-#include "platform/objc/NSObject.h"
+#include "platform/foundation/NSArray.h"
 
-class NSScreen : public CxxObject {
+class NSScreen : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSScreen)
+  OBJC_BINDING(NSScreen)
   // nil when there is no screen.
   static NSScreen* mainScreen() { return objc::sendClass<NSScreen*>(class_(), OBJC_SEL("mainScreen")); }
-  // Empty when there is no screen.
-  static std::vector<NSScreen*> screens();
+  // Autoreleased; empty when there is no screen.
+  static NSArray* screens() { return objc::sendClass<NSArray*>(class_(), OBJC_SEL("screens")); }
 
-  NSRect frame() const { return frame_; }
+  NSRect frame() const { return send<NSRect>(OBJC_SEL("frame")); }
   // The frame less the menu bar on the first screen.
-  NSRect visibleFrame() const { return visibleFrame_; }
-  double backingScaleFactor() const { return 1.0; }
-
- private:
-  friend class WindowServer;
-  NSScreen() = default;
-  NSRect frame_{};
-  NSRect visibleFrame_{};
-
- private:
-  // The methods that answer the messages above.
-  static NSScreen* mainScreenImp();
+  NSRect visibleFrame() const { return send<NSRect>(OBJC_SEL("visibleFrame")); }
+  double backingScaleFactor() const { return send<double>(OBJC_SEL("backingScaleFactor")); }
 };

@@ -56,12 +56,11 @@ void WindowServer::setScreenFrames(const std::vector<NSRect>& frames, int mainSc
   for (NSScreen* screen : screens_) screen->release();
   screens_.clear();
   for (size_t i = 0; i < frames.size(); ++i) {
-    NSScreen* screen = NSScreen::alloc();
+    NSRect visible = frames[i];
+    if (i == 0) visible.size.height = std::max(0.0, frames[i].size.height - kMenuBarHeight);
+    NSScreen* screen = qlx_newScreen(frames[i], visible);
     // Screens belong to the window server for the whole process, not to any test.
     screen->makeImmortal();
-    screen->frame_ = frames[i];
-    screen->visibleFrame_ = frames[i];
-    if (i == 0) screen->visibleFrame_.size.height = std::max(0.0, frames[i].size.height - kMenuBarHeight);
     screens_.push_back(screen);
   }
   mainScreenIndex_ = mainScreenIndex;

@@ -124,6 +124,7 @@ Class qlx_registerNSAutoreleasePool() {
 
 void qlx_registerFoundationClasses() {
   qlx_registerNSString();
+  qlx_registerNSArray();
   qlx_registerNSException();
   qlx_registerNSAutoreleasePool();
 }

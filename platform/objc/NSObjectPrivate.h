@@ -86,8 +86,9 @@ size_t IvarState<State>::alignment() {
   return alignof(Slot);
 }
 
-// Registers NSString, NSException and NSAutoreleasePool under the root class.
+// Registers NSString, NSArray, NSException and NSAutoreleasePool under the root class.
 void qlx_registerFoundationClasses();
+Class qlx_registerNSArray();
 Class qlx_registerNSString();
 Class qlx_registerNSException();
 Class qlx_registerNSAutoreleasePool();

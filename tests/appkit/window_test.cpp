@@ -10,21 +10,23 @@ namespace {
 
 class AppKitWindowTest : public AppKitTest {};
 
+NSScreen* screenAt(NSUInteger index) { return static_cast<NSScreen*>(NSScreen::screens()->objectAtIndex(index)); }
+
 TEST_F(AppKitWindowTest, ScreensAreConfiguredSeparatelyFromTheMainScreen) {
-  EXPECT_EQ(NSScreen::screens().size(), 1u);
-  EXPECT_TRUE(NSEqualRects(NSScreen::screens()[0]->frame(), NSMakeRect(0, 0, 1440, 900)));
-  EXPECT_EQ(NSScreen::mainScreen(), NSScreen::screens()[0]);
+  EXPECT_EQ(NSScreen::screens()->count(), 1u);
+  EXPECT_TRUE(NSEqualRects(screenAt(0)->frame(), NSMakeRect(0, 0, 1440, 900)));
+  EXPECT_EQ(NSScreen::mainScreen(), screenAt(0));
 
   server().setScreenFrames({NSMakeRect(0, 0, 1280, 800), NSMakeRect(1280, -200, 1920, 1080)}, 1);
-  ASSERT_EQ(NSScreen::screens().size(), 2u);
-  EXPECT_EQ(NSScreen::mainScreen(), NSScreen::screens()[1]);
-  EXPECT_EQ(NSScreen::screens()[1]->frame().size.height, 1080);
+  ASSERT_EQ(NSScreen::screens()->count(), 2u);
+  EXPECT_EQ(NSScreen::mainScreen(), screenAt(1));
+  EXPECT_EQ(screenAt(1)->frame().size.height, 1080);
   // Only the first screen carries the menu bar.
-  EXPECT_LT(NSScreen::screens()[0]->visibleFrame().size.height, 800);
-  EXPECT_EQ(NSScreen::screens()[1]->visibleFrame().size.height, 1080);
+  EXPECT_LT(screenAt(0)->visibleFrame().size.height, 800);
+  EXPECT_EQ(screenAt(1)->visibleFrame().size.height, 1080);
 
   server().setScreenFrames({}, -1);
-  EXPECT_TRUE(NSScreen::screens().empty());
+  EXPECT_EQ(NSScreen::screens()->count(), 0u);
   EXPECT_EQ(NSScreen::mainScreen(), nullptr);
 }
 

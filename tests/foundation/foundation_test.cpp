@@ -2,6 +2,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/foundation/NSArray.h"
 #include "platform/testing/Counters.h"
 #include "platform/testing/LogCapture.h"
 #include "tests/support/PlatformTest.h"
@@ -20,6 +21,30 @@ TEST_F(Foundation, ExceptionsAreThrownAndCaughtAsPointers) {
     EXPECT_EQ(e->description()->utf8(), e->reason()->utf8());
     EXPECT_EQ(e->userInfo(), nullptr);
   }
+}
+
+TEST_F(Foundation, ArraysHoldTheirObjectsAndRaiseOutsideTheirRange) {
+  NSString* first = NSString::alloc()->initWithUTF8String("first");
+  NSString* second = NSString::alloc()->initWithUTF8String("second");
+  const id objects[] = {first, second};
+  {
+    NSAutoreleasePoolScope pool;
+    NSArray* array = NSArray::arrayWithObjects(objects, 2);
+    EXPECT_EQ(array->count(), 2u);
+    EXPECT_EQ(array->objectAtIndex(1), second);
+    EXPECT_EQ(array->firstObject(), first);
+    EXPECT_EQ(first->retainCount(), 2u) << "the array retains what it holds";
+    try {
+      array->objectAtIndex(2);
+      FAIL() << "no exception";
+    } catch (NSException* e) {
+      EXPECT_EQ(e->name()->utf8(), "NSRangeException");
+    }
+    EXPECT_EQ(NSArray::arrayWithObjects(objects, 0)->firstObject(), nil);
+  }
+  EXPECT_EQ(first->retainCount(), 1u) << "the array let its objects go when it went";
+  first->release();
+  second->release();
 }
 
 TEST_F(Foundation, OtherExceptionsPassACocoaCatchClause) {

@@ -11,7 +11,7 @@ library="$1"
 runtime='^(objc|class|sel|object|ivar|method|protocol|property)_[A-Za-z_]+$'
 frameworks='^(CF|CG|NS)[A-Z][A-Za-z0-9]*$|^__CFStringMakeConstantString$|^pthread_main_np$'
 toolchain='^(__asan_|__ubsan_|__sanitizer_|__lsan_|_ITM_|__gmon_start__$|__cxa_)'
-still_cxx='^NS(View|Window)::dealloc\(\)$|^NSScreen::screens\(\)$|^CxxObject::|^qlx_registerCxxClass\(|^operator (new|delete)'
+still_cxx='^NS(View|Window)::dealloc\(\)$|^CxxObject::|^qlx_registerCxxClass\(|^operator (new|delete)'
 # The C library's functions, by what libc exports (the sanitizers' interceptors hide versions).
 libc=$(ldconfig -p | awk '/libc\.so\.6 .*x86-64|libc\.so\.6 \(libc6,x86-64/ {print $NF; exit}')
 declare -A clib=()

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
