@@ -2,46 +2,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSBitmapImageRep.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSImage, NSObject, OBJC_METHOD(NSImage, "addRepresentation:", addRepresentationImp),
-                                    OBJC_METHOD(NSImage, "drawInRect:fromRect:operation:fraction:", drawInRectImp),
-                                    OBJC_METHOD(NSImage, "initWithSize:", initWithSizeImp),
-                                    OBJC_METHOD(NSImage, "unlockFocus", unlockFocusImp))
+namespace {
 
-NSImage* NSImage::initWithSizeImp(NSSize size) {
-  if (NSImageInitFails(getClass())) {
-    release();
+struct ImageState {
+  NSGraphicsContext* focusContext = nil;
+  NSGraphicsContext* contextBeforeFocus = nil;
+  NSSize size{};
+  std::vector<NSImageRep*> representations;
+};
+
+constinit const IvarState<ImageState> kState("NSImage");
+
+id initWithSize(id self, SEL, NSSize size) {
+  auto* image = static_cast<NSImage*>(self);
+  if (NSImageInitFails(image->getClass())) {
+    image->release();
     return nil;
   }
-  size_ = size;
-  return this;
+  kState.build(self).size = size;
+  return self;
 }
 
-void NSImage::addRepresentationImp(NSImageRep* rep) {
-  if (!rep) return;
-  if (std::find(representations_.begin(), representations_.end(), rep) != representations_.end()) return;
-  representations_.push_back(objc_retain(rep));
+id initImage(id self, SEL) { return static_cast<NSImage*>(self)->initWithSize(NSZeroSize); }
+
+NSSize size(id self, SEL) { return kState.of(self).size; }
+void setSize(id self, SEL, NSSize size) { kState.of(self).size = size; }
+
+void addRepresentation(id self, SEL, NSImageRep* rep) {
+  std::vector<NSImageRep*>& reps = kState.of(self).representations;
+  if (!rep || std::find(reps.begin(), reps.end(), rep) != reps.end()) return;
+  reps.push_back(objc_retain(rep));
 }
 
-void NSImage::removeRepresentation(NSImageRep* rep) {
-  auto found = std::find(representations_.begin(), representations_.end(), rep);
-  if (found == representations_.end()) return;
-  representations_.erase(found);
+void removeRepresentation(id self, SEL, NSImageRep* rep) {
+  std::vector<NSImageRep*>& reps = kState.of(self).representations;
+  auto found = std::find(reps.begin(), reps.end(), rep);
+  if (found == reps.end()) return;
+  reps.erase(found);
   rep->release();
 }
 
-void NSImage::drawInRectImp(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
+id representations(id self, SEL) {
+  const std::vector<NSImageRep*>& reps = kState.of(self).representations;
+  std::vector<id> objects(reps.begin(), reps.end());
+  return NSArray::arrayWithObjects(objects.data(), objects.size());
+}
+
+void drawInRect(id self, SEL, NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
+  const ImageState& state = kState.of(self);
   NSGraphicsContext* context = NSGraphicsContext::currentContext();
   CGContextRef cg = context ? context->CGContext() : nullptr;
-  if (!cg || representations_.empty() || NSIsEmptyRect(destination)) return;
-  NSImageRep* rep = representations_.front();
+  if (!cg || state.representations.empty() || NSIsEmptyRect(destination)) return;
+  NSImageRep* rep = state.representations.front();
   CGImageRef image = rep->CGImage();
   if (!image) return;
   // The image's extent in points: its own size, or the representation's when it has none.
-  NSSize extent = size_.width > 0 && size_.height > 0 ? size_ : rep->size();
+  NSSize extent = state.size.width > 0 && state.size.height > 0 ? state.size : rep->size();
   if (!(extent.width > 0 && extent.height > 0)) return;
   if (NSIsEmptyRect(source)) source = NSRect{NSZeroPoint, extent};
   // Draw the whole image scaled so that the source rectangle lands on the destination, and
@@ -57,41 +78,63 @@ void NSImage::drawInRectImp(NSRect destination, NSRect source, NSCompositingOper
   CGContextRestoreGState(cg);
 }
 
-void NSImage::lockFocus() {
-  if (focusContext_) return;
-  const size_t width = static_cast<size_t>(std::ceil(std::max(size_.width, 0.0)));
-  const size_t height = static_cast<size_t>(std::ceil(std::max(size_.height, 0.0)));
+void lockFocus(id self, SEL) {
+  ImageState& state = kState.of(self);
+  if (state.focusContext) return;
+  const size_t width = static_cast<size_t>(std::ceil(std::max(state.size.width, 0.0)));
+  const size_t height = static_cast<size_t>(std::ceil(std::max(state.size.height, 0.0)));
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGContextRef cg = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kBackingStoreBitmapInfo);
   CGColorSpaceRelease(space);
   if (!cg) return;
-  focusContext_ = NSGraphicsContext::alloc()->initWithCGContext(cg, NO);
+  state.focusContext = NSGraphicsContext::alloc()->initWithCGContext(cg, NO);
   CGContextRelease(cg);
-  contextBeforeFocus_ = objc_retain(NSGraphicsContext::currentContext());
-  NSGraphicsContext::setCurrentContext(focusContext_);
-  drawInRect(NSMakeRect(0, 0, static_cast<double>(width), static_cast<double>(height)), NSZeroRect,
-             NSCompositingOperationCopy, 1.0);
+  state.contextBeforeFocus = objc_retain(NSGraphicsContext::currentContext());
+  NSGraphicsContext::setCurrentContext(state.focusContext);
+  static_cast<NSImage*>(self)->drawInRect(NSMakeRect(0, 0, static_cast<double>(width), static_cast<double>(height)),
+                                          NSZeroRect, NSCompositingOperationCopy, 1.0);
 }
 
-void NSImage::unlockFocusImp() {
-  if (!focusContext_) return;
-  NSGraphicsContext::setCurrentContext(contextBeforeFocus_);
-  objc_release(contextBeforeFocus_);
-  contextBeforeFocus_ = nil;
-  CGImageRef drawn = CGBitmapContextCreateImage(focusContext_->CGContext());
-  focusContext_->release();
-  focusContext_ = nil;
+void unlockFocus(id self, SEL) {
+  ImageState& state = kState.of(self);
+  if (!state.focusContext) return;
+  NSGraphicsContext::setCurrentContext(state.contextBeforeFocus);
+  objc_release(state.contextBeforeFocus);
+  state.contextBeforeFocus = nil;
+  CGImageRef drawn = CGBitmapContextCreateImage(state.focusContext->CGContext());
+  state.focusContext->release();
+  state.focusContext = nil;
   NSBitmapImageRep* rep = NSBitmapImageRep::alloc()->initWithCGImage(drawn);
   CGImageRelease(drawn);
   if (!rep) return;
-  for (NSImageRep* old : representations_) old->release();
-  representations_.assign(1, rep);
+  for (NSImageRep* old : state.representations) old->release();
+  state.representations.assign(1, rep);
 }
 
-void NSImage::dealloc() {
-  objc_release(focusContext_);
-  objc_release(contextBeforeFocus_);
-  for (NSImageRep* rep : representations_) rep->release();
-  representations_.clear();
-  CxxObject::dealloc();
+void deallocImage(id self, SEL) {
+  ImageState& state = kState.of(self);
+  objc_release(state.focusContext);
+  objc_release(state.contextBeforeFocus);
+  for (NSImageRep* rep : state.representations) rep->release();
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSImage() {
+  qlx_defineClass(NSObject::class_(), "NSImage",
+                  {{"initWithSize:", objc::imp(&initWithSize)},
+                   {"init", objc::imp(&initImage)},
+                   {"size", objc::imp(&size)},
+                   {"setSize:", objc::imp(&setSize)},
+                   {"addRepresentation:", objc::imp(&addRepresentation)},
+                   {"removeRepresentation:", objc::imp(&removeRepresentation)},
+                   {"representations", objc::imp(&representations)},
+                   {"drawInRect:fromRect:operation:fraction:", objc::imp(&drawInRect)},
+                   {"lockFocus", objc::imp(&lockFocus)},
+                   {"unlockFocus", objc::imp(&unlockFocus)},
+                   {"dealloc", objc::imp(&deallocImage)}},
+                  {}, IvarState<ImageState>::size(), IvarState<ImageState>::alignment());
 }

@@ -3,22 +3,22 @@
 // rectangle means the whole image) onto the destination rectangle of the current context.
 #pragma once
 
-#include <vector>
-
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSImageRep.h"
+#include "platform/foundation/NSArray.h"
 
-class NSImage : public CxxObject {
+class NSImage : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSImage)
+  OBJC_BINDING(NSImage)
   NSImage* initWithSize(NSSize size) { return send<NSImage*>(OBJC_SEL("initWithSize:"), size); }
-  NSImage* init() { return initWithSize(NSZeroSize); }
-  NSSize size() const { return size_; }
-  void setSize(NSSize size) { size_ = size; }
+  NSImage* init() { return send<NSImage*>(OBJC_SEL("init")); }
+  NSSize size() const { return send<NSSize>(OBJC_SEL("size")); }
+  void setSize(NSSize size) { send<void>(OBJC_SEL("setSize:"), size); }
   // The image retains its representations.
   void addRepresentation(NSImageRep* rep) { send<void>(OBJC_SEL("addRepresentation:"), rep); }
-  void removeRepresentation(NSImageRep* rep);
-  const std::vector<NSImageRep*>& representations() const { return representations_; }
+  void removeRepresentation(NSImageRep* rep) { send<void>(OBJC_SEL("removeRepresentation:"), rep); }
+  // Autoreleased.
+  NSArray* representations() const { return send<NSArray*>(OBJC_SEL("representations")); }
 
   void drawInRect(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction) {
     return send<void>(OBJC_SEL("drawInRect:fromRect:operation:fraction:"), destination, source, operation, fraction);
@@ -26,21 +26,6 @@ class NSImage : public CxxObject {
   // lockFocus makes a graphics context over a bitmap of the image's size current, holding what
   // the image showed; unlockFocus puts the previous context back and makes the drawing the
   // image's only representation. Focus does not nest.
-  void lockFocus();
+  void lockFocus() { send<void>(OBJC_SEL("lockFocus")); }
   void unlockFocus() { send<void>(OBJC_SEL("unlockFocus")); }
-  void dealloc();
-
- private:
-  NSImage() = default;
-  NSGraphicsContext* focusContext_ = nil;
-  NSGraphicsContext* contextBeforeFocus_ = nil;
-  NSSize size_{};
-  std::vector<NSImageRep*> representations_;
-
- private:
-  // The methods that answer the messages above.
-  void addRepresentationImp(NSImageRep* rep);
-  void drawInRectImp(NSRect destination, NSRect source, NSCompositingOperation operation, double fraction);
-  NSImage* initWithSizeImp(NSSize size);
-  void unlockFocusImp();
 };

@@ -184,8 +184,8 @@ TEST_F(Painting, TheGraphicsWrapperIsEmptiedAfterTheEvent) {
   display();
   ASSERT_NE(current, nil);
   EXPECT_EQ(CFDictionaryGetValue(simhost::siblingInstancesDictionary(), current), nullptr);
-  ASSERT_EQ(canvas->representations().size(), 1u);
-  CGImageRef drawn = canvas->representations().front()->CGImage();
+  ASSERT_EQ(canvas->representations()->count(), 1u);
+  CGImageRef drawn = static_cast<NSImageRep*>(canvas->representations()->firstObject())->CGImage();
   CGPixelRGBA p = CGImageGetPixel(drawn, 1, 1);
   EXPECT_EQ((Colour{p.r, p.g, p.b, p.a}), kBlue) << "unlockFocus kept the drawing";
   EXPECT_EQ(canvas->retainCount(), 1u);

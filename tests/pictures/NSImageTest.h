@@ -17,8 +17,7 @@ struct ImageReleaser {
 using Image = std::unique_ptr<NSImage, ImageReleaser>;
 
 inline NSBitmapImageRep* repOf(const Image& image) {
-  if (!image || image->representations().empty()) return nullptr;
-  return static_cast<NSBitmapImageRep*>(image->representations().front());
+  return image ? static_cast<NSBitmapImageRep*>(image->representations()->firstObject()) : nullptr;
 }
 
 // The samples of pixel (x, y).
