@@ -71,6 +71,30 @@ std::set<std::string> sourceFolders(const fs::path& root) {
   return out;
 }
 
+// Calls visit(file relative to root, line number, line) for every line of every source file
+// below the given top-level folders.
+template <class Visit>
+void forEachSourceLine(const fs::path& root, const std::vector<std::string>& folders, Visit visit) {
+  for (const std::string& folder : folders) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
+      if (!e.is_regular_file() || !isSource(e.path())) continue;
+      const std::string name = fs::relative(e.path(), root).string();
+      std::ifstream in(e.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) visit(name, number, line);
+    }
+  }
+}
+
+// The findings of a check, one a line, for its failure message.
+std::string listed(const std::vector<std::string>& findings) {
+  std::string all;
+  for (const std::string& f : findings) all += "\n  " + f;
+  return all;
+}
+
+const std::vector<std::string> kPluginFolders = {"host", "events", "overlay", "picture"};
+
 bool allows(const Rule& rule, const std::string& folder, const std::string& include) {
   if (rule.anything || include.rfind(folder + "/", 0) == 0) return true;
   for (const std::string& allowed : rule.allowed) {
@@ -92,27 +116,19 @@ TEST(IncludeRules, EveryIncludeFollowsTheLayoutTable) {
       crossings.push_back(folder + "/ has no row in the layout table");
       continue;
     }
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
-      if (!e.is_regular_file() || !isSource(e.path())) continue;
-      std::ifstream in(e.path());
-      std::string line;
-      for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string target = m[1];
-        // A name without a top-level folder of the tree is a file next to this one.
-        const std::string first = target.substr(0, target.find('/'));
-        if (target.find('/') == std::string::npos || !folders.count(first)) continue;
-        if (!allows(rule->second, folder, target)) {
-          crossings.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + " includes " +
-                              target);
-        }
+    forEachSourceLine(root, {folder}, [&](const std::string& name, int number, const std::string& line) {
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) return;
+      const std::string target = m[1];
+      // A name without a top-level folder of the tree is a file next to this one.
+      const std::string first = target.substr(0, target.find('/'));
+      if (target.find('/') == std::string::npos || !folders.count(first)) return;
+      if (!allows(rule->second, folder, target)) {
+        crossings.push_back(name + ":" + std::to_string(number) + " includes " + target);
       }
-    }
+    });
   }
-  std::string all;
-  for (const std::string& c : crossings) all += "\n  " + c;
-  EXPECT_TRUE(crossings.empty()) << "includes that cross the rules:" << all;
+  EXPECT_TRUE(crossings.empty()) << "includes that cross the rules:" << listed(crossings);
 }
 
 // The plugin's sources include the frameworks as a build for the real OS would: by their real
@@ -129,24 +145,15 @@ TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
   EXPECT_EQ(realPaths, expected) << "platform/include holds the real OS's framework headers and nothing else";
   static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> stray;
-  for (const char* folder : {"host", "events", "overlay", "picture"}) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
-      if (!e.is_regular_file() || !isSource(e.path())) continue;
-      std::ifstream in(e.path());
-      std::string line;
-      for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string target = m[1];
-        if (target.rfind("platform/", 0) == 0 || target.rfind("objc/", 0) == 0) {
-          stray.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + " includes " + target);
-        }
-      }
+  forEachSourceLine(root, kPluginFolders, [&](const std::string& name, int number, const std::string& line) {
+    std::smatch m;
+    if (!std::regex_search(line, m, include)) return;
+    const std::string target = m[1];
+    if (target.rfind("platform/", 0) == 0 || target.rfind("objc/", 0) == 0) {
+      stray.push_back(name + ":" + std::to_string(number) + " includes " + target);
     }
-  }
-  std::string all;
-  for (const std::string& s : stray) all += "\n  " + s;
-  EXPECT_TRUE(stray.empty()) << "the plugin includes the stand-in's own headers:" << all;
+  });
+  EXPECT_TRUE(stray.empty()) << "the plugin includes the stand-in's own headers:" << listed(stray);
 }
 
 // What the plugin sees of the frameworks, every header reached from platform/include, carries
@@ -182,9 +189,7 @@ TEST(IncludeRules, TheFrameworkHeadersCarryNoTestControl) {
       control.push_back(header);
     }
   }
-  std::string all;
-  for (const std::string& c : control) all += "\n  " + c;
-  EXPECT_TRUE(control.empty()) << "test control reached from the framework headers:" << all;
+  EXPECT_TRUE(control.empty()) << "test control reached from the framework headers:" << listed(control);
 }
 
 // The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
@@ -194,20 +199,12 @@ TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {
   static const std::regex variable(R"(^\s*extern\s+(?!"C")(?!const\b))");
   const std::set<std::string> homes = {"host/Globals.h", "host/ClassTables.h"};
   std::vector<std::string> elsewhere;
-  for (const char* folder : {"host", "events", "overlay", "picture"}) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
-      const std::string name = fs::relative(e.path(), root).string();
-      if (!e.is_regular_file() || !isSource(e.path()) || homes.count(name)) continue;
-      std::ifstream in(e.path());
-      std::string line;
-      for (int number = 1; std::getline(in, line); ++number) {
-        if (std::regex_search(line, variable)) elsewhere.push_back(name + ":" + std::to_string(number) + ": " + line);
-      }
+  forEachSourceLine(root, kPluginFolders, [&](const std::string& name, int number, const std::string& line) {
+    if (!homes.count(name) && std::regex_search(line, variable)) {
+      elsewhere.push_back(name + ":" + std::to_string(number) + ": " + line);
     }
-  }
-  std::string all;
-  for (const std::string& e : elsewhere) all += "\n  " + e;
-  EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside host/Globals.h:" << all;
+  });
+  EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside host/Globals.h:" << listed(elsewhere);
 }
 
 // Numbers that the plugin and the simulated host both rely on are written once, in sdk/; both
@@ -216,23 +213,14 @@ TEST(IncludeRules, SharedNumbersAreWrittenOnlyInTheSdk) {
   const fs::path root = QLX_SOURCE_TREE;
   const char* const kNumbers[] = {"0x52424346", "0x08000100", "0x0C000100"};
   std::vector<std::string> elsewhere;
-  for (const char* folder : {"host", "events", "overlay", "picture", "simhost"}) {
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {
-      if (!e.is_regular_file() || !isSource(e.path())) continue;
-      std::ifstream in(e.path());
-      std::string line;
-      for (int number = 1; std::getline(in, line); ++number) {
-        for (const char* n : kNumbers) {
-          if (line.find(n) != std::string::npos) {
-            elsewhere.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(number) + ": " + n);
-          }
-        }
-      }
+  std::vector<std::string> folders = kPluginFolders;
+  folders.push_back("simhost");
+  forEachSourceLine(root, folders, [&](const std::string& name, int number, const std::string& line) {
+    for (const char* n : kNumbers) {
+      if (line.find(n) != std::string::npos) elsewhere.push_back(name + ":" + std::to_string(number) + ": " + n);
     }
-  }
-  std::string all;
-  for (const std::string& e : elsewhere) all += "\n  " + e;
-  EXPECT_TRUE(elsewhere.empty()) << "numbers of the sdk written again:" << all;
+  });
+  EXPECT_TRUE(elsewhere.empty()) << "numbers of the sdk written again:" << listed(elsewhere);
 }
 
 }  // namespace
