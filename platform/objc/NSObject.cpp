@@ -1,6 +1,7 @@
 #include "platform/objc/NSObject.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -124,6 +125,8 @@ NSObjectTail& qlx_objectTail(id object) {
   return *reinterpret_cast<NSObjectTail*>(reinterpret_cast<char*>(object) + kTailOffset);
 }
 
+std::string qlx_stateIvarName(const char* className) { return std::string("qlx_") + className + "_state"; }
+
 Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
                       const std::vector<ObjcMethod>& classMethods, size_t stateSize, size_t stateAlignment) {
   Class cls = objc_allocateClassPair(superclass, name, 0);
@@ -131,7 +134,10 @@ Class qlx_defineClass(Class superclass, const char* name, const std::vector<Objc
   if (stateSize) {
     unsigned char log2Alignment = 0;
     while ((size_t{1} << log2Alignment) < stateAlignment) ++log2Alignment;
-    class_addIvar(cls, "qlx_state", stateSize, log2Alignment, "?");
+    if (!class_addIvar(cls, qlx_stateIvarName(name).c_str(), stateSize, log2Alignment, "?")) {
+      std::fprintf(stderr, "the runtime refused the state of class %s\n", name);
+      std::abort();
+    }
   }
   addMethods(cls, instanceMethods);
   addMethods(object_getClass(reinterpret_cast<id>(cls)), classMethods);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/objc/NSObject.h"
@@ -25,13 +26,19 @@ struct ObjcMethod {
   bool onClass = false;
 };
 
+// The name of the ivar that holds a class's state: one per class, since the runtime refuses an
+// ivar whose name a superclass already uses.
+std::string qlx_stateIvarName(const char* className);
+
 // Makes and registers a class under superclass with instance and class methods and, when
-// stateSize is not 0, one ivar "qlx_state" of that size and alignment.
+// stateSize is not 0, one state ivar of that size and alignment. A class the runtime refuses
+// (its name taken) answers Nil; an ivar it refuses stops the process, since the class could
+// not hold its state.
 Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
                       const std::vector<ObjcMethod>& classMethods = {}, size_t stateSize = 0,
                       size_t stateAlignment = 1);
 
-// The state of a class kept in its "qlx_state" ivar: built by the class's init methods,
+// The state of a class kept in its state ivar: built by the class's init methods,
 // destroyed by its dealloc. An object released before any init ran has none to destroy, as
 // the real OS's zero-filled ivars need no release.
 template <class State>
@@ -68,7 +75,7 @@ class IvarState {
   };
   Slot& slot(id object) const {
     if (offset_ < 0) {
-      Ivar ivar = class_getInstanceVariable(objc_getClass(className_), "qlx_state");
+      Ivar ivar = class_getInstanceVariable(objc_getClass(className_), qlx_stateIvarName(className_).c_str());
       offset_ = ivar_getOffset(ivar);
     }
     return *reinterpret_cast<Slot*>(reinterpret_cast<char*>(object) + offset_);

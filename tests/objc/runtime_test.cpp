@@ -145,3 +145,43 @@ TEST_F(ObjectRuntime, DeallocRunsDownTheWholeChain) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Numbers {
+  int values[4] = {1, 2, 3, 4};
+};
+struct Label {
+  char text[8] = "child";
+};
+constinit const IvarState<Numbers> kParentState("StatefulParent");
+constinit const IvarState<Label> kChildState("StatefulChild");
+
+Class statefulChildClass() {
+  static const Class parent = qlx_defineClass(NSObject::class_(), "StatefulParent", {}, {}, IvarState<Numbers>::size(),
+                                              IvarState<Numbers>::alignment());
+  static const Class child =
+      qlx_defineClass(parent, "StatefulChild", {}, {}, IvarState<Label>::size(), IvarState<Label>::alignment());
+  return child;
+}
+
+// A class and its subclass each keep their state in a slot of their own, the subclass's behind
+// the superclass's and inside the instance.
+TEST_F(ObjectRuntime, EachClassOfAChainKeepsItsOwnState) {
+  Class child = statefulChildClass();
+  Class parent = class_getSuperclass(child);
+  ASSERT_NE(child, Nil);
+  EXPECT_GE(class_getInstanceSize(child), class_getInstanceSize(parent) + IvarState<Label>::size());
+  NSObject* object = newTracked(child);
+  kParentState.build(object);
+  kChildState.build(object);
+  kChildState.of(object).text[0] = 'C';
+  EXPECT_EQ(kParentState.of(object).values[3], 4);
+  EXPECT_EQ(kParentState.of(object).values[0], 1);
+  EXPECT_STREQ(kChildState.of(object).text, "Child");
+  kChildState.destroy(object);
+  kParentState.destroy(object);
+  object->release();
+}
+
+}  // namespace
