@@ -17,6 +17,10 @@ constexpr CGBitmapInfo kBackingStoreBitmapInfo = kCGImageAlphaPremultipliedFirst
 // one failure armed by platform_testing::failNextImageInits.
 bool NSImageInitFails(Class cls);
 
+// Registers NSImageRep once, whichever comes first: its own registration at load or that of
+// its subclass, which needs it registered.
+Class qlx_registerNSImageRep();
+
 class NSTrackingArea;
 class NSView;
 

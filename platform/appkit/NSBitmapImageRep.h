@@ -18,7 +18,7 @@ extern NSString* const NSDeviceWhiteColorSpace;
 
 class NSBitmapImageRep : public NSImageRep {
  public:
-  OBJC_FRAMEWORK_CLASS(NSBitmapImageRep)
+  OBJC_BINDING(NSBitmapImageRep)
   NSBitmapImageRep* initWithBitmapDataPlanes(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
                                              NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
                                              BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,
@@ -36,41 +36,10 @@ class NSBitmapImageRep : public NSImageRep {
   }
 
   unsigned char* bitmapData() { return send<unsigned char*>(OBJC_SEL("bitmapData")); }
-  NSInteger bytesPerRow() const { return bytesPerRow_; }
-  NSInteger bitsPerPixel() const { return bitsPerPixel_; }
-  NSInteger bitsPerSample() const { return 8; }
-  NSInteger samplesPerPixel() const { return samplesPerPixel_; }
-  BOOL isPlanar() const { return NO; }
-  NSString* colorSpaceName() const { return colorSpaceName_; }
-  void dealloc();
-
- private:
-  // This class's answers to hasAlpha and CGImage.
-  BOOL hasAlphaImp() const { return hasAlpha_; }
-  CGImageRef CGImageImp();
-
-  NSBitmapImageRep() = default;
-  bool allocateBuffer();
-  void materialize();
-  void detachSharedImage();
-
-  unsigned char* data_ = nullptr;
-  // The owner of data_ when the representation made the buffer; the shared image holds it too.
-  CGDataProviderRef buffer_ = nullptr;
-  CGImageRef sharedImage_ = nullptr;
-  NSInteger bytesPerRow_ = 0;
-  NSInteger bitsPerPixel_ = 0;
-  NSInteger samplesPerPixel_ = 0;
-  BOOL hasAlpha_ = NO;
-  NSString* colorSpaceName_ = nil;
-  CGImageRef image_ = nullptr;
-
- private:
-  // The methods that answer the messages above.
-  unsigned char* bitmapDataImp();
-  NSBitmapImageRep* initWithBitmapDataPlanesImp(unsigned char** planes, NSInteger pixelsWide, NSInteger pixelsHigh,
-                                                NSInteger bitsPerSample, NSInteger samplesPerPixel, BOOL hasAlpha,
-                                                BOOL isPlanar, NSString* colorSpaceName, NSInteger bytesPerRow,
-                                                NSInteger bitsPerPixel);
-  NSBitmapImageRep* initWithCGImageImp(CGImageRef image);
+  NSInteger bytesPerRow() const { return send<NSInteger>(OBJC_SEL("bytesPerRow")); }
+  NSInteger bitsPerPixel() const { return send<NSInteger>(OBJC_SEL("bitsPerPixel")); }
+  NSInteger bitsPerSample() const { return send<NSInteger>(OBJC_SEL("bitsPerSample")); }
+  NSInteger samplesPerPixel() const { return send<NSInteger>(OBJC_SEL("samplesPerPixel")); }
+  BOOL isPlanar() const { return send<BOOL>(OBJC_SEL("isPlanar")); }
+  NSString* colorSpaceName() const { return send<NSString*>(OBJC_SEL("colorSpaceName")); }
 };

@@ -5,15 +5,64 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/testing/Failures.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSImageRep, NSObject, OBJC_METHOD(NSImageRep, "hasAlpha", hasAlphaImp),
-                                    OBJC_METHOD(NSImageRep, "CGImage", CGImageImp))
-
 namespace {
+
+struct ImageRepState {
+  NSSize size{};
+  NSInteger pixelsWide = 0;
+  NSInteger pixelsHigh = 0;
+  BOOL hasAlpha = NO;
+};
+
+constinit const IvarState<ImageRepState> kState("NSImageRep");
+
+id initImageRep(id self, SEL) {
+  kState.build(self);
+  return self;
+}
+
+NSSize size(id self, SEL) { return kState.of(self).size; }
+void setSize(id self, SEL, NSSize size) { kState.of(self).size = size; }
+NSInteger pixelsWide(id self, SEL) { return kState.of(self).pixelsWide; }
+void setPixelsWide(id self, SEL, NSInteger pixels) { kState.of(self).pixelsWide = pixels; }
+NSInteger pixelsHigh(id self, SEL) { return kState.of(self).pixelsHigh; }
+void setPixelsHigh(id self, SEL, NSInteger pixels) { kState.of(self).pixelsHigh = pixels; }
+BOOL hasAlpha(id self, SEL) { return kState.of(self).hasAlpha; }
+void setAlpha(id self, SEL, BOOL alpha) { kState.of(self).hasAlpha = alpha; }
+// A representation without pixels of its own has no image to give.
+CGImageRef noImage(id, SEL) { return nullptr; }
+
+void deallocImageRep(id self, SEL) {
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
 std::map<Class, int>& pendingFailures() {
   static std::map<Class, int> failures;
   return failures;
 }
+
 }  // namespace
+
+Class qlx_registerNSImageRep() {
+  static const Class cls = qlx_defineClass(NSObject::class_(), "NSImageRep",
+                                           {{"init", objc::imp(&initImageRep)},
+                                            {"size", objc::imp(&size)},
+                                            {"setSize:", objc::imp(&setSize)},
+                                            {"pixelsWide", objc::imp(&pixelsWide)},
+                                            {"setPixelsWide:", objc::imp(&setPixelsWide)},
+                                            {"pixelsHigh", objc::imp(&pixelsHigh)},
+                                            {"setPixelsHigh:", objc::imp(&setPixelsHigh)},
+                                            {"hasAlpha", objc::imp(&hasAlpha)},
+                                            {"setAlpha:", objc::imp(&setAlpha)},
+                                            {"CGImage", objc::imp(&noImage)},
+                                            {"dealloc", objc::imp(&deallocImageRep)}},
+                                           {}, IvarState<ImageRepState>::size(), IvarState<ImageRepState>::alignment());
+  return cls;
+}
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerImageRepAtLoad() { qlx_registerNSImageRep(); }
 
 void platform_testing::failNextImageInits(Class cls, int count) { pendingFailures()[cls] = count; }
 

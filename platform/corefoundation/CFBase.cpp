@@ -20,6 +20,11 @@ CFTypeRef CFRetain(CFTypeRef cf) {
 
 void CFRelease(CFTypeRef cf) { qlx_cfObject(cf, "CFRelease")->release(); }
 
+CFTypeRef CFAutorelease(CFTypeRef cf) {
+  qlx_cfObject(cf, "CFAutorelease")->autorelease();
+  return cf;
+}
+
 CFIndex CFGetRetainCount(CFTypeRef cf) {
   return static_cast<CFIndex>(qlx_cfObject(cf, "CFGetRetainCount")->retainCount());
 }

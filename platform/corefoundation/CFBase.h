@@ -30,6 +30,8 @@ extern "C" {
 // that a caller that forgot to test for NULL is caught.
 CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
+// Hands the caller's reference to the thread's current autorelease pool.
+CFTypeRef CFAutorelease(CFTypeRef cf);
 CFIndex CFGetRetainCount(CFTypeRef cf);
 }
 
