@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/appkit/AppKitTypes.h"
-#include "platform/objc/NSObject.h"
+#include "platform/objc/CxxObject.h"
 
 class NSEvent;
 

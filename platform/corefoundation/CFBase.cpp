@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/corefoundation/CFPrivate.h"
+
 NSObject* qlx_cfObject(CFTypeRef cf, const char* function) {
   if (!cf) {
     std::fprintf(stderr, "*** %s() called with NULL ***\n", function);

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/objc/CxxObject.h"
-
 typedef const void* CFTypeRef;
 typedef long CFIndex;
 typedef unsigned char Boolean;
@@ -34,7 +32,3 @@ void CFRelease(CFTypeRef cf);
 CFTypeRef CFAutorelease(CFTypeRef cf);
 CFIndex CFGetRetainCount(CFTypeRef cf);
 }
-
-// The object behind a Core Foundation reference; stops the process for NULL, naming the
-// function that received it.
-NSObject* qlx_cfObject(CFTypeRef cf, const char* function);

@@ -1,22 +1,40 @@
 #include "platform/corefoundation/CFDictionary.h"
 
+#include <unordered_map>
+
+#include "platform/corefoundation/CFPrivate.h"
 #include "platform/foundation/NSException.h"
-
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSCFDictionary, NSObject)
-
-const void* NSCFDictionary::valueForKey(const void* key, bool* found) const {
-  auto entry = entries_.find(key);
-  *found = entry != entries_.end();
-  return *found ? entry->second : nullptr;
-}
+#include "platform/objc/NSObjectPrivate.h"
 
 namespace {
 
-NSCFDictionary* dictionaryArgument(CFDictionaryRef dictionary, const char* function) {
-  return static_cast<NSCFDictionary*>(qlx_cfObject(dictionary, function));
+struct DictionaryState {
+  std::unordered_map<const void*, const void*> entries;
+};
+
+constinit const IvarState<DictionaryState> kState("NSCFDictionary");
+
+std::unordered_map<const void*, const void*>& entriesOf(CFDictionaryRef dictionary, const char* function) {
+  return kState.of(qlx_cfObject(dictionary, function)).entries;
+}
+
+void deallocDictionary(id self, SEL) {
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+Class dictionaryClass() {
+  static const Class cls = objc_getClass("NSCFDictionary");
+  return cls;
 }
 
 }  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerNSCFDictionary() {
+  qlx_defineClass(NSObject::class_(), "NSCFDictionary", {{"dealloc", objc::imp(&deallocDictionary)}}, {},
+                  IvarState<DictionaryState>::size(), IvarState<DictionaryState>::alignment());
+}
 
 extern "C" {
 
@@ -26,30 +44,31 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const 
     NSException::raise("NSInvalidArgumentException",
                        "CFDictionaryCreateMutable: only dictionaries without callbacks are available");
   }
-  return NSCFDictionary::alloc()->init();
+  id dictionary = objc::sendClass<id>(dictionaryClass(), OBJC_SEL("alloc"));
+  kState.build(dictionary);
+  return reinterpret_cast<CFMutableDictionaryRef>(dictionary);
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key) {
-  bool found = false;
-  return dictionaryArgument(theDict, "CFDictionaryGetValue")->valueForKey(key, &found);
+  const auto& entries = entriesOf(theDict, "CFDictionaryGetValue");
+  auto entry = entries.find(key);
+  return entry != entries.end() ? entry->second : nullptr;
 }
 
 Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key) {
-  bool found = false;
-  dictionaryArgument(theDict, "CFDictionaryContainsKey")->valueForKey(key, &found);
-  return found;
+  return entriesOf(theDict, "CFDictionaryContainsKey").count(key) != 0;
 }
 
 void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key, const void* value) {
-  dictionaryArgument(theDict, "CFDictionarySetValue")->setValue(key, value);
+  entriesOf(theDict, "CFDictionarySetValue")[key] = value;
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) {
-  dictionaryArgument(theDict, "CFDictionaryRemoveValue")->removeValue(key);
+  entriesOf(theDict, "CFDictionaryRemoveValue").erase(key);
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
-  return static_cast<CFIndex>(dictionaryArgument(theDict, "CFDictionaryGetCount")->count());
+  return static_cast<CFIndex>(entriesOf(theDict, "CFDictionaryGetCount").size());
 }
 
 }  // extern "C"

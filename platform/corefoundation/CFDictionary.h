@@ -2,30 +2,12 @@
 // values are retained, which is what a dictionary made with NULL callbacks does on the real OS.
 #pragma once
 
-#include <unordered_map>
-
 #include "platform/corefoundation/CFBase.h"
 
 class NSString;
 
-// The object behind a CFMutableDictionaryRef.
-class NSCFDictionary : public CxxObject {
- public:
-  OBJC_FRAMEWORK_CLASS(NSCFDictionary)
-  NSCFDictionary* init() { return this; }
-
-  const void* valueForKey(const void* key, bool* found) const;
-  void setValue(const void* key, const void* value) { entries_[key] = value; }
-  void removeValue(const void* key) { entries_.erase(key); }
-  NSUInteger count() const { return entries_.size(); }
-
- private:
-  NSCFDictionary() = default;
-  std::unordered_map<const void*, const void*> entries_;
-};
-
-typedef const NSCFDictionary* CFDictionaryRef;
-typedef NSCFDictionary* CFMutableDictionaryRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+typedef struct __CFDictionary* CFMutableDictionaryRef;
 
 typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
 typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/corefoundation/CFPrivate.h"
 #include "platform/foundation/NSStringPrivate.h"
 
 namespace {

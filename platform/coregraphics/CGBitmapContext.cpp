@@ -5,10 +5,24 @@
 
 #include "platform/coregraphics/CGPrivate.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGContext, NSObject)
+namespace {
 
-CGContext* CGContext::initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
-                                 CGColorSpaceRef space, CGBitmapInfo bitmapInfo) {
+void releaseContext(CGContextPrivate& context) {
+  CGColorSpaceRelease(context.space);
+  std::free(context.ownedData);
+}
+
+Class contextClass = Nil;
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerCGContext() {
+  contextClass = CGRegisterClass<kCGContextState, &releaseContext>("CGContext");
+}
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+                                   CGColorSpaceRef space, uint32_t bitmapInfo) {
   CGPixelLayout layout;
   const bool ok = width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
   size_t bitsPerPixel = 0;
@@ -22,51 +36,27 @@ CGContext* CGContext::initBitmap(void* data, size_t width, size_t height, size_t
     else
       bitsPerPixel = 4 * bitsPerComponent;
   }
-  if (!ok || !CGFindPixelLayout(bitsPerComponent, bitsPerPixel, space, bitmapInfo, true, &layout)) {
-    release();
-    return nil;
-  }
+  if (!ok || !CGFindPixelLayout(bitsPerComponent, bitsPerPixel, space, bitmapInfo, true, &layout)) return nullptr;
   const size_t minimumRow = layout.bytesPerRowFor(width);
   if (bytesPerRow == 0) bytesPerRow = (minimumRow + 3) / 4 * 4;
   size_t total = 0;
   // pixman addresses whole words: rows and memory must be aligned to 4 bytes.
   if (bytesPerRow < minimumRow || bytesPerRow % 4 != 0 || bytesPerRow > INT32_MAX ||
       reinterpret_cast<uintptr_t>(data) % 4 != 0 || __builtin_mul_overflow(bytesPerRow, height, &total)) {
-    release();
-    return nil;
+    return nullptr;
   }
-  auto* state = new CGContextPrivate();
   // The caller of memory it gave may write there at any time.
-  state->memoryHandedOut = data != nullptr;
-  if (!data) {
-    state->ownedData = std::calloc(total, 1);
-    if (!state->ownedData) {
-      delete state;
-      release();
-      return nil;
-    }
-    data = state->ownedData;
-  }
-  state->data = data;
-  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, objc_retain(space)};
+  const bool memoryHandedOut = data != nullptr;
+  void* owned = data ? nullptr : std::calloc(total, 1);
+  if (!data && !owned) return nullptr;
+  CGContextRef context = CGCreateObject<CGContextRef>(contextClass, kCGContextState);
+  CGContextPrivate* state = CGState(context);
+  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, CGColorSpaceRetain(space)};
+  state->ownedData = owned;
+  state->data = data ? data : owned;
+  state->memoryHandedOut = memoryHandedOut;
   state->gstate.clip = CGDeviceBox{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-  state_ = state;
-  return this;
-}
-
-void CGContext::dealloc() {
-  if (state_) {
-    objc_release(state_->space);
-    std::free(state_->ownedData);
-    delete state_;
-    state_ = nullptr;
-  }
-  CxxObject::dealloc();
-}
-
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
-                                   CGColorSpaceRef space, uint32_t bitmapInfo) {
-  return CGContext::alloc()->initBitmap(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
+  return context;
 }
 
 void CGContextSettlePixels(CGContextPrivate* c) {
@@ -80,31 +70,31 @@ void CGContextSettlePixels(CGContextPrivate* c) {
 
 void* CGBitmapContextGetData(CGContextRef c) {
   if (!c) return nullptr;
-  CGContextSettlePixels(c->state());
+  CGContextSettlePixels(CGState(c));
   // The caller may write anywhere from now on.
-  c->state()->memoryHandedOut = true;
-  c->state()->knownClear = false;
-  return c->state()->data;
+  CGState(c)->memoryHandedOut = true;
+  CGState(c)->knownClear = false;
+  return CGState(c)->data;
 }
 
 const void* CGBitmapContextPixelsForReading(CGContextRef c) {
   if (!c) return nullptr;
-  CGContextSettlePixels(c->state());
-  return c->state()->data;
+  CGContextSettlePixels(CGState(c));
+  return CGState(c)->data;
 }
-size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? c->state()->width : 0; }
-size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? c->state()->height : 0; }
-size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? c->state()->layout.bitsPerComponent : 0; }
-size_t CGBitmapContextGetBitsPerPixel(CGContextRef c) { return c ? c->state()->layout.bitsPerPixel : 0; }
-size_t CGBitmapContextGetBytesPerRow(CGContextRef c) { return c ? c->state()->bytesPerRow : 0; }
-CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) { return c ? c->state()->alphaInfo() : kCGImageAlphaNone; }
-CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) { return c ? c->state()->bitmapInfo : 0; }
-CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) { return c ? c->state()->space : nullptr; }
+size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? CGState(c)->width : 0; }
+size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? CGState(c)->height : 0; }
+size_t CGBitmapContextGetBitsPerComponent(CGContextRef c) { return c ? CGState(c)->layout.bitsPerComponent : 0; }
+size_t CGBitmapContextGetBitsPerPixel(CGContextRef c) { return c ? CGState(c)->layout.bitsPerPixel : 0; }
+size_t CGBitmapContextGetBytesPerRow(CGContextRef c) { return c ? CGState(c)->bytesPerRow : 0; }
+CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c) { return c ? CGState(c)->alphaInfo() : kCGImageAlphaNone; }
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef c) { return c ? CGState(c)->bitmapInfo : 0; }
+CGColorSpaceRef CGBitmapContextGetColorSpace(CGContextRef c) { return c ? CGState(c)->space : nullptr; }
 
 CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
   if (!c) return nullptr;
-  CGContextSettlePixels(c->state());
-  const CGContextPrivate* s = c->state();
+  CGContextSettlePixels(CGState(c));
+  const CGContextPrivate* s = CGState(c);
   CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(s->data, s->bytesPerRow * s->height);
   if (!provider) return nullptr;
   CGImageRef image =
@@ -114,5 +104,5 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
   return image;
 }
 
-CGContextRef CGContextRetain(CGContextRef c) { return objc_retain(c); }
-void CGContextRelease(CGContextRef c) { objc_release(c); }
+CGContextRef CGContextRetain(CGContextRef c) { return CGRetainObject(c); }
+void CGContextRelease(CGContextRef c) { CGReleaseObject(c); }

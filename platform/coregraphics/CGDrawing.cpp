@@ -253,7 +253,7 @@ bool copyPixelForPixel(CGContextPrivate* c, const CGImagePrivate* image, const C
   const ChannelCopy copy(from, to);
   const size_t pixels = static_cast<size_t>(box.x1 - box.x0);
   const bool stream = 2 * 4 * pixels * static_cast<size_t>(box.y1 - box.y0) > lastLevelCache() / 2;
-  const auto* source = static_cast<const uint8_t*>(image->provider->bytes()) +
+  const auto* source = static_cast<const uint8_t*>(CGState(image->provider)->data) +
                        static_cast<size_t>(top) * image->bytesPerRow + 4 * static_cast<size_t>(left);
   auto* target =
       static_cast<uint8_t*>(c->data) + static_cast<size_t>(box.y0) * c->bytesPerRow + 4 * static_cast<size_t>(box.x0);
@@ -269,18 +269,18 @@ bool copyPixelForPixel(CGContextPrivate* c, const CGImagePrivate* image, const C
 }  // namespace
 
 void CGContextSaveGState(CGContextRef c) {
-  if (c) c->state()->saved.push_back(c->state()->gstate);
+  if (c) CGState(c)->saved.push_back(CGState(c)->gstate);
 }
 
 void CGContextRestoreGState(CGContextRef c) {
-  if (!c || c->state()->saved.empty()) return;
-  c->state()->gstate = c->state()->saved.back();
-  c->state()->saved.pop_back();
+  if (!c || CGState(c)->saved.empty()) return;
+  CGState(c)->gstate = CGState(c)->saved.back();
+  CGState(c)->saved.pop_back();
 }
 
 void CGContextSetRGBFillColor(CGContextRef c, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
   if (!c) return;
-  CGFloat* fill = c->state()->gstate.fill;
+  CGFloat* fill = CGState(c)->gstate.fill;
   fill[0] = red;
   fill[1] = green;
   fill[2] = blue;
@@ -292,23 +292,23 @@ void CGContextSetGrayFillColor(CGContextRef c, CGFloat gray, CGFloat alpha) {
 }
 
 void CGContextSetAlpha(CGContextRef c, CGFloat alpha) {
-  if (c) c->state()->gstate.alpha = std::clamp<CGFloat>(alpha, 0, 1);
+  if (c) CGState(c)->gstate.alpha = std::clamp<CGFloat>(alpha, 0, 1);
 }
 
 void CGContextSetBlendMode(CGContextRef c, CGBlendMode mode) {
-  if (c) c->state()->gstate.blendMode = mode;
+  if (c) CGState(c)->gstate.blendMode = mode;
 }
 
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality) {
-  if (c) c->state()->gstate.interpolation = quality;
+  if (c) CGState(c)->gstate.interpolation = quality;
 }
 
 CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c) {
-  return c ? c->state()->gstate.interpolation : kCGInterpolationDefault;
+  return c ? CGState(c)->gstate.interpolation : kCGInterpolationDefault;
 }
 
 void CGContextConcatCTM(CGContextRef c, CGAffineTransform t) {
-  if (c) c->state()->gstate.ctm = CGAffineTransformConcat(t, c->state()->gstate.ctm);
+  if (c) CGState(c)->gstate.ctm = CGAffineTransformConcat(t, CGState(c)->gstate.ctm);
 }
 void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
   CGContextConcatCTM(c, CGAffineTransformMakeTranslation(tx, ty));
@@ -316,15 +316,15 @@ void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
 void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) {
   CGContextConcatCTM(c, CGAffineTransformMakeScale(sx, sy));
 }
-CGAffineTransform CGContextGetCTM(CGContextRef c) { return c ? c->state()->gstate.ctm : CGAffineTransformIdentity; }
+CGAffineTransform CGContextGetCTM(CGContextRef c) { return c ? CGState(c)->gstate.ctm : CGAffineTransformIdentity; }
 
 void CGContextClipToRect(CGContextRef c, CGRect rect) {
-  if (c) c->state()->gstate.clip = deviceBox(c->state(), rect);
+  if (c) CGState(c)->gstate.clip = deviceBox(CGState(c), rect);
 }
 
 CGRect CGContextGetClipBoundingBox(CGContextRef c) {
   if (!c) return CGRectNull;
-  const CGContextPrivate* s = c->state();
+  const CGContextPrivate* s = CGState(c);
   const CGDeviceBox& b = s->gstate.clip;
   if (b.empty()) return CGRectNull;
   const CGRect device = CGRectMake(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -333,24 +333,24 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c) {
 
 void CGContextFillRect(CGContextRef c, CGRect rect) {
   if (!c) return;
-  CGContextPrivate* s = c->state();
+  CGContextPrivate* s = CGState(c);
   const CGFloat* f = s->gstate.fill;
   fillSolid(s, blendOperator(s->gstate.blendMode), f[0], f[1], f[2], std::clamp<CGFloat>(f[3], 0, 1) * s->gstate.alpha,
             deviceBox(s, rect));
 }
 
 void CGContextClearRect(CGContextRef c, CGRect rect) {
-  if (c) fillSolid(c->state(), PIXMAN_OP_CLEAR, 0, 0, 0, 0, deviceBox(c->state(), rect));
+  if (c) fillSolid(CGState(c), PIXMAN_OP_CLEAR, 0, 0, 0, 0, deviceBox(CGState(c), rect));
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   if (!c || !image) return;
-  CGContextPrivate* s = c->state();
+  CGContextPrivate* s = CGState(c);
   rect = CGRectStandardize(rect);
   if (rect.size.width == 0 || rect.size.height == 0) return;
   PixmanImage source = CGImageMakePixmanSource(image);
   if (!source) return;
-  const CGFloat iw = static_cast<CGFloat>(image->state()->width), ih = static_cast<CGFloat>(image->state()->height);
+  const CGFloat iw = static_cast<CGFloat>(CGState(image)->width), ih = static_cast<CGFloat>(CGState(image)->height);
   // Image pixels (rows from the top) to user space, then to device space; pixman wants the way
   // back, from destination pixels to image pixels.
   const CGAffineTransform imageToUser = {
@@ -364,7 +364,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   f.m[1][0] = back.b;
   f.m[1][1] = back.d;
   f.m[1][2] = back.ty;
-  if (copyPixelForPixel(s, image->state(), back, deviceBox(s, rect))) return;
+  if (copyPixelForPixel(s, CGState(image), back, deviceBox(s, rect))) return;
   pixman_transform_t t;
   if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
   pixman_image_set_transform(source.get(), &t);

@@ -5,84 +5,73 @@
 
 #include "platform/coregraphics/CGPrivate.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGImage, NSObject)
+namespace {
 
-CGImage* CGImage::initWithProvider(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                                   size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                                   CGDataProviderRef provider) {
-  CGPixelLayout layout;
-  size_t needed = 0;
-  if (!provider || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
-      !CGFindPixelLayout(bitsPerComponent, bitsPerPixel, space, bitmapInfo, false, &layout) ||
-      bytesPerRow < layout.bytesPerRowFor(width) || !CGNeededBytes(layout, width, height, bytesPerRow, &needed) ||
-      provider->size() < needed) {
-    release();
-    return nil;
-  }
-  auto* state = new CGImagePrivate();
-  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, objc_retain(space)};
-  state->provider = objc_retain(provider);
-  state_ = state;
-  return this;
+void releaseImage(CGImagePrivate& image) {
+  CGColorSpaceRelease(image.space);
+  CGDataProviderRelease(image.provider);
+  CGImageRelease(image.maskedImage);
+  CGImageRelease(image.mask);
 }
 
-CGImage* CGImage::initWithImageAndMask(CGImageRef image, CGImageRef mask) {
-  if (!image || !mask || !mask->state()->layout.hasColour || image->state()->width != mask->state()->width ||
-      image->state()->height != mask->state()->height) {
-    release();
-    return nil;
-  }
-  // The masked image describes itself as premultiplied ARGB in one little-endian word, the
-  // form in which it is drawn.
-  const CGImagePrivate* base = image->state();
-  const CGBitmapInfo info = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
-  CGPixelLayout layout;
-  CGFindPixelLayout(8, 32, base->space, info, false, &layout);
-  auto* state = new CGImagePrivate();
-  static_cast<CGRaster&>(*state) =
-      CGRaster{base->width, base->height, base->width * 4, info, layout, objc_retain(base->space)};
-  state->maskedImage = objc_retain(image);
-  state->mask = objc_retain(mask);
-  state_ = state;
-  return this;
-}
+Class imageClass = Nil;
 
-void CGImage::dealloc() {
-  if (state_) {
-    objc_release(state_->space);
-    objc_release(state_->provider);
-    objc_release(state_->maskedImage);
-    objc_release(state_->mask);
-    delete state_;
-    state_ = nullptr;
-  }
-  CxxObject::dealloc();
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerCGImage() {
+  imageClass = CGRegisterClass<kCGImageState, &releaseImage>("CGImage");
 }
 
 CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel, size_t bytesPerRow,
                          CGColorSpaceRef space, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
                          const CGFloat* decode, bool shouldInterpolate, CGColorRenderingIntent intent) {
   if (decode) return nullptr;  // decode arrays are not supported
-  return CGImage::alloc()->initWithProvider(width, height, bitsPerComponent, bitsPerPixel, bytesPerRow, space,
-                                            bitmapInfo, provider);
+  CGPixelLayout layout;
+  size_t needed = 0;
+  if (!provider || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      !CGFindPixelLayout(bitsPerComponent, bitsPerPixel, space, bitmapInfo, false, &layout) ||
+      bytesPerRow < layout.bytesPerRowFor(width) || !CGNeededBytes(layout, width, height, bytesPerRow, &needed) ||
+      CGState(provider)->size < needed) {
+    return nullptr;
+  }
+  CGImageRef image = CGCreateObject<CGImageRef>(imageClass, kCGImageState);
+  CGImagePrivate* state = CGState(image);
+  static_cast<CGRaster&>(*state) = CGRaster{width, height, bytesPerRow, bitmapInfo, layout, CGColorSpaceRetain(space)};
+  state->provider = CGDataProviderRetain(provider);
+  return image;
 }
 
 CGImageRef CGImageCreateWithMask(CGImageRef image, CGImageRef mask) {
   if (!image || !mask) return nullptr;
-  return CGImage::alloc()->initWithImageAndMask(image, mask);
+  const CGImagePrivate* base = CGState(image);
+  const CGImagePrivate* cut = CGState(mask);
+  if (!cut->layout.hasColour || base->width != cut->width || base->height != cut->height) return nullptr;
+  // The masked image describes itself as premultiplied ARGB in one little-endian word, the
+  // form in which it is drawn.
+  const CGBitmapInfo info = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+  CGPixelLayout layout;
+  CGFindPixelLayout(8, 32, base->space, info, false, &layout);
+  CGImageRef masked = CGCreateObject<CGImageRef>(imageClass, kCGImageState);
+  CGImagePrivate* state = CGState(masked);
+  static_cast<CGRaster&>(*state) =
+      CGRaster{base->width, base->height, base->width * 4, info, layout, CGColorSpaceRetain(base->space)};
+  state->maskedImage = CGImageRetain(image);
+  state->mask = CGImageRetain(mask);
+  return masked;
 }
 
-size_t CGImageGetWidth(CGImageRef i) { return i ? i->state()->width : 0; }
-size_t CGImageGetHeight(CGImageRef i) { return i ? i->state()->height : 0; }
-size_t CGImageGetBitsPerComponent(CGImageRef i) { return i ? i->state()->layout.bitsPerComponent : 0; }
-size_t CGImageGetBitsPerPixel(CGImageRef i) { return i ? i->state()->layout.bitsPerPixel : 0; }
-size_t CGImageGetBytesPerRow(CGImageRef i) { return i ? i->state()->bytesPerRow : 0; }
-CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef i) { return i ? i->state()->alphaInfo() : kCGImageAlphaNone; }
-CGBitmapInfo CGImageGetBitmapInfo(CGImageRef i) { return i ? i->state()->bitmapInfo : 0; }
-CGColorSpaceRef CGImageGetColorSpace(CGImageRef i) { return i ? i->state()->space : nullptr; }
-CGDataProviderRef CGImageGetDataProvider(CGImageRef i) { return i ? i->state()->provider : nullptr; }
-CGImageRef CGImageRetain(CGImageRef i) { return objc_retain(i); }
-void CGImageRelease(CGImageRef i) { objc_release(i); }
+size_t CGImageGetWidth(CGImageRef i) { return i ? CGState(i)->width : 0; }
+size_t CGImageGetHeight(CGImageRef i) { return i ? CGState(i)->height : 0; }
+size_t CGImageGetBitsPerComponent(CGImageRef i) { return i ? CGState(i)->layout.bitsPerComponent : 0; }
+size_t CGImageGetBitsPerPixel(CGImageRef i) { return i ? CGState(i)->layout.bitsPerPixel : 0; }
+size_t CGImageGetBytesPerRow(CGImageRef i) { return i ? CGState(i)->bytesPerRow : 0; }
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef i) { return i ? CGState(i)->alphaInfo() : kCGImageAlphaNone; }
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef i) { return i ? CGState(i)->bitmapInfo : 0; }
+CGColorSpaceRef CGImageGetColorSpace(CGImageRef i) { return i ? CGState(i)->space : nullptr; }
+CGDataProviderRef CGImageGetDataProvider(CGImageRef i) { return i ? CGState(i)->provider : nullptr; }
+CGImageRef CGImageRetain(CGImageRef i) { return CGRetainObject(i); }
+void CGImageRelease(CGImageRef i) { CGReleaseObject(i); }
 
 namespace {
 
@@ -125,18 +114,18 @@ PixmanImage CGMakePixmanSource(const CGPixelLayout& layout, const void* data, si
 
 PixmanImage CGImageMakePixmanSource(CGImageRef image) {
   if (!image) return nullptr;
-  const CGImagePrivate* s = image->state();
+  const CGImagePrivate* s = CGState(image);
   if (!s->maskedImage) {
-    return CGMakePixmanSource(s->layout, s->provider->bytes(), s->width, s->height, s->bytesPerRow);
+    return CGMakePixmanSource(s->layout, CGState(s->provider)->data, s->width, s->height, s->bytesPerRow);
   }
   const int w = static_cast<int>(s->width), h = static_cast<int>(s->height);
   PixmanImage colour = CGImageMakePixmanSource(s->maskedImage);
   // The mask's red, as stored (its alpha not used), becomes the alpha of a normalised copy
   // read as RGBA words; the inverse of that alpha is the coverage.
-  const CGImagePrivate* m = s->mask->state();
-  PixmanImage maskBase =
-      m->maskedImage ? CGImageMakePixmanSource(s->mask)
-                     : rawImage(m->layout.opaqueFormat, m->provider->bytes(), m->width, m->height, m->bytesPerRow);
+  const CGImagePrivate* m = CGState(s->mask);
+  PixmanImage maskBase = m->maskedImage ? CGImageMakePixmanSource(s->mask)
+                                        : rawImage(m->layout.opaqueFormat, CGState(m->provider)->data, m->width,
+                                                   m->height, m->bytesPerRow);
   PixmanImage normalised(pixman_image_create_bits(PIXMAN_a8b8g8r8, w, h, nullptr, 0));
   PixmanImage coverage(pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0));
   PixmanImage out(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0));
@@ -169,15 +158,15 @@ CGPixelRGBA readPixel(pixman_image_t* source, size_t x, size_t row) {
 }  // namespace
 
 CGPixelRGBA CGImageGetPixel(CGImageRef image, size_t x, size_t row) {
-  if (!image || x >= image->state()->width || row >= image->state()->height) return CGPixelRGBA{0, 0, 0, 0};
+  if (!image || x >= CGState(image)->width || row >= CGState(image)->height) return CGPixelRGBA{0, 0, 0, 0};
   PixmanImage source = CGImageMakePixmanSource(image);
   return readPixel(source.get(), x, row);
 }
 
 CGPixelRGBA CGBitmapContextGetPixel(CGContextRef context, size_t x, size_t row) {
   if (!context) return CGPixelRGBA{0, 0, 0, 0};
-  CGContextSettlePixels(context->state());
-  const CGContextPrivate* s = context->state();
+  CGContextSettlePixels(CGState(context));
+  const CGContextPrivate* s = CGState(context);
   if (x >= s->width || row >= s->height) return CGPixelRGBA{0, 0, 0, 0};
   PixmanImage source = CGMakePixmanSource(s->layout, s->data, s->width, s->height, s->bytesPerRow);
   return readPixel(source.get(), x, row);

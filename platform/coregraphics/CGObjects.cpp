@@ -2,62 +2,61 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/coregraphics/CoreGraphics.h"
+#include "platform/coregraphics/CGPrivate.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGColorSpace, NSObject)
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(CGDataProvider, NSObject)
+namespace {
 
-CGColorSpace* CGColorSpace::initWithModel(CGColorSpaceModel model) {
-  model_ = model;
-  return this;
+void releaseNothing(CGColorSpacePrivate&) {}
+
+void releaseProvider(CGDataProviderPrivate& provider) {
+  if (provider.release) provider.release(provider.info, provider.data, provider.size);
+  std::free(provider.owned);
+}
+
+Class colorSpaceClass = Nil;
+Class dataProviderClass = Nil;
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class.
+__attribute__((constructor(102))) static void qlx_registerCGObjects() {
+  colorSpaceClass = CGRegisterClass<kCGColorSpaceState, &releaseNothing>("CGColorSpace");
+  dataProviderClass = CGRegisterClass<kCGDataProviderState, &releaseProvider>("CGDataProvider");
 }
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void) {
-  return CGColorSpace::alloc()->initWithModel(kCGColorSpaceModelRGB);
+  CGColorSpaceRef space = CGCreateObject<CGColorSpaceRef>(colorSpaceClass, kCGColorSpaceState);
+  CGState(space)->model = kCGColorSpaceModelRGB;
+  return space;
 }
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) {
-  return space ? space->model() : kCGColorSpaceModelUnknown;
+  return space ? CGState(space)->model : kCGColorSpaceModelUnknown;
 }
-size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space) { return space ? space->numberOfComponents() : 0; }
-CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) { return objc_retain(space); }
-void CGColorSpaceRelease(CGColorSpaceRef space) { objc_release(space); }
-
-CGDataProvider* CGDataProvider::initWithData(void* info, const void* data, size_t size,
-                                             CGDataProviderReleaseDataCallback release) {
-  info_ = info;
-  data_ = data;
-  size_ = size;
-  release_ = release;
-  return this;
+size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space) {
+  if (!space) return 0;
+  return CGState(space)->model == kCGColorSpaceModelRGB ? 3 : 1;
 }
-
-CGDataProvider* CGDataProvider::initWithCopyOfBytes(const void* data, size_t size) {
-  // One byte at least, so that an empty copy still has an address.
-  owned_ = std::malloc(size ? size : 1);
-  if (!owned_) {
-    release();
-    return nil;
-  }
-  if (size) std::memcpy(owned_, data, size);
-  data_ = owned_;
-  size_ = size;
-  return this;
-}
-
-void CGDataProvider::dealloc() {
-  if (release_) release_(info_, data_, size_);
-  std::free(owned_);
-  CxxObject::dealloc();
-}
+CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) { return CGRetainObject(space); }
+void CGColorSpaceRelease(CGColorSpaceRef space) { CGReleaseObject(space); }
 
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData) {
   if (!data && size) return nullptr;
-  return CGDataProvider::alloc()->initWithData(info, data, size, releaseData);
+  CGDataProviderRef provider = CGCreateObject<CGDataProviderRef>(dataProviderClass, kCGDataProviderState);
+  *CGState(provider) = CGDataProviderPrivate{info, data, size, releaseData, nullptr};
+  return provider;
 }
+
 CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, size_t size) {
   if (!data && size) return nullptr;
-  return CGDataProvider::alloc()->initWithCopyOfBytes(data, size);
+  // One byte at least, so that an empty copy still has an address.
+  void* copy = std::malloc(size ? size : 1);
+  if (!copy) return nullptr;
+  if (size) std::memcpy(copy, data, size);
+  CGDataProviderRef provider = CGCreateObject<CGDataProviderRef>(dataProviderClass, kCGDataProviderState);
+  *CGState(provider) = CGDataProviderPrivate{nullptr, copy, size, nullptr, copy};
+  return provider;
 }
-CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) { return objc_retain(provider); }
-void CGDataProviderRelease(CGDataProviderRef provider) { objc_release(provider); }
+
+CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) { return CGRetainObject(provider); }
+void CGDataProviderRelease(CGDataProviderRef provider) { CGReleaseObject(provider); }

@@ -55,7 +55,7 @@ bool CGFindPixelLayout(size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpac
       continue;
     if (forContext && !row.contextAllowed) return false;
     // Colour needs an RGB colour space; alpha only needs none.
-    if (row.hasColour && (!space || space->model() != kCGColorSpaceModelRGB)) return false;
+    if (row.hasColour && (!space || CGColorSpaceGetModel(space) != kCGColorSpaceModelRGB)) return false;
     *out = row;
     // The order as asked for: a default order stays the default.
     out->byteOrder = bitmapInfo & kCGBitmapByteOrderMask;

@@ -1,18 +1,33 @@
-// The inner state of contexts and images, and the pixman images made over them. Internal to the
-// Core Graphics stand-in.
+// The state of colour spaces, data providers, contexts and images, and the pixman images made
+// over them. Internal to the Core Graphics stand-in.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/coregraphics/CGPixelLayout.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/coregraphics/PixmanImage.h"
+#include "platform/objc/NSObjectPrivate.h"
 
 // A device-space box in pixels, rows counted from the top of the memory.
 struct CGDeviceBox {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+struct CGColorSpacePrivate {
+  CGColorSpaceModel model = kCGColorSpaceModelRGB;
+};
+
+struct CGDataProviderPrivate {
+  void* info = nullptr;
+  const void* data = nullptr;
+  size_t size = 0;
+  CGDataProviderReleaseDataCallback release = nullptr;
+  // The private copy of the bytes, when the provider made one.
+  void* owned = nullptr;
 };
 
 struct CGGState {
@@ -55,6 +70,59 @@ struct CGImagePrivate : CGRaster {
   CGImageRef maskedImage = nullptr;
   CGImageRef mask = nullptr;
 };
+
+// Each object keeps its state in one ivar of its runtime class, built by the function that
+// creates it and destroyed by its dealloc.
+inline constinit const IvarState<CGColorSpacePrivate> kCGColorSpaceState("CGColorSpace");
+inline constinit const IvarState<CGDataProviderPrivate> kCGDataProviderState("CGDataProvider");
+inline constinit const IvarState<CGContextPrivate> kCGContextState("CGContext");
+inline constinit const IvarState<CGImagePrivate> kCGImageState("CGImage");
+
+inline CGColorSpacePrivate* CGState(CGColorSpaceRef space) {
+  return &kCGColorSpaceState.of(reinterpret_cast<id>(space));
+}
+inline CGDataProviderPrivate* CGState(CGDataProviderRef provider) {
+  return &kCGDataProviderState.of(reinterpret_cast<id>(provider));
+}
+inline CGContextPrivate* CGState(CGContextRef context) { return &kCGContextState.of(reinterpret_cast<id>(context)); }
+inline CGImagePrivate* CGState(CGImageRef image) { return &kCGImageState.of(reinterpret_cast<id>(image)); }
+
+// A new object (+1) of a Core Graphics class, its state built: what every create function
+// starts from.
+template <class Ref, class State>
+Ref CGCreateObject(Class cls, const IvarState<State>& kind) {
+  id object = objc::sendClass<id>(cls, OBJC_SEL("alloc"));
+  kind.build(object);
+  return reinterpret_cast<Ref>(object);
+}
+
+// The dealloc of a Core Graphics class: releases what the state holds, destroys the state and
+// ends with NSObject's.
+template <const auto& Kind, auto ReleaseState>
+void CGDeallocObject(id self, SEL) {
+  ReleaseState(Kind.of(self));
+  Kind.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+// Registers a Core Graphics class under NSObject, with its state ivar and that dealloc.
+template <const auto& Kind, auto ReleaseState>
+Class CGRegisterClass(const char* name) {
+  using State = std::remove_reference_t<decltype(Kind.of(nullptr))>;
+  return qlx_defineClass(NSObject::class_(), name, {{"dealloc", objc::imp(&CGDeallocObject<Kind, ReleaseState>)}}, {},
+                         IvarState<State>::size(), IvarState<State>::alignment());
+}
+
+// The retain and release of a Core Graphics kind: CFRetain and CFRelease, NULL allowed.
+template <class Ref>
+Ref CGRetainObject(Ref object) {
+  if (object) CFRetain(object);
+  return object;
+}
+template <class Ref>
+void CGReleaseObject(Ref object) {
+  if (object) CFRelease(object);
+}
 
 // A premultiplied pixman image over pixels of the layout (memory that pixman cannot address in
 // place, or straight alpha, goes through a copy owned by the pixman image). Null when empty or

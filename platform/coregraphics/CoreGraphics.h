@@ -1,7 +1,8 @@
 // Core Graphics: geometry, bitmap contexts over caller or own memory, images, drawing images
 // scaled into rectangles, rectangle fills, blend modes and the graphics-state stack. Contexts,
-// images, colour spaces and data providers are NSObject subclasses, so CFRetain, retain and the
-// live-object ledger count them like any other object.
+// images, colour spaces and data providers are Core Foundation objects, reached only through
+// these functions: CFRetain, CFRelease and CFGetRetainCount work on them, and the live-object
+// ledger counts them like any other object.
 //
 // User space has its origin at the bottom left of a context and y growing upward, as on the real
 // OS: row 0 in memory is the top row of the picture. All pixel work (format conversion,
@@ -11,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/objc/CxxObject.h"
+#include "platform/corefoundation/CFBase.h"
 
 // The functions and constants have C linkage, as the real framework's do.
 extern "C" {
@@ -124,18 +125,11 @@ enum CGColorSpaceModel : int32_t {
   kCGColorSpaceModelRGB = 1,
 };
 
-class CGColorSpace : public CxxObject {
- public:
-  OBJC_FRAMEWORK_CLASS(CGColorSpace)
-  CGColorSpace* initWithModel(CGColorSpaceModel model);
-  CGColorSpaceModel model() const { return model_; }
-  size_t numberOfComponents() const { return model_ == kCGColorSpaceModelRGB ? 3 : 1; }
-
- private:
-  CGColorSpace() = default;
-  CGColorSpaceModel model_ = kCGColorSpaceModelRGB;
-};
-typedef CGColorSpace* CGColorSpaceRef;
+// The retain and release functions of every kind below accept NULL (and do nothing with it).
+typedef struct CGColorSpace* CGColorSpaceRef;
+typedef struct CGDataProvider* CGDataProviderRef;
+typedef struct CGImage* CGImageRef;
+typedef struct CGContext* CGContextRef;
 
 // Each call answers a new colour space (+1).
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
@@ -147,26 +141,6 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 // Bytes handed to an image. The release callback (may be NULL) is called with info and data
 // when the provider is deallocated.
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
-class CGDataProvider : public CxxObject {
- public:
-  OBJC_FRAMEWORK_CLASS(CGDataProvider)
-  CGDataProvider* initWithData(void* info, const void* data, size_t size, CGDataProviderReleaseDataCallback release);
-  // Takes a private copy of the bytes.
-  CGDataProvider* initWithCopyOfBytes(const void* data, size_t size);
-  const void* bytes() const { return data_; }
-  size_t size() const { return size_; }
-  void dealloc();
-
- private:
-  CGDataProvider() = default;
-  void* info_ = nullptr;
-  const void* data_ = nullptr;
-  size_t size_ = 0;
-  CGDataProviderReleaseDataCallback release_ = nullptr;
-  void* owned_ = nullptr;
-};
-typedef CGDataProvider* CGDataProviderRef;
-
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData);
 // Not in the real API: a provider over a private copy of the bytes.
@@ -176,9 +150,6 @@ void CGDataProviderRelease(CGDataProviderRef provider);
 
 typedef int32_t CGColorRenderingIntent;
 enum : int32_t { kCGRenderingIntentDefault = 0 };
-
-class CGImage;
-typedef CGImage* CGImageRef;
 
 enum CGBlendMode : int32_t {
   kCGBlendModeNormal = 0,  // source over
@@ -191,40 +162,6 @@ enum CGInterpolationQuality : int32_t {
   kCGInterpolationLow = 2,
   kCGInterpolationMedium = 4,
   kCGInterpolationHigh = 3,
-};
-
-struct CGContextPrivate;
-class CGContext : public CxxObject {
- public:
-  OBJC_FRAMEWORK_CLASS(CGContext)
-  // Answers nil (the receiver released) for an unsupported layout or a bytesPerRow too small.
-  CGContext* initBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
-                        CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
-  CGContextPrivate* state() const { return state_; }
-  void dealloc();
-
- private:
-  CGContext() = default;
-  CGContextPrivate* state_ = nullptr;
-};
-typedef CGContext* CGContextRef;
-
-struct CGImagePrivate;
-class CGImage : public CxxObject {
- public:
-  OBJC_FRAMEWORK_CLASS(CGImage)
-  // Answers nil (the receiver released) for an unsupported layout or too few bytes.
-  CGImage* initWithProvider(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
-                            size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                            CGDataProviderRef provider);
-  // The image drawn through mask: see CGImageCreateWithMask.
-  CGImage* initWithImageAndMask(CGImageRef image, CGImageRef mask);
-  CGImagePrivate* state() const { return state_; }
-  void dealloc();
-
- private:
-  CGImage() = default;
-  CGImagePrivate* state_ = nullptr;
 };
 
 // ---- Bitmap contexts -----------------------------------------------------------------------

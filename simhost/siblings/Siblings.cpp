@@ -134,7 +134,8 @@ void loadSiblings(const SiblingPlugins& siblings) {
   if (siblings.instancesDictionary) {
     if (!sharedInstances) {
       sharedInstances = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, nullptr, nullptr);
-      sharedInstances->makeImmortal();
+      // Lives for the whole process, outside every ledger.
+      reinterpret_cast<NSObject*>(sharedInstances)->makeImmortal();
     }
     class_addMethod(exceptionClass, sel_registerName("GetInstancesDictionaryQLX"), objc::imp(&getInstancesDictionary),
                     "@@:");

@@ -83,7 +83,8 @@ TEST_F(Painting, WithoutAnImageOnlyTransparencyIsPainted) {
 // an NSGraphicsQLX inside the event; it paints, and the view paints no image of its own.
 TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
   Value keptCG, keptGraphics;
-  NSUInteger contextRefsBefore = 0, contextRefsInEvent = 0, graphicsRefsInEvent = 0;
+  CFIndex contextRefsBefore = 0, contextRefsInEvent = 0;
+  NSUInteger graphicsRefsInEvent = 0;
   bool ran = false;
   onDraw([&](REALobject cgWrapper, REALobject graphics) {
     ran = true;
@@ -94,7 +95,7 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
     auto* cg = static_cast<CGContextRef>(simhost::wrappedObject(cgWrapper));
     EXPECT_EQ(cg, windowContext()->CGContext());
     EXPECT_EQ(simhost::wrapperKindTag(cgWrapper), kQLXCFKindTag);
-    contextRefsInEvent = cg->retainCount();
+    contextRefsInEvent = CFGetRetainCount(cg);
     EXPECT_EQ(simhost::wrappedObject(graphics), NSGraphicsContext::currentContext());
     EXPECT_EQ(simhost::wrapperField<RBBoolean>(graphics, kQLXGraphicsInEventOffset), 1);
     graphicsRefsInEvent = windowContext()->retainCount();
@@ -107,7 +108,7 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
   display();  // the backing store is made at the first display
   ran = false;
   keptCG = keptGraphics = Value();
-  contextRefsBefore = windowContext()->CGContext()->retainCount();
+  contextRefsBefore = CFGetRetainCount(windowContext()->CGContext());
   NSUInteger graphicsRefsBefore = windowContext()->retainCount();
   setDebugging(true);
   display();
@@ -120,10 +121,10 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
   // In the event the context carried the CGContextQLX's reference; the kept wrapper still does.
   CGContextRef cg = windowContext()->CGContext();
   EXPECT_EQ(contextRefsInEvent, contextRefsBefore + 1);
-  EXPECT_EQ(cg->retainCount(), contextRefsBefore + 1);
+  EXPECT_EQ(CFGetRetainCount(cg), contextRefsBefore + 1);
   EXPECT_EQ(simhost::objectRefCount(keptCG.object()), 1) << "the view dropped its reference";
   keptCG = Value();
-  EXPECT_EQ(cg->retainCount(), contextRefsBefore);
+  EXPECT_EQ(CFGetRetainCount(cg), contextRefsBefore);
 
   // The NSGraphicsQLX the program kept is empty and outside the event.
   EXPECT_EQ(graphicsRefsInEvent, graphicsRefsBefore + 2) << "current during drawing, and the wrapper's";
@@ -189,7 +190,7 @@ TEST_F(Painting, TheGraphicsWrapperIsEmptiedAfterTheEvent) {
   CGPixelRGBA p = CGImageGetPixel(drawn, 1, 1);
   EXPECT_EQ((Colour{p.r, p.g, p.b, p.a}), kBlue) << "unlockFocus kept the drawing";
   EXPECT_EQ(canvas->retainCount(), 1u);
-  EXPECT_EQ(own->retainCount(), 1u);
+  EXPECT_EQ(CFGetRetainCount(own), 1);
   EXPECT_EQ(simhost::objectRefCount(picture.object()), 1);
   canvas->release();
   CGContextRelease(own);
@@ -280,17 +281,17 @@ TEST_F(Painting, SettersKeepOneImageAndSurviveSettingTheCurrentOne) {
   view()->setNSImage(ns);
   EXPECT_EQ(view()->currentNSImage(), ns);
   EXPECT_EQ(view()->currentCGImage(), nullptr);
-  EXPECT_EQ(cg->retainCount(), 1u);
+  EXPECT_EQ(CFGetRetainCount(cg), 1);
   view()->setNSImage(ns);
   EXPECT_EQ(ns->retainCount(), 2u) << "the caller's and the view's";
   view()->setCGImage(cg);
   EXPECT_EQ(view()->currentNSImage(), nil);
   EXPECT_EQ(ns->retainCount(), 1u);
   view()->setCGImage(cg);
-  EXPECT_EQ(cg->retainCount(), 2u);
+  EXPECT_EQ(CFGetRetainCount(cg), 2);
   view()->setNSImage(nil);
   EXPECT_EQ(view()->currentCGImage(), nullptr);
-  EXPECT_EQ(cg->retainCount(), 1u);
+  EXPECT_EQ(CFGetRetainCount(cg), 1);
   ns->release();
   CGImageRelease(cg);
 }

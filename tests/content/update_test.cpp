@@ -223,7 +223,7 @@ TEST_F(Update, CurrentImageAnswersTheRegisteredNSImageQLXAndANewCGImageQLXOnEver
   EXPECT_NE(a.object(), passed.object());
   EXPECT_EQ(simhost::wrappedObject(a.object()), cg);
   EXPECT_EQ(simhost::wrapperKindTag(a.object()), kQLXCFKindTag);
-  EXPECT_EQ(cg->retainCount(), 5u) << "ours, the passed wrapper's, the view's and one per answer";
+  EXPECT_EQ(CFGetRetainCount(cg), 5) << "ours, the passed wrapper's, the view's and one per answer";
   CGImageRelease(cg);
 }
 

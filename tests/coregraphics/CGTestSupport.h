@@ -5,16 +5,21 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/coregraphics/CoreGraphics.h"
+#include "platform/objc/NSObject.h"
 
 struct CGReleaser {
-  void operator()(NSObject* object) const { objc_release(object); }
+  void operator()(CFTypeRef object) const { CFRelease(object); }
 };
-template <class T>
-using CGOwned = std::unique_ptr<T, CGReleaser>;
-using Context = CGOwned<CGContext>;
-using Image = CGOwned<CGImage>;
+template <class Ref>
+using CGOwned = std::unique_ptr<std::remove_pointer_t<Ref>, CGReleaser>;
+using Context = CGOwned<CGContextRef>;
+using Image = CGOwned<CGImageRef>;
+
+// The object behind a Core Graphics reference, as toll-free bridging sees it.
+inline NSObject* bridged(CFTypeRef object) { return static_cast<NSObject*>(const_cast<void*>(object)); }
 
 inline Context makeContext(size_t width, size_t height, CGBitmapInfo info, size_t bytesPerRow = 0, void* data = nullptr,
                            size_t bitsPerComponent = 8) {

@@ -167,10 +167,10 @@ TEST_F(BitmapContext, RetainAndReleaseShareTheObjectCount) {
   Context c = makeContext(1, 1, kCGImageAlphaPremultipliedLast);
   ASSERT_TRUE(c);
   EXPECT_EQ(CGContextRetain(c.get()), c.get());
-  EXPECT_EQ(c->retainCount(), 2u);
+  EXPECT_EQ(bridged(c.get())->retainCount(), 2u);
   CGContextRelease(c.get());
-  EXPECT_EQ(c->retainCount(), 1u);
-  EXPECT_TRUE(c->isKindOfClass(NSObject::class_()));
+  EXPECT_EQ(bridged(c.get())->retainCount(), 1u);
+  EXPECT_TRUE(bridged(c.get())->isKindOfClass(NSObject::class_()));
 }
 
 }  // namespace

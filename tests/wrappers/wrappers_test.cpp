@@ -168,16 +168,16 @@ TEST_F(WithAllSiblings, FixedClassWrappersHoldTheirObjectTheWayTheirKindNeeds) {
   Value second = Value::adoptObject(NewFixedWrapper(WrapperClass::kCGImage, cg));
   EXPECT_NE(first.object(), second.object()) << "CGImageQLX is never found again";
   EXPECT_EQ(simhost::wrapperKindTag(first.object()), kQLXCFKindTag);
-  EXPECT_EQ(cg->retainCount(), 3u);
+  EXPECT_EQ(CFGetRetainCount(cg), 3);
   EXPECT_EQ(ReadFixedWrapper(second.object(), WrapperClass::kCGImage), cg);
   Value contextWrapper = Value::adoptObject(NewFixedWrapper(WrapperClass::kCGContext, context));
   EXPECT_EQ(simhost::wrapperKindTag(contextWrapper.object()), kQLXCFKindTag);
-  EXPECT_EQ(context->retainCount(), 2u);
+  EXPECT_EQ(CFGetRetainCount(context), 2);
 
   nsImage = again = first = second = contextWrapper = Value();
   EXPECT_EQ(image->retainCount(), 1u);
-  EXPECT_EQ(cg->retainCount(), 1u) << "the wrappers released with CGImageRelease";
-  EXPECT_EQ(context->retainCount(), 1u);
+  EXPECT_EQ(CFGetRetainCount(cg), 1) << "the wrappers released with CGImageRelease";
+  EXPECT_EQ(CFGetRetainCount(context), 1);
   image->release();
   CGImageRelease(cg);
   CGContextRelease(context);
