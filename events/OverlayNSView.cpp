@@ -10,126 +10,159 @@
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
 #include "host/OverlayClassData.h"
+#include "host/RuntimeClass.h"
 #include "host/Truncate.h"
 
-OBJC_CLASS_IMPLEMENTATION(
-    OverlayNSView, NSView, OBJC_METHOD(OverlayNSView, "keyDown:", keyDown), OBJC_METHOD(OverlayNSView, "keyUp:", keyUp),
-    OBJC_METHOD(OverlayNSView, "menuForEvent:", menuForEvent), OBJC_METHOD(OverlayNSView, "isOpaque", isOpaque),
-    OBJC_METHOD(OverlayNSView, "copyWithZone:", copyWithZone), OBJC_METHOD(OverlayNSView, "setFrame:", setFrame),
-    OBJC_METHOD(OverlayNSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindow),
-    OBJC_METHOD(OverlayNSView, "drawRect:", drawRect),
-    OBJC_METHOD(OverlayNSView, "acceptsFirstMouse:", acceptsFirstMouse),
-    OBJC_METHOD(OverlayNSView, "canBecomeKeyView", canBecomeKeyView),
-    OBJC_METHOD(OverlayNSView, "acceptsFirstResponder", acceptsFirstResponder),
-    OBJC_METHOD(OverlayNSView, "mouseDown:", mouseDown), OBJC_METHOD(OverlayNSView, "mouseDragged:", mouseDragged),
-    OBJC_METHOD(OverlayNSView, "mouseMoved:", mouseMoved), OBJC_METHOD(OverlayNSView, "mouseUp:", mouseUp),
-    OBJC_METHOD(OverlayNSView, "mouseEntered:", mouseEntered), OBJC_METHOD(OverlayNSView, "mouseExited:", mouseExited),
-    OBJC_METHOD(OverlayNSView, "rightMouseDown:", rightMouseDown),
-    OBJC_METHOD(OverlayNSView, "otherMouseDown:", otherMouseDown),
-    OBJC_METHOD(OverlayNSView, "rightMouseUp:", rightMouseUp),
-    OBJC_METHOD(OverlayNSView, "otherMouseUp:", otherMouseUp),
-    OBJC_METHOD(OverlayNSView, "rightMouseDragged:", rightMouseDragged),
-    OBJC_METHOD(OverlayNSView, "otherMouseDragged:", otherMouseDragged),
-    OBJC_METHOD(OverlayNSView, "scrollWheel:", scrollWheel))
+namespace {
 
-OverlayNSView* OverlayNSView::initWithFrame(NSRect frame, REALobject target) {
+constinit const runtime_class::IvarFields<OverlayNSViewFields> kFields("OverlayNSView", "overlayViewFields");
+
+}  // namespace
+
+Class OverlayNSView::class_() {
+  using runtime_class::Answer;
+  static const Class cls = runtime_class::MakeClass(
+      NSView::class_(), "OverlayNSView", kFields.ivarName(), sizeof(OverlayNSViewFields), alignof(OverlayNSViewFields),
+      {Answer<&OverlayNSView::keyDownImp>("keyDown:"),
+       Answer<&OverlayNSView::keyUpImp>("keyUp:"),
+       Answer<&OverlayNSView::menuForEventImp>("menuForEvent:"),
+       Answer<&OverlayNSView::currentNSImageImp>("currentNSImage"),
+       Answer<&OverlayNSView::currentCGImageImp>("currentCGImage"),
+       Answer<&OverlayNSView::isOpaqueImp>("isOpaque"),
+       Answer<&OverlayNSView::copyWithZoneImp>("copyWithZone:"),
+       Answer<&OverlayNSView::initWithFrameImp>("initWithFrame:andTarget:"),
+       Answer<&OverlayNSView::updateTrackingImp>("updateTracking"),
+       Answer<&OverlayNSView::setFrameImp>("setFrame:"),
+       Answer<&OverlayNSView::clearImagesImp>("clearImages"),
+       Answer<&OverlayNSView::setNSImageImp>("setNSImage:"),
+       Answer<&OverlayNSView::setCGImageImp>("setCGImage:"),
+       Answer<&OverlayNSView::deallocImp>("dealloc"),
+       Answer<&OverlayNSView::clearTargetImp>("clearTarget"),
+       Answer<&OverlayNSView::drawInternalImp>("drawInternal:"),
+       Answer<&OverlayNSView::mouseDownCanMoveWindowImp>("mouseDownCanMoveWindow"),
+       Answer<&OverlayNSView::drawRectImp>("drawRect:"),
+       Answer<&OverlayNSView::acceptsFirstMouseImp>("acceptsFirstMouse:"),
+       Answer<&OverlayNSView::setAcceptsFirstImp>("setAcceptsFirst:"),
+       Answer<&OverlayNSView::canBecomeKeyViewImp>("canBecomeKeyView"),
+       Answer<&OverlayNSView::acceptsFirstResponderImp>("acceptsFirstResponder"),
+       Answer<&OverlayNSView::callImp>("call:withID:"),
+       Answer<&OverlayNSView::mouseDownImp>("mouseDown:"),
+       Answer<&OverlayNSView::mouseDraggedImp>("mouseDragged:"),
+       Answer<&OverlayNSView::mouseMovedImp>("mouseMoved:"),
+       Answer<&OverlayNSView::mouseUpImp>("mouseUp:"),
+       Answer<&OverlayNSView::mouseEnteredImp>("mouseEntered:"),
+       Answer<&OverlayNSView::mouseExitedImp>("mouseExited:"),
+       Answer<&OverlayNSView::rightMouseDownImp>("rightMouseDown:"),
+       Answer<&OverlayNSView::otherMouseDownImp>("otherMouseDown:"),
+       Answer<&OverlayNSView::rightMouseUpImp>("rightMouseUp:"),
+       Answer<&OverlayNSView::otherMouseUpImp>("otherMouseUp:"),
+       Answer<&OverlayNSView::rightMouseDraggedImp>("rightMouseDragged:"),
+       Answer<&OverlayNSView::otherMouseDraggedImp>("otherMouseDragged:"),
+       Answer<&OverlayNSView::scrollWheelImp>("scrollWheel:")});
+  return cls;
+}
+
+const OverlayNSViewFields& OverlayNSView::fields() const { return kFields.of(this); }
+OverlayNSViewFields& OverlayNSView::ivars() { return kFields.of(this); }
+
+OverlayNSView* OverlayNSView::initWithFrameImp(NSRect frame, REALobject target) {
   QLX_DEBUG("%s%s", "-[OverlayNSView initWithFrame:andTarget:]");
   QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
-  if (!NSView::initWithFrame(frame)) return nil;
-  acceptsFirst_ = YES;
-  target_ = target;
-  currentNSImage_ = nil;
-  currentCGImage_ = nullptr;
+  if (!objc::sendSuper<id>(NSView::class_(), this, OBJC_SEL("initWithFrame:"), frame)) return nil;
+  ivars().acceptsFirst = YES;
+  ivars().target = target;
+  ivars().currentNSImage = nil;
+  ivars().currentCGImage = nullptr;
   setAutoresizesSubviews(YES);
   setAutoresizingMask(kAutoresizingMask);
 
   // Whether the view tracks the pointer is decided once, from the handlers the program has
   // when the window is made.
-  void* enter = FindEventHandler(target_, kEventMouseEnter);
-  void* exit = FindEventHandler(target_, kEventMouseExit);
+  void* enter = FindEventHandler(ivars().target, kEventMouseEnter);
+  void* exit = FindEventHandler(ivars().target, kEventMouseExit);
   QLX_DEBUG("%s%s %p", "fp1 MouseEnter", enter);
   QLX_DEBUG("%s%s %p", "fp2 MouseExit", exit);
   if (!enter && !exit) return this;
-  hasTracking_ = YES;
+  ivars().hasTracking = YES;
   installTrackingArea();
   return this;
 }
 
 void OverlayNSView::installTrackingArea() {
   NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(bounds(), kTrackingOptions, this, nil);
-  trackingArea_ = area;
+  ivars().trackingArea = area;
   addTrackingArea(area);
   area->autorelease();
 }
 
 // A tracking area keeps the rectangle it was made with, so a new one follows every change of
 // the frame.
-void OverlayNSView::updateTracking() {
-  if (!hasTracking_) return;
-  if (trackingArea_) {
-    removeTrackingArea(trackingArea_);
-    trackingArea_ = nil;
+void OverlayNSView::updateTrackingImp() {
+  if (!ivars().hasTracking) return;
+  if (ivars().trackingArea) {
+    removeTrackingArea(ivars().trackingArea);
+    ivars().trackingArea = nil;
   }
   installTrackingArea();
 }
 
-void OverlayNSView::setFrame(NSRect frame) {
-  sendSuper<void>(NSView::class_(), OBJC_SEL("setFrame:"), frame);
+void OverlayNSView::setFrameImp(NSRect frame) {
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("setFrame:"), frame);
   updateTracking();
 }
 
-void OverlayNSView::dealloc() {
+void OverlayNSView::deallocImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSView dealloc]");
-  if (trackingArea_) {
-    removeTrackingArea(trackingArea_);
-    trackingArea_ = nil;
+  if (ivars().trackingArea) {
+    removeTrackingArea(ivars().trackingArea);
+    ivars().trackingArea = nil;
   }
-  target_ = nullptr;
+  ivars().target = nullptr;
   clearImages();
-  NSView::dealloc();
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("dealloc"));
 }
 
-void OverlayNSView::clearTarget() {
+void OverlayNSView::clearTargetImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSView clearTarget]");
-  target_ = nullptr;
+  ivars().target = nullptr;
 }
 
-NSObject* OverlayNSView::copyWithZone(NSZone*) {
+NSObject* OverlayNSView::copyWithZoneImp(NSZone*) {
   QLX_DEBUG("%s%s", "-[OverlayNSView copyWithZone:]");
   return retain();
 }
 
-BOOL OverlayNSView::isOpaque() { return NO; }
+BOOL OverlayNSView::isOpaqueImp() { return NO; }
 
-BOOL OverlayNSView::mouseDownCanMoveWindow() {
+BOOL OverlayNSView::mouseDownCanMoveWindowImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSView mouseDownCanMoveWindow]");
   return YES;
 }
 
-BOOL OverlayNSView::acceptsFirstMouse(NSEvent*) {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstMouse:]", acceptsFirst_);
-  return acceptsFirst_;
+BOOL OverlayNSView::acceptsFirstMouseImp(NSEvent*) {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstMouse:]", ivars().acceptsFirst);
+  return ivars().acceptsFirst;
 }
 
-BOOL OverlayNSView::canBecomeKeyView() {
+BOOL OverlayNSView::canBecomeKeyViewImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSView canBecomeKeyView]");
   return YES;
 }
 
-BOOL OverlayNSView::acceptsFirstResponder() {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstResponder]", acceptsFirst_);
-  return acceptsFirst_;
+BOOL OverlayNSView::acceptsFirstResponderImp() {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstResponder]", ivars().acceptsFirst);
+  return ivars().acceptsFirst;
 }
 
-void OverlayNSView::setAcceptsFirst(BOOL flag) { acceptsFirst_ = flag; }
+void OverlayNSView::setAcceptsFirstImp(BOOL flag) { ivars().acceptsFirst = flag; }
 
-void OverlayNSView::call(NSEvent* event, int32_t eventID) {
-  if (!target_ || !event) return;
+void OverlayNSView::callImp(NSEvent* event, int32_t eventID) {
+  if (!ivars().target || !event) return;
   NSRect bounds = this->bounds();
   NSPoint location = event->locationInWindow();
   int64_t modifiers = static_cast<int64_t>(event->modifierFlags());
   OverlayEvent number = static_cast<OverlayEvent>(eventID);
-  void* handler = FindEventHandler(target_, number);
+  void* handler = FindEventHandler(ivars().target, number);
   if (!handler) return;
   // The view's frame starts at the origin of the content area, so window and view
   // coordinates agree; y is measured from the top.
@@ -140,9 +173,9 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
         // MouseEnter and MouseExit answer nothing; the Boolean of the others does not stop the
         // inherited method.
         if (EventHasResult(number)) {
-          CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+          CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, ivars().target, x, y, modifiers);
         } else {
-          CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target_, x, y, modifiers);
+          CallEventHandler<void, int64_t, int64_t, int64_t>(handler, ivars().target, x, y, modifiers);
         }
       },
       [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
@@ -151,98 +184,98 @@ void OverlayNSView::call(NSEvent* event, int32_t eventID) {
 // Every mouse method goes on after the program's handler (the inherited method, MouseInside,
 // the drag), and the handler may close the overlay, which releases the window and this view:
 // each keeps the view alive until it is done.
-void OverlayNSView::mouseDown(NSEvent* event) {
+void OverlayNSView::mouseDownImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView mouseDown:]");
-  MouseInside_ = YES;
+  ivars().MouseInside = YES;
   call(event, kEventMouseDown);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDown:"), event);
-  if (target_ && OverlayData(target_)->MovableByWindowBackground) {
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseDown:"), event);
+  if (ivars().target && OverlayData(ivars().target)->MovableByWindowBackground) {
     if (NSWindow* window = this->window()) window->performWindowDragWithEvent(event);
   }
 }
 
-void OverlayNSView::mouseUp(NSEvent* event) {
+void OverlayNSView::mouseUpImp(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseUp);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseUp:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseUp:"), event);
 }
 
-void OverlayNSView::mouseMoved(NSEvent* event) {
+void OverlayNSView::mouseMovedImp(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseMoved);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseMoved:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseMoved:"), event);
 }
 
-void OverlayNSView::mouseDragged(NSEvent* event) {
+void OverlayNSView::mouseDraggedImp(NSEvent* event) {
   KeepAlive keep(this);
   call(event, kEventMouseDragged);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDragged:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseDragged:"), event);
 }
 
 // Enter and exit are raised only when they change MouseInside, so that a repeated enter or an
 // exit without an enter reaches the program not at all.
-void OverlayNSView::mouseEntered(NSEvent* event) {
+void OverlayNSView::mouseEnteredImp(NSEvent* event) {
   KeepAlive keep(this);
-  if (!MouseInside_) {
+  if (!ivars().MouseInside) {
     QLX_DEBUG("%s%s", "-[OverlayNSView mouseEntered:]");
     call(event, kEventMouseEnter);
-    MouseInside_ = YES;
+    ivars().MouseInside = YES;
   }
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseEntered:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseEntered:"), event);
 }
 
-void OverlayNSView::mouseExited(NSEvent* event) {
+void OverlayNSView::mouseExitedImp(NSEvent* event) {
   KeepAlive keep(this);
-  if (MouseInside_) {
+  if (ivars().MouseInside) {
     QLX_DEBUG("%s%s", "-[OverlayNSView mouseExited:]");
     call(event, kEventMouseExit);
-    MouseInside_ = NO;
+    ivars().MouseInside = NO;
   }
-  sendSuper<void>(NSView::class_(), OBJC_SEL("mouseExited:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseExited:"), event);
 }
 
 // The right and other buttons raise the same events as the left one and never drag the
 // window. The inherited rightMouseDown: is where AppKit asks for the context menu.
-void OverlayNSView::rightMouseDown(NSEvent* event) {
+void OverlayNSView::rightMouseDownImp(NSEvent* event) {
   KeepAlive keep(this);
-  MouseInside_ = YES;
+  ivars().MouseInside = YES;
   call(event, kEventMouseDown);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDown:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseDown:"), event);
 }
 
-void OverlayNSView::otherMouseDown(NSEvent* event) {
+void OverlayNSView::otherMouseDownImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDown:]");
-  MouseInside_ = YES;
+  ivars().MouseInside = YES;
   call(event, kEventMouseDown);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseDown:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseDown:"), event);
 }
 
-void OverlayNSView::rightMouseUp(NSEvent* event) {
+void OverlayNSView::rightMouseUpImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseUp:]");
   call(event, kEventMouseUp);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseUp:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseUp:"), event);
 }
 
-void OverlayNSView::otherMouseUp(NSEvent* event) {
+void OverlayNSView::otherMouseUpImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseUp:]");
   call(event, kEventMouseUp);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseUp:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseUp:"), event);
 }
 
-void OverlayNSView::rightMouseDragged(NSEvent* event) {
+void OverlayNSView::rightMouseDraggedImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseDragged:]");
   call(event, kEventMouseDragged);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDragged:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseDragged:"), event);
 }
 
-void OverlayNSView::otherMouseDragged(NSEvent* event) {
+void OverlayNSView::otherMouseDraggedImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDragged:]");
   call(event, kEventMouseDragged);
-  sendSuper<void>(NSView::class_(), OBJC_SEL("otherMouseDragged:"), event);
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseDragged:"), event);
 }

@@ -16,79 +16,112 @@
 class NSImage;
 class NSMenu;
 
+// The instance variables, in one ivar.
+struct OverlayNSViewFields {
+  NSImage* currentNSImage;       // owned
+  CGImageRef currentCGImage;     // owned
+  REALobject target;             // not owned, never locked; null once cleared
+  BOOL acceptsFirst;             // the answer to acceptsFirstResponder and acceptsFirstMouse:
+  BOOL hasTracking;              // a tracking area was installed at creation
+  BOOL MouseInside;              // whether the pointer is taken to be over the view
+  NSTrackingArea* trackingArea;  // kept alive by the view's list of tracking areas
+};
+
+// The class is made at run time under NSView. This is its binding: every method is a message,
+// and the member functions below the public part answer them.
 class OverlayNSView : public NSView {
  public:
-  OBJC_CLASS_INTERFACE(OverlayNSView)
+  // The class, made the first time it is asked for.
+  static Class class_();
+  static OverlayNSView* alloc() {
+    return static_cast<OverlayNSView*>(objc::sendClass<id>(class_(), OBJC_SEL("alloc")));
+  }
 
-  // Keyboard and context menu; with scrollWheel: below, defined in events/OverlayNSViewKeys.cpp.
-  void keyDown(NSEvent* event);
-  void keyUp(NSEvent* event);
-  NSMenu* menuForEvent(NSEvent* event);
+  // initWithFrame:andTarget: nil when the inherited initialiser fails.
+  OverlayNSView* initWithFrame(NSRect frame, REALobject target) {
+    return send<OverlayNSView*>(OBJC_SEL("initWithFrame:andTarget:"), frame, target);
+  }
 
   // The image the view paints; the view owns one reference to whichever is set. No reference
   // is added for the caller.
-  NSImage* currentNSImage() const { return currentNSImage_; }
-  CGImageRef currentCGImage() const { return currentCGImage_; }
-
-  BOOL isOpaque();
-  // Answers the receiver itself with one more reference: the view is never copied.
-  NSObject* copyWithZone(NSZone* zone);
-  // initWithFrame:andTarget: nil when the inherited initialiser fails.
-  OverlayNSView* initWithFrame(NSRect frame, REALobject target);
-  // Replaces the tracking area by one over the current bounds, when the view has one.
-  void updateTracking();
-  void setFrame(NSRect frame);
+  NSImage* currentNSImage() const { return send<NSImage*>(OBJC_SEL("currentNSImage")); }
+  CGImageRef currentCGImage() const { return send<CGImageRef>(OBJC_SEL("currentCGImage")); }
   // Each setter takes its own reference to the new image and drops what the view held, of
   // either kind; nil or NULL leaves the view without an image. Neither asks for a redraw.
-  void setNSImage(NSImage* image);
-  void setCGImage(CGImageRef image);
+  void setNSImage(NSImage* image) { send<void>(OBJC_SEL("setNSImage:"), image); }
+  void setCGImage(CGImageRef image) { send<void>(OBJC_SEL("setCGImage:"), image); }
   // Releases both images.
-  void clearImages();
-  void dealloc();
+  void clearImages() { send<void>(OBJC_SEL("clearImages")); }
+
+  // Replaces the tracking area by one over the current bounds, when the view has one.
+  void updateTracking() { send<void>(OBJC_SEL("updateTracking")); }
   // Forgets the host object: from now on no event reaches it.
-  void clearTarget();
+  void clearTarget() { send<void>(OBJC_SEL("clearTarget")); }
+  void setAcceptsFirst(BOOL flag) { send<void>(OBJC_SEL("setAcceptsFirst:"), flag); }
   // Offers the drawing to the program's Draw handler; without one (or when raising it fails)
   // clears the rectangle to transparent and paints the image scaled to the bounds.
-  void drawInternal(NSRect dirtyRect);
-  BOOL mouseDownCanMoveWindow();
-  // Brackets the painting in one save and restore of the graphics state, so that what the
-  // Draw handler sets does not reach later drawing.
-  void drawRect(NSRect dirtyRect);
-  BOOL acceptsFirstMouse(NSEvent* event);
-  void setAcceptsFirst(BOOL flag);
-  BOOL canBecomeKeyView();
-  BOOL acceptsFirstResponder();
+  void drawInternal(NSRect dirtyRect) { send<void>(OBJC_SEL("drawInternal:"), dirtyRect); }
   // call:withID: raises a mouse event with the event's position, measured from the top left of
   // the view, and its modifier flags.
-  void call(NSEvent* event, int32_t eventID);
-  void mouseDown(NSEvent* event);
-  void mouseDragged(NSEvent* event);
-  void mouseMoved(NSEvent* event);
-  void mouseUp(NSEvent* event);
-  void mouseEntered(NSEvent* event);
-  void mouseExited(NSEvent* event);
-  void rightMouseDown(NSEvent* event);
-  void otherMouseDown(NSEvent* event);
-  void rightMouseUp(NSEvent* event);
-  void otherMouseUp(NSEvent* event);
-  void rightMouseDragged(NSEvent* event);
-  void otherMouseDragged(NSEvent* event);
-  void scrollWheel(NSEvent* event);
+  void call(NSEvent* event, int32_t eventID) { send<void>(OBJC_SEL("call:withID:"), event, eventID); }
 
-  // What the view holds, for the window and for tests.
-  REALobject target() const { return target_; }
-  BOOL hasTracking() const { return hasTracking_; }
-  BOOL mouseInside() const { return MouseInside_; }
-  NSTrackingArea* trackingArea() const { return trackingArea_; }
+  // The instance variables, read as the class's own code reads them.
+  const OverlayNSViewFields& fields() const;
+  REALobject target() const { return fields().target; }
+  BOOL hasTracking() const { return fields().hasTracking; }
+  BOOL mouseInside() const { return fields().MouseInside; }
+  NSTrackingArea* trackingArea() const { return fields().trackingArea; }
 
   // The options of the tracking area: entered and exited, moved, active always.
   static constexpr NSTrackingAreaOptions kTrackingOptions = 0x83;
   static constexpr NSAutoresizingMaskOptions kAutoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
 
- protected:
-  OverlayNSView() = default;
-
  private:
+  OverlayNSViewFields& ivars();
+
+  // Keyboard and context menu; with scrollWheel: below, in events/OverlayNSViewKeys.cpp.
+  void keyDownImp(NSEvent* event);
+  void keyUpImp(NSEvent* event);
+  NSMenu* menuForEventImp(NSEvent* event);
+  // The image, in events/OverlayNSViewImages.cpp.
+  NSImage* currentNSImageImp() const;
+  CGImageRef currentCGImageImp() const;
+  BOOL isOpaqueImp();
+  // Answers the receiver itself with one more reference: the view is never copied.
+  NSObject* copyWithZoneImp(NSZone* zone);
+  OverlayNSView* initWithFrameImp(NSRect frame, REALobject target);
+  void updateTrackingImp();
+  void setFrameImp(NSRect frame);
+  void clearImagesImp();
+  void setNSImageImp(NSImage* image);
+  void setCGImageImp(CGImageRef image);
+  void deallocImp();
+  void clearTargetImp();
+  // Drawing, in events/OverlayNSViewDrawing.cpp.
+  void drawInternalImp(NSRect dirtyRect);
+  BOOL mouseDownCanMoveWindowImp();
+  // Brackets the painting in one save and restore of the graphics state, so that what the
+  // Draw handler sets does not reach later drawing.
+  void drawRectImp(NSRect dirtyRect);
+  BOOL acceptsFirstMouseImp(NSEvent* event);
+  void setAcceptsFirstImp(BOOL flag);
+  BOOL canBecomeKeyViewImp();
+  BOOL acceptsFirstResponderImp();
+  void callImp(NSEvent* event, int32_t eventID);
+  void mouseDownImp(NSEvent* event);
+  void mouseDraggedImp(NSEvent* event);
+  void mouseMovedImp(NSEvent* event);
+  void mouseUpImp(NSEvent* event);
+  void mouseEnteredImp(NSEvent* event);
+  void mouseExitedImp(NSEvent* event);
+  void rightMouseDownImp(NSEvent* event);
+  void otherMouseDownImp(NSEvent* event);
+  void rightMouseUpImp(NSEvent* event);
+  void otherMouseUpImp(NSEvent* event);
+  void rightMouseDraggedImp(NSEvent* event);
+  void otherMouseDraggedImp(NSEvent* event);
+  void scrollWheelImp(NSEvent* event);
+
   // Makes a tracking area over the current bounds, adds it and leaves the view's list of
   // tracking areas its only owner.
   void installTrackingArea();
@@ -97,12 +130,4 @@ class OverlayNSView : public NSView {
   bool raiseDrawEvent();
   // Transparency over the dirty rectangle, then the image scaled to the bounds.
   void paintImage(NSRect dirtyRect);
-
-  NSImage* currentNSImage_ = nil;
-  CGImageRef currentCGImage_ = nullptr;
-  REALobject target_ = nullptr;
-  BOOL acceptsFirst_ = NO;
-  BOOL hasTracking_ = NO;
-  BOOL MouseInside_ = NO;
-  NSTrackingArea* trackingArea_ = nil;
 };

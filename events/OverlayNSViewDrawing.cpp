@@ -79,7 +79,7 @@ void EmptyGraphicsWrapper(REALobject wrapper) {
 
 }  // namespace
 
-void OverlayNSView::drawRect(NSRect dirtyRect) {
+void OverlayNSView::drawRectImp(NSRect dirtyRect) {
   QLX_DEBUG("%s%s", "-[OverlayNSView drawRect:]");
   if (NSGraphicsContext* context = NSGraphicsContext::currentContext()) context->saveGraphicsState();
   drawInternal(dirtyRect);
@@ -87,10 +87,10 @@ void OverlayNSView::drawRect(NSRect dirtyRect) {
   if (NSGraphicsContext* context = NSGraphicsContext::currentContext()) context->restoreGraphicsState();
 }
 
-void OverlayNSView::drawInternal(NSRect dirtyRect) {
+void OverlayNSView::drawInternalImp(NSRect dirtyRect) {
   // The program's Draw handler may close the overlay; the view paints on all the same.
   KeepAlive keep(this);
-  if (target_ && OverlayData(target_)->DrawState != kDrawStateNoHandler && raiseDrawEvent()) return;
+  if (ivars().target && OverlayData(ivars().target)->DrawState != kDrawStateNoHandler && raiseDrawEvent()) return;
   paintImage(dirtyRect);
 }
 
@@ -105,9 +105,9 @@ bool OverlayNSView::raiseDrawEvent() {
         rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
 
         QLX_DEBUG("%s%s", "Call draw event...");
-        void* handler = FindEventHandler(target_, kEventDraw);
+        void* handler = FindEventHandler(ivars().target, kEventDraw);
         QLX_DEBUG("%s%s %p", "Event Draw", handler);
-        OverlayClassData* data = OverlayData(target_);
+        OverlayClassData* data = OverlayData(ivars().target);
         if (!handler) {
           // Final: the event is not looked up again for this object.
           data->DrawState = kDrawStateNoHandler;
@@ -123,7 +123,9 @@ bool OverlayNSView::raiseDrawEvent() {
         // From here on only what this function holds is touched: the handler may close the
         // overlay.
         CatchCocoa(
-            [&] { CallEventHandler<void, REALobject, REALobject>(handler, target_, cgWrapper, graphicsWrapper); },
+            [&] {
+              CallEventHandler<void, REALobject, REALobject>(handler, ivars().target, cgWrapper, graphicsWrapper);
+            },
             [&](NSException* e) {
               // A wrapper the program kept must not claim the event, or hold its context, after a
               // failed handler either.
@@ -143,17 +145,17 @@ bool OverlayNSView::raiseDrawEvent() {
 void OverlayNSView::paintImage(NSRect dirtyRect) {
   NSColor::clearColor()->set();
   NSRectFill(dirtyRect);
-  if (currentNSImage_) {
+  if (ivars().currentNSImage) {
     QLX_DEBUG("%s%s", "Draw NSImage...");
-    NSSize size = currentNSImage_->size();
-    currentNSImage_->drawInRect(bounds(), NSRect{NSZeroPoint, size}, NSCompositingOperationCopy, 1.0);
+    NSSize size = ivars().currentNSImage->size();
+    ivars().currentNSImage->drawInRect(bounds(), NSRect{NSZeroPoint, size}, NSCompositingOperationCopy, 1.0);
   }
-  if (currentCGImage_) {
+  if (ivars().currentCGImage) {
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (auto* port = static_cast<CGContextRef>(context ? context->graphicsPort() : nullptr)) {
       QLX_DEBUG("%s%s", "Draw CGImage...");
       NSRect area = bounds();
-      CGContextDrawImage(port, CGRectMake(0, 0, area.size.width, area.size.height), currentCGImage_);
+      CGContextDrawImage(port, CGRectMake(0, 0, area.size.width, area.size.height), ivars().currentCGImage);
     }
   }
 }

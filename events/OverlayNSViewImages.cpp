@@ -4,27 +4,30 @@
 
 #include "events/OverlayNSView.h"
 
+NSImage* OverlayNSView::currentNSImageImp() const { return fields().currentNSImage; }
+CGImageRef OverlayNSView::currentCGImageImp() const { return fields().currentCGImage; }
+
 // The new image is retained before the old one goes, so setting the current image again keeps
 // it alive.
-void OverlayNSView::setNSImage(NSImage* image) {
+void OverlayNSView::setNSImageImp(NSImage* image) {
   objc_retain(image);
   clearImages();
-  currentNSImage_ = image;
+  ivars().currentNSImage = image;
 }
 
-void OverlayNSView::setCGImage(CGImageRef image) {
+void OverlayNSView::setCGImageImp(CGImageRef image) {
   if (image) CGImageRetain(image);
   clearImages();
-  currentCGImage_ = image;
+  ivars().currentCGImage = image;
 }
 
-void OverlayNSView::clearImages() {
-  if (currentCGImage_) {
-    CGImageRelease(currentCGImage_);
-    currentCGImage_ = nullptr;
+void OverlayNSView::clearImagesImp() {
+  if (ivars().currentCGImage) {
+    CGImageRelease(ivars().currentCGImage);
+    ivars().currentCGImage = nullptr;
   }
-  if (currentNSImage_) {
-    currentNSImage_->release();
-    currentNSImage_ = nil;
+  if (ivars().currentNSImage) {
+    ivars().currentNSImage->release();
+    ivars().currentNSImage = nil;
   }
 }

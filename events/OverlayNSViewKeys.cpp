@@ -92,26 +92,26 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
 
 // A handler that closes the overlay releases this view; a key it declined still goes to the
 // inherited method, so the view keeps itself alive until then.
-void OverlayNSView::keyDown(NSEvent* event) {
+void OverlayNSView::keyDownImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", static_cast<void*>(event));
-  if (target_ && RaiseKeyEvent(target_, event, kEventKeyDown, "Event KeyDown")) return;
-  sendSuper<void>(NSView::class_(), OBJC_SEL("keyDown:"), event);
+  if (ivars().target && RaiseKeyEvent(ivars().target, event, kEventKeyDown, "Event KeyDown")) return;
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("keyDown:"), event);
 }
 
-void OverlayNSView::keyUp(NSEvent* event) {
+void OverlayNSView::keyUpImp(NSEvent* event) {
   KeepAlive keep(this);
   QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", static_cast<void*>(event));
-  if (target_ && RaiseKeyEvent(target_, event, kEventKeyUp, "Event KeyUp")) return;
-  sendSuper<void>(NSView::class_(), OBJC_SEL("keyUp:"), event);
+  if (ivars().target && RaiseKeyEvent(ivars().target, event, kEventKeyUp, "Event KeyUp")) return;
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("keyUp:"), event);
 }
 
 // Wheel events end here, taken or not: the inherited scrollWheel: is never called, so nothing
 // further up the responder chain scrolls under the overlay.
-void OverlayNSView::scrollWheel(NSEvent* event) {
+void OverlayNSView::scrollWheelImp(NSEvent* event) {
   QLX_DEBUG("%s%s", "-[OverlayNSView scrollWheel:]");
-  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target_));
-  if (!target_) return;
+  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(ivars().target));
+  if (!ivars().target) return;
 
   NSRect r = bounds();
   NSPoint p = event ? event->locationInWindow() : NSZeroPoint;
@@ -123,7 +123,7 @@ void OverlayNSView::scrollWheel(NSEvent* event) {
   QLX_DEBUG("%s%s %f", "r.size.height", r.size.height);
   int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
 
-  void* handler = FindEventHandler(target_, kEventMouseWheel);
+  void* handler = FindEventHandler(ivars().target, kEventMouseWheel);
   if (!handler) return;
 
   double dx = event ? event->deltaX() : 0.0;
@@ -138,16 +138,17 @@ void OverlayNSView::scrollWheel(NSEvent* event) {
         // The position measured from the top left of the view, as for the mouse events.
         int64_t x = TruncateToInteger(p.x);
         int64_t y = TruncateToInteger(r.size.height - p.y);
-        CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, target_, x, y, dx, dy, modifiers);
+        CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, ivars().target, x, y, dx, dy,
+                                                                          modifiers);
       },
       [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
 }
 
 // The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)
 // is never asked, so without an NSMenuQLX from the program there is no menu.
-NSMenu* OverlayNSView::menuForEvent(NSEvent* event) {
+NSMenu* OverlayNSView::menuForEventImp(NSEvent* event) {
   QLX_DEBUG("%s%s %p", "-[OverlayNSView menuForEvent:]", static_cast<void*>(event));
-  NSMenu* menu = target_ ? AskProgramForMenu(target_, event) : nil;
+  NSMenu* menu = ivars().target ? AskProgramForMenu(ivars().target, event) : nil;
   QLX_DEBUG("%s%s %p", "return", static_cast<void*>(menu));
   return menu;
 }

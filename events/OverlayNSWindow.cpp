@@ -1,4 +1,4 @@
-// OverlayNSWindow: creation, focus and key status, detaching and ending.
+// OverlayNSWindow: the class, creation, focus and key status, detaching and ending.
 #include "events/OverlayNSWindow.h"
 
 #include <AppKit/AppKit.h>
@@ -9,20 +9,11 @@
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
-
-OBJC_CLASS_IMPLEMENTATION(OverlayNSWindow, NSWindow, OBJC_METHOD(OverlayNSWindow, "becomeKeyWindow", becomeKeyWindow),
-                          OBJC_METHOD(OverlayNSWindow, "resignKeyWindow", resignKeyWindow),
-                          OBJC_METHOD(OverlayNSWindow, "becomeFirstResponder", becomeFirstResponder),
-                          OBJC_METHOD(OverlayNSWindow, "resignFirstResponder", resignFirstResponder),
-                          OBJC_METHOD(OverlayNSWindow, "copyWithZone:", copyWithZone),
-                          OBJC_METHOD(OverlayNSWindow, "worksWhenModal", worksWhenModal),
-                          OBJC_METHOD(OverlayNSWindow, "isOpaque", isOpaque),
-                          OBJC_METHOD(OverlayNSWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEvents),
-                          OBJC_METHOD(OverlayNSWindow, "acceptsFirstResponder", acceptsFirstResponder),
-                          OBJC_METHOD(OverlayNSWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
-                          OBJC_METHOD(OverlayNSWindow, "isReleasedWhenClosed", isReleasedWhenClosed))
+#include "host/RuntimeClass.h"
 
 namespace {
+
+constinit const runtime_class::IvarFields<OverlayNSWindowFields> kFields("OverlayNSWindow", "overlayWindowFields");
 
 // Raises GotFocus or LostFocus. A Cocoa exception from the program's side is logged and
 // swallowed: AppKit is the caller here.
@@ -39,17 +30,55 @@ void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
 
 }  // namespace
 
-OverlayNSWindow* OverlayNSWindow::initWithContentRect(NSRect contentRect, NSWindowStyleMask style, REALobject target) {
+Class OverlayNSWindow::class_() {
+  using runtime_class::Answer;
+  static const Class cls = runtime_class::MakeClass(
+      NSWindow::class_(), "OverlayNSWindow", kFields.ivarName(), sizeof(OverlayNSWindowFields),
+      alignof(OverlayNSWindowFields),
+      {Answer<&OverlayNSWindow::becomeKeyWindowImp>("becomeKeyWindow"),
+       Answer<&OverlayNSWindow::resignKeyWindowImp>("resignKeyWindow"),
+       Answer<&OverlayNSWindow::becomeFirstResponderImp>("becomeFirstResponder"),
+       Answer<&OverlayNSWindow::resignFirstResponderImp>("resignFirstResponder"),
+       Answer<&OverlayNSWindow::copyWithZoneImp>("copyWithZone:"),
+       Answer<&OverlayNSWindow::updateTrackingImp>("updateTracking"),
+       Answer<&OverlayNSWindow::worksWhenModalImp>("worksWhenModal"),
+       Answer<&OverlayNSWindow::isOpaqueImp>("isOpaque"),
+       Answer<&OverlayNSWindow::overlayViewImp>("overlayView"),
+       Answer<&OverlayNSWindow::initWithContentRectImp>("initWithContentRect:styleMask:target:"),
+       Answer<&OverlayNSWindow::acceptsMouseMovedEventsImp>("acceptsMouseMovedEvents"),
+       Answer<&OverlayNSWindow::setAcceptsFirstImp>("setAcceptsFirst:"),
+       Answer<&OverlayNSWindow::acceptsFirstResponderImp>("acceptsFirstResponder"),
+       Answer<&OverlayNSWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow"),
+       Answer<&OverlayNSWindow::setNSImageImp>("setNSImage:"),
+       Answer<&OverlayNSWindow::setCGImageImp>("setCGImage:"),
+       Answer<&OverlayNSWindow::currentNSImageImp>("currentNSImage"),
+       Answer<&OverlayNSWindow::currentCGImageImp>("currentCGImage"),
+       Answer<&OverlayNSWindow::updatePictImp>("updatePict:andMask:"),
+       Answer<&OverlayNSWindow::clearTargetImp>("clearTarget"),
+       Answer<&OverlayNSWindow::isReleasedWhenClosedImp>("isReleasedWhenClosed"),
+       Answer<&OverlayNSWindow::deallocImp>("dealloc"),
+       Answer<&OverlayNSWindow::setFocusImp>("setFocus")});
+  return cls;
+}
+
+const OverlayNSWindowFields& OverlayNSWindow::fields() const { return kFields.of(this); }
+OverlayNSWindowFields& OverlayNSWindow::ivars() { return kFields.of(this); }
+
+OverlayNSWindow* OverlayNSWindow::initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style,
+                                                         REALobject target) {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow initWithContentRect:styleMask:target:]");
-  if (!NSWindow::initWithContentRect(contentRect, style, NSBackingStoreBuffered, NO)) return nil;
-  target_ = target;
-  acceptsFirst_ = YES;
+  if (!objc::sendSuper<id>(NSWindow::class_(), this, OBJC_SEL("initWithContentRect:styleMask:backing:defer:"),
+                           contentRect, style, NSBackingStoreBuffered, NO))
+    return nil;
+  OverlayNSWindowFields& f = ivars();
+  f.target = target;
+  f.acceptsFirst = YES;
   QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
 
-  view_ =
+  f.view =
       OverlayNSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), target);
-  if (NSView* content = contentView()) content->addSubview(view_);
-  QLX_DEBUG("%s%s %p", "view", static_cast<void*>(view_));
+  if (NSView* content = contentView()) content->addSubview(f.view);
+  QLX_DEBUG("%s%s %p", "view", static_cast<void*>(f.view));
 
   setBackgroundColor(NSColor::clearColor());
   setLevel(kOverlayLevel);
@@ -58,110 +87,121 @@ OverlayNSWindow* OverlayNSWindow::initWithContentRect(NSRect contentRect, NSWind
   setHasShadow(YES);
   setAcceptsMouseMovedEvents(YES);
   setMovableByWindowBackground(NO);
-  makeFirstResponder(view_);
+  makeFirstResponder(f.view);
   setCollectionBehavior(kCollectionBehavior);
-  QLX_DEBUG("%s%s %d", "isOpaque", sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("isOpaque")));
+  QLX_DEBUG("%s%s %d", "isOpaque", objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("isOpaque")));
   return this;
 }
 
-void OverlayNSWindow::becomeKeyWindow() {
+void OverlayNSWindow::becomeKeyWindowImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeKeyWindow]");
   // The window is key before the program hears of it.
-  sendSuper<void>(NSWindow::class_(), OBJC_SEL("becomeKeyWindow"));
-  RaiseFocusEvent(target_, kEventGotFocus, "Event GotFocus");
+  objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("becomeKeyWindow"));
+  RaiseFocusEvent(fields().target, kEventGotFocus, "Event GotFocus");
 }
 
-void OverlayNSWindow::resignKeyWindow() {
+void OverlayNSWindow::resignKeyWindowImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow resignKeyWindow]");
-  sendSuper<void>(NSWindow::class_(), OBJC_SEL("resignKeyWindow"));
-  RaiseFocusEvent(target_, kEventLostFocus, "Event LostFocus");
+  objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("resignKeyWindow"));
+  RaiseFocusEvent(fields().target, kEventLostFocus, "Event LostFocus");
 }
 
 // The GotFocus handler runs inside makeKeyAndOrderFront: and may close the overlay, which
 // releases the window; it stays alive for makeFirstResponder:.
-void OverlayNSWindow::setFocus() {
+void OverlayNSWindow::setFocusImp() {
   KeepAlive keep(this);
-  allowFocus_ = YES;
+  ivars().allowFocus = YES;
   makeKeyAndOrderFront(this);
-  BOOL made = makeFirstResponder(view_);
+  BOOL made = makeFirstResponder(fields().view);
   QLX_DEBUG("%s%s %d", "makeFirstResponder", made);
 }
 
-BOOL OverlayNSWindow::canBecomeKeyWindow() {
+BOOL OverlayNSWindow::canBecomeKeyWindowImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow canBecomeKeyWindow]");
-  return allowFocus_;
+  return fields().allowFocus;
 }
 
-BOOL OverlayNSWindow::acceptsFirstResponder() {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSWindow acceptsFirstResponder]", acceptsFirst_);
-  return acceptsFirst_;
+BOOL OverlayNSWindow::acceptsFirstResponderImp() {
+  QLX_DEBUG("%s%s %d", "-[OverlayNSWindow acceptsFirstResponder]", fields().acceptsFirst);
+  return fields().acceptsFirst;
 }
 
-BOOL OverlayNSWindow::becomeFirstResponder() {
+BOOL OverlayNSWindow::becomeFirstResponderImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeFirstResponder]");
-  return sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("becomeFirstResponder"));
+  return objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("becomeFirstResponder"));
 }
 
-BOOL OverlayNSWindow::resignFirstResponder() {
+BOOL OverlayNSWindow::resignFirstResponderImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow resignFirstResponder]");
-  return sendSuper<BOOL>(NSWindow::class_(), OBJC_SEL("resignFirstResponder"));
+  return objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("resignFirstResponder"));
 }
 
-BOOL OverlayNSWindow::acceptsMouseMovedEvents() { return YES; }
+BOOL OverlayNSWindow::acceptsMouseMovedEventsImp() { return YES; }
 
 // The overlay keeps receiving events while a modal window or panel runs.
-BOOL OverlayNSWindow::worksWhenModal() { return YES; }
+BOOL OverlayNSWindow::worksWhenModalImp() { return YES; }
 
-BOOL OverlayNSWindow::isOpaque() { return NO; }
+BOOL OverlayNSWindow::isOpaqueImp() { return NO; }
+
+OverlayNSView* OverlayNSWindow::overlayViewImp() const { return fields().view; }
 
 // Closing never frees the window: the host object's record owns it and releases it.
-BOOL OverlayNSWindow::isReleasedWhenClosed() {
+BOOL OverlayNSWindow::isReleasedWhenClosedImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow isReleasedWhenClosed]");
   return NO;
 }
 
-void OverlayNSWindow::setAcceptsFirst(BOOL flag) {
-  acceptsFirst_ = flag;
-  if (view_) view_->setAcceptsFirst(flag);
+void OverlayNSWindow::setAcceptsFirstImp(BOOL flag) {
+  ivars().acceptsFirst = flag;
+  if (OverlayNSView* view = fields().view) view->setAcceptsFirst(flag);
 }
 
-void OverlayNSWindow::updateTracking() {
-  if (view_) view_->updateTracking();
+void OverlayNSWindow::updateTrackingImp() {
+  if (OverlayNSView* view = fields().view) view->updateTracking();
 }
 
-NSObject* OverlayNSWindow::copyWithZone(NSZone*) {
+NSObject* OverlayNSWindow::copyWithZoneImp(NSZone*) {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow copyWithZone:]");
   return retain();
 }
 
-void OverlayNSWindow::clearTarget() {
+void OverlayNSWindow::clearTargetImp() {
   QLX_DEBUG("%s%s", "-[OverlayNSWindow clearTarget]");
-  if (view_) view_->clearTarget();
-  target_ = nullptr;
+  if (OverlayNSView* view = fields().view) view->clearTarget();
+  ivars().target = nullptr;
 }
 
 // The content view's reference to the view goes with the inherited deallocation.
-void OverlayNSWindow::dealloc() {
-  if (view_) {
-    view_->release();
-    view_ = nil;
+void OverlayNSWindow::deallocImp() {
+  OverlayNSWindowFields& f = ivars();
+  if (f.view) {
+    f.view->release();
+    f.view = nil;
   }
-  target_ = nullptr;
-  NSWindow::dealloc();
+  f.target = nullptr;
+  objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("dealloc"));
 }
 
-void OverlayNSWindow::setNSImage(NSImage* image) {
-  if (!view_) return;
-  view_->setNSImage(image);
-  view_->setNeedsDisplay(YES);
+void OverlayNSWindow::setNSImageImp(NSImage* image) {
+  OverlayNSView* view = fields().view;
+  if (!view) return;
+  view->setNSImage(image);
+  view->setNeedsDisplay(YES);
 }
 
-void OverlayNSWindow::setCGImage(CGImageRef image) {
-  if (!view_) return;
-  view_->setCGImage(image);
-  view_->setNeedsDisplay(YES);
+void OverlayNSWindow::setCGImageImp(CGImageRef image) {
+  OverlayNSView* view = fields().view;
+  if (!view) return;
+  view->setCGImage(image);
+  view->setNeedsDisplay(YES);
 }
 
-NSImage* OverlayNSWindow::currentNSImage() const { return view_ ? view_->currentNSImage() : nil; }
+NSImage* OverlayNSWindow::currentNSImageImp() const {
+  OverlayNSView* view = fields().view;
+  return view ? view->currentNSImage() : nil;
+}
 
-CGImageRef OverlayNSWindow::currentCGImage() const { return view_ ? view_->currentCGImage() : nullptr; }
+CGImageRef OverlayNSWindow::currentCGImageImp() const {
+  OverlayNSView* view = fields().view;
+  return view ? view->currentCGImage() : nullptr;
+}

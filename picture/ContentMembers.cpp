@@ -74,7 +74,7 @@ REALobject WrapCurrentImage(OverlayNSWindow* window) {
 
 }  // namespace
 
-void OverlayNSWindow::updatePict(REALpicture picture, REALpicture mask) {
+void OverlayNSWindow::updatePictImp(REALpicture picture, REALpicture mask) {
   if (!picture) return;
   NSImage* image = NewNSImage(picture, mask);
   if (!image) return;

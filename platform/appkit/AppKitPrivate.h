@@ -1,9 +1,12 @@
 // Helpers shared by the AppKit sources; not part of the public headers.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/appkit/AppKitTypes.h"
+#include "platform/appkit/NSView.h"
+#include "platform/appkit/NSWindow.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObject.h"
@@ -32,6 +35,73 @@ struct TrackingAreaBookkeeping {
   bool pointerInside = false;
 };
 TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area);
+
+class NSColor;
+class NSGraphicsContext;
+class NSMenu;
+
+// What a view keeps. AppKit's own code (the view, its window, the window server) reads it here
+// instead of sending messages where a subclass has nothing to override: the frame, the
+// hierarchy, the tracking areas, the drawing flag.
+struct ViewState {
+  NSRect frame{};
+  NSView* superview = nil;
+  std::vector<NSView*> subviews;  // back to front, retained
+  NSWindow* window = nil;
+  BOOL autoresizesSubviews = YES;
+  NSAutoresizingMaskOptions autoresizingMask = NSViewNotSizable;
+  std::vector<NSTrackingArea*> trackingAreas;  // retained
+  BOOL needsDisplay = NO;
+  NSMenu* menu = nil;
+};
+ViewState& qlx_viewState(const NSView* view);
+// Puts the view and its subviews in the window (nil: in none).
+void qlx_viewSetWindow(NSView* view, NSWindow* window);
+// The frame's origin in the window's coordinates.
+NSPoint qlx_viewOriginInWindow(const NSView* view);
+// Draws the view and its subviews into its window's backing store, clipped to the rectangle
+// of the window.
+void qlx_viewDrawHierarchy(NSView* view, NSRect clipInWindow);
+
+// What a window keeps; the window server reads it here (its number, frame, level, the flags
+// that decide whether it takes a pointer event) without sending messages a test can make fail.
+struct WindowState {
+  NSRect frame{};
+  NSWindowStyleMask styleMask = NSWindowStyleMaskBorderless;
+  NSBackingStoreType backing = NSBackingStoreBuffered;
+  NSWindowLevel level = NSNormalWindowLevel;
+  double alphaValue = 1.0;
+  BOOL opaque = YES;
+  BOOL hasShadow = YES;
+  NSUInteger invalidateShadowCount = 0;
+  NSColor* backgroundColor = nil;
+  NSWindowCollectionBehavior collectionBehavior = NSWindowCollectionBehaviorDefault;
+  NSString* title = nil;
+  NSInteger windowNumber = -1;
+  BOOL ignoresMouseEvents = NO;
+  bool ignoresMouseEventsWasSet = false;
+  BOOL acceptsMouseMovedEvents = NO;
+  BOOL movableByWindowBackground = NO;
+  BOOL releasedWhenClosed = YES;
+  BOOL viewsNeedDisplay = NO;
+  NSResponder* firstResponder = nil;  // nil: the window itself
+  NSView* contentView = nil;
+  NSGraphicsContext* graphicsContext = nil;  // the backing store, made at the first display
+  bool registered = false;                   // known to the window server
+};
+WindowState& qlx_windowState(const NSWindow* window);
+// Whether displayIfNeeded would draw: a view needs display, or the window was never drawn.
+inline bool qlx_windowNeedsDisplayCycle(const WindowState& state) {
+  return state.viewsNeedDisplay || !state.graphicsContext;
+}
+// The first responder forgets the view when it is the view or lies inside it.
+void qlx_windowForgetFirstResponderIn(NSWindow* window, NSView* view);
+// The display method of NSWindow: the background, then every view, into the backing store.
+void qlx_windowDisplay(NSWindow* window);
+void qlx_windowReleaseBackingStore(WindowState& state);
+// The alpha byte of the backing store at a point of the window (points from the bottom left);
+// 0 outside it and before the first display, when nothing is painted.
+uint8_t qlx_windowBackingStoreAlphaAt(const WindowState& state, NSPoint locationInWindow);
 
 class NSScreen;
 // A screen of the window server (+1), with its frame and the part of it left to windows.

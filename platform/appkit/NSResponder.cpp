@@ -1,61 +1,77 @@
 #include "platform/appkit/NSResponder.h"
 
-#include <cstring>
-
+#include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(
-    NSResponder, NSObject, OBJC_METHOD(NSResponder, "setNextResponder:", setNextResponderImp),
-    OBJC_METHOD(NSResponder, "acceptsFirstResponder", acceptsFirstResponderImp),
-    OBJC_METHOD(NSResponder, "becomeFirstResponder", becomeFirstResponderImp),
-    OBJC_METHOD(NSResponder, "resignFirstResponder", resignFirstResponderImp),
-    OBJC_METHOD(NSResponder, "mouseDown:", mouseDownImp), OBJC_METHOD(NSResponder, "mouseUp:", mouseUpImp),
-    OBJC_METHOD(NSResponder, "mouseMoved:", mouseMovedImp), OBJC_METHOD(NSResponder, "mouseDragged:", mouseDraggedImp),
-    OBJC_METHOD(NSResponder, "mouseEntered:", mouseEnteredImp),
-    OBJC_METHOD(NSResponder, "mouseExited:", mouseExitedImp),
-    OBJC_METHOD(NSResponder, "rightMouseDown:", rightMouseDownImp),
-    OBJC_METHOD(NSResponder, "rightMouseUp:", rightMouseUpImp),
-    OBJC_METHOD(NSResponder, "rightMouseDragged:", rightMouseDraggedImp),
-    OBJC_METHOD(NSResponder, "otherMouseDown:", otherMouseDownImp),
-    OBJC_METHOD(NSResponder, "otherMouseUp:", otherMouseUpImp),
-    OBJC_METHOD(NSResponder, "otherMouseDragged:", otherMouseDraggedImp),
-    OBJC_METHOD(NSResponder, "scrollWheel:", scrollWheelImp), OBJC_METHOD(NSResponder, "keyDown:", keyDownImp),
-    OBJC_METHOD(NSResponder, "keyUp:", keyUpImp), OBJC_METHOD(NSResponder, "noResponderFor:", noResponderForImp),
-    OBJC_METHOD(NSResponder, "copyWithZone:", copyWithZoneImp))
+namespace {
 
-void NSResponder::passToNextResponder(SEL selector, NSEvent* event) {
-  if (nextResponder_) {
-    objc::send<void>(nextResponder_, selector, event);
-    return;
-  }
-  WindowServer::shared().noteUnhandledEvent(selector, event, this);
-  noResponderFor(selector);
+struct ResponderState {
+  NSResponder* nextResponder = nil;
+};
+
+constinit const IvarState<ResponderState> kState("NSResponder");
+
+id initResponder(id self, SEL) {
+  kState.build(self);
+  return objc::sendSuper<id>(NSObject::class_(), self, OBJC_SEL("init"));
 }
 
-void NSResponder::mouseDownImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseDown:"), e); }
-void NSResponder::mouseUpImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseUp:"), e); }
-void NSResponder::mouseMovedImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseMoved:"), e); }
-void NSResponder::mouseDraggedImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseDragged:"), e); }
-void NSResponder::mouseEnteredImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseEntered:"), e); }
-void NSResponder::mouseExitedImp(NSEvent* e) { passToNextResponder(OBJC_SEL("mouseExited:"), e); }
-void NSResponder::rightMouseDownImp(NSEvent* e) { passToNextResponder(OBJC_SEL("rightMouseDown:"), e); }
-void NSResponder::rightMouseUpImp(NSEvent* e) { passToNextResponder(OBJC_SEL("rightMouseUp:"), e); }
-void NSResponder::rightMouseDraggedImp(NSEvent* e) { passToNextResponder(OBJC_SEL("rightMouseDragged:"), e); }
-void NSResponder::otherMouseDownImp(NSEvent* e) { passToNextResponder(OBJC_SEL("otherMouseDown:"), e); }
-void NSResponder::otherMouseUpImp(NSEvent* e) { passToNextResponder(OBJC_SEL("otherMouseUp:"), e); }
-void NSResponder::otherMouseDraggedImp(NSEvent* e) { passToNextResponder(OBJC_SEL("otherMouseDragged:"), e); }
-void NSResponder::scrollWheelImp(NSEvent* e) { passToNextResponder(OBJC_SEL("scrollWheel:"), e); }
-void NSResponder::keyDownImp(NSEvent* e) { passToNextResponder(OBJC_SEL("keyDown:"), e); }
-void NSResponder::keyUpImp(NSEvent* e) { passToNextResponder(OBJC_SEL("keyUp:"), e); }
+NSResponder* nextResponder(id self, SEL) { return kState.of(self).nextResponder; }
+void setNextResponder(id self, SEL, NSResponder* responder) { kState.of(self).nextResponder = responder; }
 
-void NSResponder::noResponderForImp(SEL eventSelector) {
+BOOL answerNo(id, SEL) { return NO; }
+BOOL answerYes(id, SEL) { return YES; }
+
+// Every event method: hands the event to the next responder under the same selector, or
+// records it as unhandled at the end of the chain.
+void passToNextResponder(id self, SEL selector, NSEvent* event) {
+  if (NSResponder* next = kState.of(self).nextResponder) {
+    objc::send<void>(next, selector, event);
+    return;
+  }
+  auto* responder = static_cast<NSResponder*>(self);
+  WindowServer::shared().noteUnhandledEvent(selector, event, responder);
+  responder->noResponderFor(selector);
+}
+
+void noResponderFor(id, SEL, SEL eventSelector) {
   if (eventSelector && sel_isEqual(eventSelector, OBJC_SEL("keyDown:"))) NSBeep();
 }
 
-NSObject* NSResponder::copyWithZoneImp(NSZone*) {
+NSObject* copyWithZone(id self, SEL, NSZone*) {
   NSException::raise("NSInvalidArgumentException", "-[%s copyWithZone:]: unrecognized selector sent to instance %p",
-                     object_getClassName(this), static_cast<void*>(this));
+                     object_getClassName(self), static_cast<void*>(self));
+}
+
+void deallocResponder(id self, SEL) {
+  kState.destroy(self);
+  objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
+}
+
+constexpr const char* kEventSelectors[] = {
+    "mouseDown:",    "mouseUp:",           "mouseMoved:",   "mouseDragged:",      "mouseEntered:",
+    "mouseExited:",  "rightMouseDown:",    "rightMouseUp:", "rightMouseDragged:", "otherMouseDown:",
+    "otherMouseUp:", "otherMouseDragged:", "scrollWheel:",  "keyDown:",           "keyUp:",
+};
+
+}  // namespace
+
+// Registered with the other framework classes, after the root class and before the
+// responders' subclasses.
+__attribute__((constructor(102))) static void qlx_registerNSResponder() {
+  std::vector<ObjcMethod> methods = {{"init", objc::imp(&initResponder)},
+                                     {"nextResponder", objc::imp(&nextResponder)},
+                                     {"setNextResponder:", objc::imp(&setNextResponder)},
+                                     {"acceptsFirstResponder", objc::imp(&answerNo)},
+                                     {"becomeFirstResponder", objc::imp(&answerYes)},
+                                     {"resignFirstResponder", objc::imp(&answerYes)},
+                                     {"noResponderFor:", objc::imp(&noResponderFor)},
+                                     {"copyWithZone:", objc::imp(&copyWithZone)},
+                                     {"dealloc", objc::imp(&deallocResponder)}};
+  for (const char* selector : kEventSelectors) methods.push_back({selector, objc::imp(&passToNextResponder)});
+  qlx_defineClass(NSObject::class_(), "NSResponder", methods, {}, IvarState<ResponderState>::size(),
+                  IvarState<ResponderState>::alignment());
 }
 
 void NSBeep(void) { WindowServer::shared().noteBeep(); }

@@ -8,14 +8,14 @@
 
 class NSEvent;
 
-class NSResponder : public CxxObject {
+class NSResponder : public NSObject {
  public:
-  OBJC_FRAMEWORK_CLASS(NSResponder)
-  NSResponder* init() { return this; }
+  OBJC_BINDING(NSResponder)
+  NSResponder* init() { return send<NSResponder*>(OBJC_SEL("init")); }
 
   // The next responder is not retained: views point at their superview, content views at
   // their window.
-  NSResponder* nextResponder() const { return nextResponder_; }
+  NSResponder* nextResponder() const { return send<NSResponder*>(OBJC_SEL("nextResponder")); }
   void setNextResponder(NSResponder* responder) { send<void>(OBJC_SEL("setNextResponder:"), responder); }
 
   BOOL acceptsFirstResponder() { return send<BOOL>(OBJC_SEL("acceptsFirstResponder")); }
@@ -45,39 +45,6 @@ class NSResponder : public CxxObject {
   // NSInvalidArgumentException (unrecognized selector). Subclasses that can be copied override it.
   NSObject* copyWithZone(NSZone* zone) { return send<NSObject*>(OBJC_SEL("copyWithZone:"), zone); }
   NSObject* copy() { return copyWithZone(nullptr); }
-
- private:
-  // The methods that answer the messages above, this class's entries in the runtime.
-  void setNextResponderImp(NSResponder* responder) { nextResponder_ = responder; }
-  BOOL acceptsFirstResponderImp() { return NO; }
-  BOOL becomeFirstResponderImp() { return YES; }
-  BOOL resignFirstResponderImp() { return YES; }
-  void mouseDownImp(NSEvent* event);
-  void mouseUpImp(NSEvent* event);
-  void mouseMovedImp(NSEvent* event);
-  void mouseDraggedImp(NSEvent* event);
-  void mouseEnteredImp(NSEvent* event);
-  void mouseExitedImp(NSEvent* event);
-  void rightMouseDownImp(NSEvent* event);
-  void rightMouseUpImp(NSEvent* event);
-  void rightMouseDraggedImp(NSEvent* event);
-  void otherMouseDownImp(NSEvent* event);
-  void otherMouseUpImp(NSEvent* event);
-  void otherMouseDraggedImp(NSEvent* event);
-  void scrollWheelImp(NSEvent* event);
-  void keyDownImp(NSEvent* event);
-  void keyUpImp(NSEvent* event);
-  void noResponderForImp(SEL eventSelector);
-  NSObject* copyWithZoneImp(NSZone* zone);
-
- protected:
-  NSResponder() = default;
-
- private:
-  // Hands the event to the next responder, or records it as unhandled at the end of the chain.
-  void passToNextResponder(SEL selector, NSEvent* event);
-
-  NSResponder* nextResponder_ = nil;
 };
 
 // Plays the system alert sound; here it is counted by the window server.

@@ -9,44 +9,60 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(NSView, NSResponder, OBJC_METHOD(NSView, "addSubview:", addSubviewImp),
-                                    OBJC_METHOD(NSView, "addTrackingArea:", addTrackingAreaImp),
-                                    OBJC_METHOD(NSView, "removeTrackingArea:", removeTrackingAreaImp),
-                                    OBJC_METHOD(NSView, "setNeedsDisplay:", setNeedsDisplayImp),
-                                    OBJC_METHOD(NSView, "initWithFrame:", initWithFrameImp),
-                                    OBJC_METHOD(NSView, "setFrame:", setFrameImp),
-                                    OBJC_METHOD(NSView, "resizeSubviewsWithOldSize:", resizeSubviewsWithOldSizeImp),
-                                    OBJC_METHOD(NSView, "resizeWithOldSuperviewSize:", resizeWithOldSuperviewSizeImp),
-                                    OBJC_METHOD(NSView, "hitTest:", hitTestImp),
-                                    OBJC_METHOD(NSView, "drawRect:", drawRectImp),
-                                    OBJC_METHOD(NSView, "isOpaque", isOpaqueImp),
-                                    OBJC_METHOD(NSView, "mouseDownCanMoveWindow", mouseDownCanMoveWindowImp),
-                                    OBJC_METHOD(NSView, "acceptsFirstMouse:", acceptsFirstMouseImp),
-                                    OBJC_METHOD(NSView, "canBecomeKeyView", canBecomeKeyViewImp),
-                                    OBJC_METHOD(NSView, "menuForEvent:", menuForEventImp),
-                                    OBJC_METHOD(NSView, "rightMouseDown:", rightMouseDownImp))
+namespace {
 
-NSView* NSView::initWithFrameImp(NSRect frame) {
-  frame_ = frame;
-  needsDisplay_ = YES;
-  return this;
+constinit const IvarState<ViewState> kState("NSView");
+
+NSView* asView(id self) { return static_cast<NSView*>(self); }
+
+id initWithFrame(id self, SEL, NSRect frame) {
+  if (!objc::sendSuper<id>(NSResponder::class_(), self, OBJC_SEL("init"))) return nil;
+  ViewState& state = kState.build(self);
+  state.frame = frame;
+  state.needsDisplay = YES;
+  return self;
 }
 
-void NSView::setFrameImp(NSRect frame) {
-  NSSize oldSize = frame_.size;
-  frame_ = frame;
+id initView(id self, SEL) { return asView(self)->initWithFrame(NSZeroRect); }
+
+NSRect frame(id self, SEL) { return kState.of(self).frame; }
+NSRect bounds(id self, SEL) { return NSRect{NSZeroPoint, kState.of(self).frame.size}; }
+
+void setFrame(id self, SEL, NSRect frame) {
+  ViewState& state = kState.of(self);
+  NSSize oldSize = state.frame.size;
+  state.frame = frame;
   if (!NSEqualSizes(oldSize, frame.size)) {
-    if (autoresizesSubviews_) resizeSubviewsWithOldSize(oldSize);
-    setNeedsDisplay(YES);
+    if (state.autoresizesSubviews) asView(self)->resizeSubviewsWithOldSize(oldSize);
+    asView(self)->setNeedsDisplay(YES);
   }
 }
 
-void NSView::resizeSubviewsWithOldSizeImp(NSSize oldSize) {
-  RetainAllScope<NSView> children(subviews_);
+void setFrameOrigin(id self, SEL, NSPoint origin) {
+  asView(self)->setFrame(NSRect{origin, kState.of(self).frame.size});
+}
+void setFrameSize(id self, SEL, NSSize size) { asView(self)->setFrame(NSRect{kState.of(self).frame.origin, size}); }
+
+NSView* superview(id self, SEL) { return kState.of(self).superview; }
+NSWindow* window(id self, SEL) { return kState.of(self).window; }
+
+template <class T>
+NSArray* arrayOf(const std::vector<T*>& objects) {
+  std::vector<id> ids(objects.begin(), objects.end());
+  return NSArray::arrayWithObjects(ids.data(), ids.size());
+}
+NSArray* subviews(id self, SEL) { return arrayOf(kState.of(self).subviews); }
+NSArray* trackingAreas(id self, SEL) { return arrayOf(kState.of(self).trackingAreas); }
+
+BOOL autoresizesSubviews(id self, SEL) { return kState.of(self).autoresizesSubviews; }
+void setAutoresizesSubviews(id self, SEL, BOOL flag) { kState.of(self).autoresizesSubviews = flag; }
+NSAutoresizingMaskOptions autoresizingMask(id self, SEL) { return kState.of(self).autoresizingMask; }
+void setAutoresizingMask(id self, SEL, NSAutoresizingMaskOptions mask) { kState.of(self).autoresizingMask = mask; }
+
+void resizeSubviewsWithOldSize(id self, SEL, NSSize oldSize) {
+  RetainAllScope<NSView> children(kState.of(self).subviews);
   for (NSView* child : children.objects()) child->resizeWithOldSuperviewSize(oldSize);
 }
-
-namespace {
 
 // Distributes the change of the superview's extent along one axis evenly among the flexible
 // parts (the margin before, the size, the margin after), as AppKit does.
@@ -61,171 +77,242 @@ void resizeAxis(double position, double length, double delta, bool minFlexible, 
   if (sizeFlexible) newLength = std::max(0.0, length + share);
 }
 
-}  // namespace
-
-void NSView::resizeWithOldSuperviewSizeImp(NSSize oldSuperviewSize) {
-  if (!superview_) return;
-  NSSize newSuperviewSize = superview_->frame_.size;
-  NSAutoresizingMaskOptions mask = autoresizingMask_;
-  NSRect f = frame_;
+void resizeWithOldSuperviewSize(id self, SEL, NSSize oldSuperviewSize) {
+  const ViewState& state = kState.of(self);
+  if (!state.superview) return;
+  NSSize newSuperviewSize = kState.of(state.superview).frame.size;
+  NSAutoresizingMaskOptions mask = state.autoresizingMask;
+  NSRect f = state.frame;
   resizeAxis(f.origin.x, f.size.width, newSuperviewSize.width - oldSuperviewSize.width, mask & NSViewMinXMargin,
              mask & NSViewWidthSizable, mask & NSViewMaxXMargin, f.origin.x, f.size.width);
   resizeAxis(f.origin.y, f.size.height, newSuperviewSize.height - oldSuperviewSize.height, mask & NSViewMinYMargin,
              mask & NSViewHeightSizable, mask & NSViewMaxYMargin, f.origin.y, f.size.height);
-  if (!NSEqualRects(f, frame_)) setFrame(f);
+  if (!NSEqualRects(f, state.frame)) asView(self)->setFrame(f);
 }
 
-BOOL NSView::isDescendantOf(const NSView* view) const {
-  for (const NSView* v = this; v; v = v->superview_) {
-    if (v == view) return YES;
+bool isDescendant(const NSView* view, const NSView* ancestor) {
+  for (const NSView* v = view; v; v = kState.of(const_cast<NSView*>(v)).superview) {
+    if (v == ancestor) return true;
   }
-  return NO;
+  return false;
 }
+BOOL isDescendantOf(id self, SEL, const NSView* view) { return isDescendant(asView(self), view) ? YES : NO; }
 
-void NSView::addSubviewImp(NSView* view) {
+void addSubview(id self, SEL, NSView* view) {
   if (!view) return;
-  if (isDescendantOf(view)) {
+  if (isDescendant(asView(self), view)) {
     NSException::raise("NSInvalidArgumentException", "-[NSView addSubview:]: %p would become its own ancestor",
                        static_cast<void*>(view));
   }
   view->retain();
   view->removeFromSuperview();
-  subviews_.push_back(view);
-  view->superview_ = this;
-  view->setNextResponder(this);
-  view->setWindow(window_);
+  kState.of(self).subviews.push_back(view);
+  kState.of(view).superview = asView(self);
+  view->setNextResponder(asView(self));
+  qlx_viewSetWindow(view, kState.of(self).window);
 }
 
-void NSView::removeFromSuperview() {
-  NSView* parent = superview_;
+void removeFromSuperview(id self, SEL) {
+  ViewState& state = kState.of(self);
+  NSView* parent = state.superview;
   if (!parent) return;
-  if (window_) window_->forgetFirstResponderIn(this);
-  parent->subviews_.erase(std::remove(parent->subviews_.begin(), parent->subviews_.end(), this),
-                          parent->subviews_.end());
-  superview_ = nil;
-  setNextResponder(nil);
-  setWindow(nil);
+  if (state.window) qlx_windowForgetFirstResponderIn(state.window, asView(self));
+  std::vector<NSView*>& siblings = kState.of(parent).subviews;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), asView(self)), siblings.end());
+  state.superview = nil;
+  asView(self)->setNextResponder(nil);
+  qlx_viewSetWindow(asView(self), nil);
   parent->setNeedsDisplay(YES);
-  release();
+  asView(self)->release();
 }
 
-void NSView::setWindow(NSWindow* window) {
-  window_ = window;
-  if (window && needsDisplay_) window->setViewsNeedDisplay(YES);
-  for (NSView* child : subviews_) child->setWindow(window);
-}
-
-void NSView::addTrackingAreaImp(NSTrackingArea* area) {
-  if (!area) return;
-  if (std::find(trackingAreas_.begin(), trackingAreas_.end(), area) != trackingAreas_.end()) return;
+void addTrackingArea(id self, SEL, NSTrackingArea* area) {
+  std::vector<NSTrackingArea*>& areas = kState.of(self).trackingAreas;
+  if (!area || std::find(areas.begin(), areas.end(), area) != areas.end()) return;
   if (NSView* installed = qlx_trackingAreaBookkeeping(area).view) installed->removeTrackingArea(area);
-  trackingAreas_.push_back(objc_retain(area));
-  qlx_trackingAreaBookkeeping(area).view = this;
+  areas.push_back(objc_retain(area));
+  qlx_trackingAreaBookkeeping(area).view = asView(self);
 }
 
-void NSView::removeTrackingAreaImp(NSTrackingArea* area) {
-  auto found = std::find(trackingAreas_.begin(), trackingAreas_.end(), area);
-  if (found == trackingAreas_.end()) return;
-  trackingAreas_.erase(found);
+void removeTrackingArea(id self, SEL, NSTrackingArea* area) {
+  std::vector<NSTrackingArea*>& areas = kState.of(self).trackingAreas;
+  auto found = std::find(areas.begin(), areas.end(), area);
+  if (found == areas.end()) return;
+  areas.erase(found);
   qlx_trackingAreaBookkeeping(area).view = nil;
   area->release();
 }
 
-NSPoint NSView::originInWindow() const {
+NSPoint convertPointToView(id self, SEL, NSPoint point, const NSView* view) {
+  NSPoint mine = qlx_viewOriginInWindow(asView(self));
+  NSPoint theirs = view ? qlx_viewOriginInWindow(view) : NSZeroPoint;
+  return NSMakePoint(point.x + mine.x - theirs.x, point.y + mine.y - theirs.y);
+}
+
+NSPoint convertPointFromView(id self, SEL, NSPoint point, const NSView* view) {
+  NSPoint mine = qlx_viewOriginInWindow(asView(self));
+  NSPoint theirs = view ? qlx_viewOriginInWindow(view) : NSZeroPoint;
+  return NSMakePoint(point.x + theirs.x - mine.x, point.y + theirs.y - mine.y);
+}
+
+NSRect convertRectToView(id self, SEL, NSRect rect, const NSView* view) {
+  return NSRect{asView(self)->convertPointToView(rect.origin, view), rect.size};
+}
+
+NSRect convertRectFromView(id self, SEL, NSRect rect, const NSView* view) {
+  return NSRect{asView(self)->convertPointFromView(rect.origin, view), rect.size};
+}
+
+NSRect visibleRect(id self, SEL) {
+  NSView* view = asView(self);
+  NSRect visible = view->convertRectToView(view->bounds(), nil);
+  for (NSView* v = kState.of(self).superview; v; v = kState.of(v).superview) {
+    visible = NSIntersectionRect(visible, v->convertRectToView(v->bounds(), nil));
+  }
+  return view->convertRectFromView(visible, nil);
+}
+
+NSView* hitTest(id self, SEL, NSPoint pointInSuperview) {
+  const ViewState& state = kState.of(self);
+  if (!NSPointInRect(pointInSuperview, state.frame)) return nil;
+  NSPoint local = NSMakePoint(pointInSuperview.x - state.frame.origin.x, pointInSuperview.y - state.frame.origin.y);
+  // The last subview is drawn last, so it is the one in front.
+  for (auto it = state.subviews.rbegin(); it != state.subviews.rend(); ++it) {
+    if (NSView* hit = (*it)->hitTest(local)) return hit;
+  }
+  return asView(self);
+}
+
+void setNeedsDisplay(id self, SEL, BOOL flag) {
+  ViewState& state = kState.of(self);
+  state.needsDisplay = flag;
+  if (flag && state.window) qlx_windowState(state.window).viewsNeedDisplay = YES;
+}
+
+void setNeedsDisplayInRect(id self, SEL, NSRect) { asView(self)->setNeedsDisplay(YES); }
+BOOL needsDisplay(id self, SEL) { return kState.of(self).needsDisplay; }
+
+void display(id self, SEL) {
+  if (NSWindow* window = kState.of(self).window) window->display();
+}
+
+void displayIfNeeded(id self, SEL) {
+  if (NSWindow* window = kState.of(self).window) window->displayIfNeeded();
+}
+
+void drawRect(id, SEL, NSRect) {}
+BOOL answerNo(id, SEL) { return NO; }
+BOOL refuseFirstMouse(id, SEL, NSEvent*) { return NO; }
+BOOL mouseDownCanMoveWindow(id self, SEL) { return asView(self)->isOpaque() ? NO : YES; }
+BOOL canBecomeKeyView(id self, SEL) { return asView(self)->acceptsFirstResponder(); }
+
+NSMenu* menuForEvent(id self, SEL, NSEvent*) { return kState.of(self).menu; }
+NSMenu* menu(id self, SEL) { return kState.of(self).menu; }
+
+void setMenu(id self, SEL, NSMenu* menu) {
+  ViewState& state = kState.of(self);
+  objc_retain(menu);
+  objc_release(state.menu);
+  state.menu = menu;
+}
+
+void rightMouseDown(id self, SEL, NSEvent* event) {
+  if (NSMenu* menu = asView(self)->menuForEvent(event)) {
+    NSMenu::popUpContextMenu(menu, event, asView(self));
+    return;
+  }
+  objc::sendSuper<void>(NSResponder::class_(), self, OBJC_SEL("rightMouseDown:"), event);
+}
+
+void deallocView(id self, SEL) {
+  ViewState& state = kState.of(self);
+  WindowServer::shared().forgetView(asView(self));
+  if (state.window) qlx_windowForgetFirstResponderIn(state.window, asView(self));
+  for (NSTrackingArea* area : state.trackingAreas) {
+    qlx_trackingAreaBookkeeping(area).view = nil;
+    area->release();
+  }
+  state.trackingAreas.clear();
+  std::vector<NSView*> children;
+  children.swap(state.subviews);
+  for (NSView* child : children) {
+    kState.of(child).superview = nil;
+    child->setNextResponder(nil);
+    qlx_viewSetWindow(child, nil);
+    child->release();
+  }
+  objc_release(state.menu);
+  state.menu = nil;
+  kState.destroy(self);
+  objc::sendSuper<void>(NSResponder::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+ViewState& qlx_viewState(const NSView* view) { return kState.of(const_cast<NSView*>(view)); }
+
+void qlx_viewSetWindow(NSView* view, NSWindow* window) {
+  ViewState& state = kState.of(view);
+  state.window = window;
+  if (window && state.needsDisplay) qlx_windowState(window).viewsNeedDisplay = YES;
+  for (NSView* child : state.subviews) qlx_viewSetWindow(child, window);
+}
+
+NSPoint qlx_viewOriginInWindow(const NSView* view) {
   NSPoint origin{};
-  for (const NSView* v = this; v; v = v->superview_) {
-    origin.x += v->frame_.origin.x;
-    origin.y += v->frame_.origin.y;
+  for (const NSView* v = view; v; v = qlx_viewState(v).superview) {
+    const NSRect& frame = qlx_viewState(v).frame;
+    origin.x += frame.origin.x;
+    origin.y += frame.origin.y;
   }
   return origin;
 }
 
-NSPoint NSView::convertPointToView(NSPoint point, const NSView* view) const {
-  NSPoint mine = originInWindow();
-  NSPoint theirs = view ? view->originInWindow() : NSZeroPoint;
-  return NSMakePoint(point.x + mine.x - theirs.x, point.y + mine.y - theirs.y);
-}
-
-NSPoint NSView::convertPointFromView(NSPoint point, const NSView* view) const {
-  NSPoint mine = originInWindow();
-  NSPoint theirs = view ? view->originInWindow() : NSZeroPoint;
-  return NSMakePoint(point.x + theirs.x - mine.x, point.y + theirs.y - mine.y);
-}
-
-NSRect NSView::convertRectToView(NSRect rect, const NSView* view) const {
-  return NSRect{convertPointToView(rect.origin, view), rect.size};
-}
-
-NSRect NSView::convertRectFromView(NSRect rect, const NSView* view) const {
-  return NSRect{convertPointFromView(rect.origin, view), rect.size};
-}
-
-NSRect NSView::visibleRect() const {
-  NSRect visible = convertRectToView(bounds(), nil);
-  for (const NSView* v = superview_; v; v = v->superview_) {
-    visible = NSIntersectionRect(visible, v->convertRectToView(v->bounds(), nil));
-  }
-  return convertRectFromView(visible, nil);
-}
-
-NSView* NSView::hitTestImp(NSPoint pointInSuperview) {
-  if (!NSPointInRect(pointInSuperview, frame_)) return nil;
-  NSPoint local = NSMakePoint(pointInSuperview.x - frame_.origin.x, pointInSuperview.y - frame_.origin.y);
-  // The last subview is drawn last, so it is the one in front.
-  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-    if (NSView* hit = (*it)->hitTest(local)) return hit;
-  }
-  return this;
-}
-
-void NSView::setNeedsDisplayImp(BOOL flag) {
-  needsDisplay_ = flag;
-  if (flag && window_) window_->setViewsNeedDisplay(YES);
-}
-
-void NSView::setNeedsDisplayInRect(NSRect) { setNeedsDisplay(YES); }
-
-void NSView::display() {
-  if (window_) window_->display();
-}
-
-void NSView::displayIfNeeded() {
-  if (window_) window_->displayIfNeeded();
-}
-
-NSMenu* NSView::menuForEventImp(NSEvent*) { return menu_; }
-
-void NSView::setMenu(NSMenu* menu) {
-  objc_retain(menu);
-  objc_release(menu_);
-  menu_ = menu;
-}
-
-void NSView::rightMouseDownImp(NSEvent* event) {
-  if (NSMenu* menu = menuForEvent(event)) {
-    NSMenu::popUpContextMenu(menu, event, this);
-    return;
-  }
-  sendSuper<void>(NSResponder::class_(), OBJC_SEL("rightMouseDown:"), event);
-}
-
-void NSView::dealloc() {
-  WindowServer::shared().forgetView(this);
-  if (window_) window_->forgetFirstResponderIn(this);
-  for (NSTrackingArea* area : trackingAreas_) {
-    qlx_trackingAreaBookkeeping(area).view = nil;
-    area->release();
-  }
-  trackingAreas_.clear();
-  std::vector<NSView*> children;
-  children.swap(subviews_);
-  for (NSView* child : children) {
-    child->superview_ = nil;
-    child->setNextResponder(nil);
-    child->setWindow(nil);
-    child->release();
-  }
-  objc_release(menu_);
-  menu_ = nil;
-  NSResponder::dealloc();
+// Registered after NSResponder, its superclass.
+__attribute__((constructor(103))) static void qlx_registerNSView() {
+  qlx_defineClass(NSResponder::class_(), "NSView",
+                  {{"initWithFrame:", objc::imp(&initWithFrame)},
+                   {"init", objc::imp(&initView)},
+                   {"frame", objc::imp(&frame)},
+                   {"bounds", objc::imp(&bounds)},
+                   {"setFrame:", objc::imp(&setFrame)},
+                   {"setFrameOrigin:", objc::imp(&setFrameOrigin)},
+                   {"setFrameSize:", objc::imp(&setFrameSize)},
+                   {"superview", objc::imp(&superview)},
+                   {"subviews", objc::imp(&subviews)},
+                   {"addSubview:", objc::imp(&addSubview)},
+                   {"removeFromSuperview", objc::imp(&removeFromSuperview)},
+                   {"isDescendantOf:", objc::imp(&isDescendantOf)},
+                   {"window", objc::imp(&window)},
+                   {"autoresizesSubviews", objc::imp(&autoresizesSubviews)},
+                   {"setAutoresizesSubviews:", objc::imp(&setAutoresizesSubviews)},
+                   {"autoresizingMask", objc::imp(&autoresizingMask)},
+                   {"setAutoresizingMask:", objc::imp(&setAutoresizingMask)},
+                   {"resizeSubviewsWithOldSize:", objc::imp(&resizeSubviewsWithOldSize)},
+                   {"resizeWithOldSuperviewSize:", objc::imp(&resizeWithOldSuperviewSize)},
+                   {"addTrackingArea:", objc::imp(&addTrackingArea)},
+                   {"removeTrackingArea:", objc::imp(&removeTrackingArea)},
+                   {"trackingAreas", objc::imp(&trackingAreas)},
+                   {"convertPoint:fromView:", objc::imp(&convertPointFromView)},
+                   {"convertPoint:toView:", objc::imp(&convertPointToView)},
+                   {"convertRect:toView:", objc::imp(&convertRectToView)},
+                   {"convertRect:fromView:", objc::imp(&convertRectFromView)},
+                   {"visibleRect", objc::imp(&visibleRect)},
+                   {"hitTest:", objc::imp(&hitTest)},
+                   {"setNeedsDisplay:", objc::imp(&setNeedsDisplay)},
+                   {"setNeedsDisplayInRect:", objc::imp(&setNeedsDisplayInRect)},
+                   {"needsDisplay", objc::imp(&needsDisplay)},
+                   {"display", objc::imp(&display)},
+                   {"displayIfNeeded", objc::imp(&displayIfNeeded)},
+                   {"drawRect:", objc::imp(&drawRect)},
+                   {"isOpaque", objc::imp(&answerNo)},
+                   {"mouseDownCanMoveWindow", objc::imp(&mouseDownCanMoveWindow)},
+                   {"acceptsFirstMouse:", objc::imp(&refuseFirstMouse)},
+                   {"canBecomeKeyView", objc::imp(&canBecomeKeyView)},
+                   {"menuForEvent:", objc::imp(&menuForEvent)},
+                   {"menu", objc::imp(&menu)},
+                   {"setMenu:", objc::imp(&setMenu)},
+                   {"rightMouseDown:", objc::imp(&rightMouseDown)},
+                   {"dealloc", objc::imp(&deallocView)}},
+                  {}, IvarState<ViewState>::size(), IvarState<ViewState>::alignment());
 }

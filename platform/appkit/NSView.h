@@ -6,9 +6,8 @@
 // menuForEvent: and pops the menu up.
 #pragma once
 
-#include <vector>
-
 #include "platform/appkit/NSResponder.h"
+#include "platform/foundation/NSArray.h"
 
 class NSWindow;
 class NSMenu;
@@ -27,47 +26,60 @@ enum : NSUInteger {
 
 class NSView : public NSResponder {
  public:
-  OBJC_FRAMEWORK_CLASS(NSView)
+  OBJC_BINDING(NSView)
   NSView* initWithFrame(NSRect frame) { return send<NSView*>(OBJC_SEL("initWithFrame:"), frame); }
-  NSView* init() { return initWithFrame(NSZeroRect); }
+  // The zero frame.
+  NSView* init() { return send<NSView*>(OBJC_SEL("init")); }
 
-  NSRect frame() const { return frame_; }
-  NSRect bounds() const { return NSRect{NSZeroPoint, frame_.size}; }
+  NSRect frame() const { return send<NSRect>(OBJC_SEL("frame")); }
+  NSRect bounds() const { return send<NSRect>(OBJC_SEL("bounds")); }
   // The one primitive that changes the frame: setFrameOrigin: and setFrameSize: and the
   // autoresizing of subviews all go through it. A change of size resizes the subviews.
   void setFrame(NSRect frame) { send<void>(OBJC_SEL("setFrame:"), frame); }
-  void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
-  void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
+  void setFrameOrigin(NSPoint origin) { send<void>(OBJC_SEL("setFrameOrigin:"), origin); }
+  void setFrameSize(NSSize size) { send<void>(OBJC_SEL("setFrameSize:"), size); }
 
-  NSView* superview() const { return superview_; }
-  const std::vector<NSView*>& subviews() const { return subviews_; }
+  NSView* superview() const { return send<NSView*>(OBJC_SEL("superview")); }
+  // Back to front; autoreleased.
+  NSArray* subviews() const { return send<NSArray*>(OBJC_SEL("subviews")); }
   // Retains the view, removes it from its old superview, puts it in front of its siblings.
   void addSubview(NSView* view) { send<void>(OBJC_SEL("addSubview:"), view); }
-  void removeFromSuperview();
-  BOOL isDescendantOf(const NSView* view) const;
-  NSWindow* window() const { return window_; }
+  void removeFromSuperview() { send<void>(OBJC_SEL("removeFromSuperview")); }
+  BOOL isDescendantOf(const NSView* view) const { return send<BOOL>(OBJC_SEL("isDescendantOf:"), view); }
+  NSWindow* window() const { return send<NSWindow*>(OBJC_SEL("window")); }
 
-  BOOL autoresizesSubviews() const { return autoresizesSubviews_; }
-  void setAutoresizesSubviews(BOOL flag) { autoresizesSubviews_ = flag; }
-  NSAutoresizingMaskOptions autoresizingMask() const { return autoresizingMask_; }
-  void setAutoresizingMask(NSAutoresizingMaskOptions mask) { autoresizingMask_ = mask; }
+  BOOL autoresizesSubviews() const { return send<BOOL>(OBJC_SEL("autoresizesSubviews")); }
+  void setAutoresizesSubviews(BOOL flag) { send<void>(OBJC_SEL("setAutoresizesSubviews:"), flag); }
+  NSAutoresizingMaskOptions autoresizingMask() const {
+    return send<NSAutoresizingMaskOptions>(OBJC_SEL("autoresizingMask"));
+  }
+  void setAutoresizingMask(NSAutoresizingMaskOptions mask) { send<void>(OBJC_SEL("setAutoresizingMask:"), mask); }
   void resizeSubviewsWithOldSize(NSSize oldSize) { send<void>(OBJC_SEL("resizeSubviewsWithOldSize:"), oldSize); }
   void resizeWithOldSuperviewSize(NSSize oldSuperviewSize) {
-    return send<void>(OBJC_SEL("resizeWithOldSuperviewSize:"), oldSuperviewSize);
+    send<void>(OBJC_SEL("resizeWithOldSuperviewSize:"), oldSuperviewSize);
   }
 
   // The view retains the areas it holds.
   void addTrackingArea(NSTrackingArea* area) { send<void>(OBJC_SEL("addTrackingArea:"), area); }
   void removeTrackingArea(NSTrackingArea* area) { send<void>(OBJC_SEL("removeTrackingArea:"), area); }
-  const std::vector<NSTrackingArea*>& trackingAreas() const { return trackingAreas_; }
+  // Autoreleased.
+  NSArray* trackingAreas() const { return send<NSArray*>(OBJC_SEL("trackingAreas")); }
 
   // Coordinates. A nil view means the window's coordinates.
-  NSPoint convertPointFromView(NSPoint point, const NSView* view) const;
-  NSPoint convertPointToView(NSPoint point, const NSView* view) const;
-  NSRect convertRectToView(NSRect rect, const NSView* view) const;
-  NSRect convertRectFromView(NSRect rect, const NSView* view) const;
+  NSPoint convertPointFromView(NSPoint point, const NSView* view) const {
+    return send<NSPoint>(OBJC_SEL("convertPoint:fromView:"), point, view);
+  }
+  NSPoint convertPointToView(NSPoint point, const NSView* view) const {
+    return send<NSPoint>(OBJC_SEL("convertPoint:toView:"), point, view);
+  }
+  NSRect convertRectToView(NSRect rect, const NSView* view) const {
+    return send<NSRect>(OBJC_SEL("convertRect:toView:"), rect, view);
+  }
+  NSRect convertRectFromView(NSRect rect, const NSView* view) const {
+    return send<NSRect>(OBJC_SEL("convertRect:fromView:"), rect, view);
+  }
   // The part of the bounds not clipped away by the superviews.
-  NSRect visibleRect() const;
+  NSRect visibleRect() const { return send<NSRect>(OBJC_SEL("visibleRect")); }
   // The deepest view at a point given in the superview's coordinates, or nil.
   NSView* hitTest(NSPoint pointInSuperview) { return send<NSView*>(OBJC_SEL("hitTest:"), pointInSuperview); }
 
@@ -75,10 +87,10 @@ class NSView : public NSResponder {
   // the window's display) draws it through drawRect: with the window's graphics context
   // current.
   void setNeedsDisplay(BOOL flag) { send<void>(OBJC_SEL("setNeedsDisplay:"), flag); }
-  void setNeedsDisplayInRect(NSRect rect);
-  BOOL needsDisplay() const { return needsDisplay_; }
-  void display();
-  void displayIfNeeded();
+  void setNeedsDisplayInRect(NSRect rect) { send<void>(OBJC_SEL("setNeedsDisplayInRect:"), rect); }
+  BOOL needsDisplay() const { return send<BOOL>(OBJC_SEL("needsDisplay")); }
+  void display() { send<void>(OBJC_SEL("display")); }
+  void displayIfNeeded() { send<void>(OBJC_SEL("displayIfNeeded")); }
   void drawRect(NSRect dirtyRect) { send<void>(OBJC_SEL("drawRect:"), dirtyRect); }
 
   BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
@@ -88,54 +100,10 @@ class NSView : public NSResponder {
   BOOL acceptsFirstMouse(NSEvent* event) { return send<BOOL>(OBJC_SEL("acceptsFirstMouse:"), event); }
   BOOL canBecomeKeyView() { return send<BOOL>(OBJC_SEL("canBecomeKeyView")); }
 
-  // The context menu: the inherited menuForEvent: answers the view's menu.
+  // The context menu: the inherited menuForEvent: answers the view's menu, and the inherited
+  // rightMouseDown: asks menuForEvent: and pops the menu up (without one the event goes up the
+  // chain).
   NSMenu* menuForEvent(NSEvent* event) { return send<NSMenu*>(OBJC_SEL("menuForEvent:"), event); }
-  NSMenu* menu() const { return menu_; }
-  void setMenu(NSMenu* menu);
-
-  void dealloc();
-
- private:
-  // The methods that answer the messages above, this class's entries in the runtime.
-  // rightMouseDown: asks menuForEvent: and pops the menu up; without a menu the event goes up
-  // the chain.
-  void rightMouseDownImp(NSEvent* event);
-  void setFrameImp(NSRect frame);
-  void resizeSubviewsWithOldSizeImp(NSSize oldSize);
-  void resizeWithOldSuperviewSizeImp(NSSize oldSuperviewSize);
-  NSView* hitTestImp(NSPoint pointInSuperview);
-  void drawRectImp(NSRect dirtyRect) {}
-  BOOL isOpaqueImp() { return NO; }
-  BOOL mouseDownCanMoveWindowImp() { return isOpaque() ? NO : YES; }
-  BOOL acceptsFirstMouseImp(NSEvent* event) { return NO; }
-  BOOL canBecomeKeyViewImp() { return acceptsFirstResponder(); }
-  NSMenu* menuForEventImp(NSEvent* event);
-
- protected:
-  NSView() = default;
-
- private:
-  friend class NSWindow;
-  void setWindow(NSWindow* window);
-  // The frame's origin in the window's coordinates.
-  NSPoint originInWindow() const;
-  void drawHierarchy(NSRect clipInWindow);
-
-  NSRect frame_{};
-  NSView* superview_ = nil;
-  std::vector<NSView*> subviews_;
-  NSWindow* window_ = nil;
-  BOOL autoresizesSubviews_ = YES;
-  NSAutoresizingMaskOptions autoresizingMask_ = NSViewNotSizable;
-  std::vector<NSTrackingArea*> trackingAreas_;
-  BOOL needsDisplay_ = NO;
-  NSMenu* menu_ = nil;
-
- private:
-  // The methods that answer the messages above.
-  void addSubviewImp(NSView* view);
-  void addTrackingAreaImp(NSTrackingArea* area);
-  void removeTrackingAreaImp(NSTrackingArea* area);
-  void setNeedsDisplayImp(BOOL flag);
-  NSView* initWithFrameImp(NSRect frame);
+  NSMenu* menu() const { return send<NSMenu*>(OBJC_SEL("menu")); }
+  void setMenu(NSMenu* menu) { send<void>(OBJC_SEL("setMenu:"), menu); }
 };

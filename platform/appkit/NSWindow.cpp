@@ -8,265 +8,379 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/WindowServer.h"
 
-OBJC_FRAMEWORK_CLASS_IMPLEMENTATION(
-    NSWindow, NSResponder,
-    OBJC_CLASS_METHOD(NSWindow, "contentRectForFrameRect:styleMask:", contentRectForFrameRectImp),
-    OBJC_CLASS_METHOD(NSWindow, "frameRectForContentRect:styleMask:", frameRectForContentRectImp),
-    OBJC_METHOD(NSWindow, "display", displayImp), OBJC_METHOD(NSWindow, "frame", frameImp),
-    OBJC_METHOD(NSWindow, "hasShadow", hasShadowImp),
-    OBJC_METHOD(NSWindow, "ignoresMouseEvents", ignoresMouseEventsImp),
-    OBJC_METHOD(NSWindow, "initWithContentRect:styleMask:backing:defer:", initWithContentRectImp),
-    OBJC_METHOD(NSWindow, "invalidateShadow", invalidateShadowImp), OBJC_METHOD(NSWindow, "isVisible", isVisibleImp),
-    OBJC_METHOD(NSWindow, "makeKeyAndOrderFront:", makeKeyAndOrderFrontImp),
-    OBJC_METHOD(NSWindow, "orderFront:", orderFrontImp), OBJC_METHOD(NSWindow, "orderOut:", orderOutImp),
-    OBJC_METHOD(NSWindow, "performWindowDragWithEvent:", performWindowDragWithEventImp),
-    OBJC_METHOD(NSWindow, "setAlphaValue:", setAlphaValueImp),
-    OBJC_METHOD(NSWindow, "setBackgroundColor:", setBackgroundColorImp),
-    OBJC_METHOD(NSWindow, "setHasShadow:", setHasShadowImp),
-    OBJC_METHOD(NSWindow, "setIgnoresMouseEvents:", setIgnoresMouseEventsImp),
-    OBJC_METHOD(NSWindow, "setLevel:", setLevelImp),
-    OBJC_METHOD(NSWindow, "setMovableByWindowBackground:", setMovableByWindowBackgroundImp),
-    OBJC_METHOD(NSWindow, "setTitle:", setTitleImp), OBJC_METHOD(NSWindow, "title", titleImp),
-    OBJC_METHOD(NSWindow, "windowNumber", windowNumberImp), OBJC_METHOD(NSWindow, "setFrame:display:", setFrameImp),
-    OBJC_METHOD(NSWindow, "isOpaque", isOpaqueImp),
-    OBJC_METHOD(NSWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEventsImp),
-    OBJC_METHOD(NSWindow, "canBecomeKeyWindow", canBecomeKeyWindowImp),
-    OBJC_METHOD(NSWindow, "becomeKeyWindow", becomeKeyWindowImp),
-    OBJC_METHOD(NSWindow, "resignKeyWindow", resignKeyWindowImp),
-    OBJC_METHOD(NSWindow, "makeFirstResponder:", makeFirstResponderImp),
-    OBJC_METHOD(NSWindow, "isReleasedWhenClosed", isReleasedWhenClosedImp),
-    OBJC_METHOD(NSWindow, "worksWhenModal", worksWhenModalImp))
+namespace {
 
-NSWindow* NSWindow::initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
-                                           BOOL defer) {
-  WindowServer& server = WindowServer::shared();
-  if (server.consumeWindowCreationFailure()) {
-    release();
+constinit const IvarState<WindowState> kState("NSWindow");
+
+NSWindow* asWindow(id self) { return static_cast<NSWindow*>(self); }
+WindowServer& server() { return WindowServer::shared(); }
+
+id initWithContentRect(id self, SEL, NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
+                       BOOL defer) {
+  if (server().consumeWindowCreationFailure()) {
+    asWindow(self)->release();
     return nil;
   }
-  styleMask_ = style;
-  backing_ = backing;
-  frame_ = frameRectForContentRect(contentRect, style);
+  if (!objc::sendSuper<id>(NSResponder::class_(), self, OBJC_SEL("init"))) return nil;
+  WindowState& state = kState.build(self);
+  state.styleMask = style;
+  state.backing = backing;
+  state.frame = NSWindow::frameRectForContentRect(contentRect, style);
   // Borderless windows start without a shadow and cannot become key; titled ones have both.
-  hasShadow_ = style != NSWindowStyleMaskBorderless;
-  backgroundColor_ = objc_retain(NSColor::windowBackgroundColor());
-  title_ = qlx_retainedOrEmpty(nil);
-  if (!defer) windowNumber_ = server.nextWindowNumber();
-  contentView_ = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
-  contentView_->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
-  contentView_->setNextResponder(this);
-  contentView_->setWindow(this);
-  server.registerWindow(this);
-  registered_ = true;
-  return this;
+  state.hasShadow = style != NSWindowStyleMaskBorderless;
+  state.backgroundColor = objc_retain(NSColor::windowBackgroundColor());
+  state.title = qlx_retainedOrEmpty(nil);
+  if (!defer) state.windowNumber = server().nextWindowNumber();
+  NSView* content = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
+  state.contentView = content;
+  content->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+  content->setNextResponder(asWindow(self));
+  qlx_viewSetWindow(content, asWindow(self));
+  server().registerWindow(asWindow(self));
+  state.registered = true;
+  return self;
 }
 
-NSRect NSWindow::frameRectForContentRectImp(NSRect contentRect, NSWindowStyleMask style) {
+NSRect frameRectForContentRectOfStyle(id, SEL, NSRect contentRect, NSWindowStyleMask style) {
   NSRect frame = contentRect;
-  if (style & NSWindowStyleMaskTitled) frame.size.height += kTitleBarHeight;
+  if (style & NSWindowStyleMaskTitled) frame.size.height += NSWindow::kTitleBarHeight;
   return frame;
 }
 
-NSRect NSWindow::contentRectForFrameRectImp(NSRect frameRect, NSWindowStyleMask style) {
+NSRect contentRectForFrameRectOfStyle(id, SEL, NSRect frameRect, NSWindowStyleMask style) {
   NSRect content = frameRect;
-  if (style & NSWindowStyleMaskTitled) content.size.height = std::fmax(0.0, content.size.height - kTitleBarHeight);
+  if (style & NSWindowStyleMaskTitled) {
+    content.size.height = std::fmax(0.0, content.size.height - NSWindow::kTitleBarHeight);
+  }
   return content;
 }
 
-void NSWindow::layoutContentView() {
-  if (!contentView_) return;
-  NSRect content = contentRectForFrameRect(frame_);
-  contentView_->setFrame(NSMakeRect(0, 0, content.size.width, content.size.height));
+NSRect frameRectForContentRect(id self, SEL, NSRect contentRect) {
+  return NSWindow::frameRectForContentRect(contentRect, kState.of(self).styleMask);
+}
+NSRect contentRectForFrameRect(id self, SEL, NSRect frameRect) {
+  return NSWindow::contentRectForFrameRect(frameRect, kState.of(self).styleMask);
 }
 
-void NSWindow::setFrameImp(NSRect frame, BOOL display) {
-  WindowServer::shared().raiseIfFailing("setFrame:display:");
-  NSSize oldSize = frame_.size;
-  frame_ = frame;
+void layoutContentView(NSWindow* window) {
+  const WindowState& state = kState.of(window);
+  if (!state.contentView) return;
+  NSRect content = NSWindow::contentRectForFrameRect(state.frame, state.styleMask);
+  state.contentView->setFrame(NSMakeRect(0, 0, content.size.width, content.size.height));
+}
+
+void setFrameAndDisplay(id self, SEL, NSRect frame, BOOL display) {
+  server().raiseIfFailing("setFrame:display:");
+  WindowState& state = kState.of(self);
+  NSSize oldSize = state.frame.size;
+  state.frame = frame;
   if (!NSEqualSizes(oldSize, frame.size)) {
-    releaseBackingStore();
-    layoutContentView();
-    viewsNeedDisplay_ = YES;
+    qlx_windowReleaseBackingStore(state);
+    layoutContentView(asWindow(self));
+    state.viewsNeedDisplay = YES;
   }
-  if (display) this->display();
+  if (display) asWindow(self)->display();
 }
 
-// Messages that a test can make fail (WindowServer::failNextMessages) check first.
-NSRect NSWindow::frameImp() const {
-  WindowServer::shared().raiseIfFailing("frame");
-  return frame_;
+void setFrameOrigin(id self, SEL, NSPoint origin) {
+  asWindow(self)->setFrame(NSRect{origin, kState.of(self).frame.size}, NO);
 }
 
-void NSWindow::setAlphaValueImp(double alpha) {
-  WindowServer::shared().raiseIfFailing("setAlphaValue:");
-  alphaValue_ = alpha;
+// Messages that a test can make fail (failNextMessages) check first.
+NSRect frame(id self, SEL) {
+  server().raiseIfFailing("frame");
+  return kState.of(self).frame;
 }
 
-BOOL NSWindow::hasShadowImp() const {
-  WindowServer::shared().raiseIfFailing("hasShadow");
-  return hasShadow_;
+NSWindowStyleMask styleMask(id self, SEL) { return kState.of(self).styleMask; }
+NSWindowLevel level(id self, SEL) { return kState.of(self).level; }
+
+void setLevel(id self, SEL, NSWindowLevel level) {
+  kState.of(self).level = level;
+  server().windowLevelChanged(asWindow(self));
 }
 
-void NSWindow::setHasShadowImp(BOOL flag) {
-  WindowServer::shared().raiseIfFailing("setHasShadow:");
-  hasShadow_ = flag;
+double alphaValue(id self, SEL) { return kState.of(self).alphaValue; }
+
+void setAlphaValue(id self, SEL, double alpha) {
+  server().raiseIfFailing("setAlphaValue:");
+  kState.of(self).alphaValue = alpha;
 }
 
-void NSWindow::invalidateShadowImp() {
-  WindowServer::shared().raiseIfFailing("invalidateShadow");
-  ++invalidateShadowCount_;
+BOOL isOpaque(id self, SEL) { return kState.of(self).opaque; }
+void setOpaque(id self, SEL, BOOL flag) { kState.of(self).opaque = flag; }
+
+BOOL hasShadow(id self, SEL) {
+  server().raiseIfFailing("hasShadow");
+  return kState.of(self).hasShadow;
 }
 
-NSString* NSWindow::titleImp() const {
-  WindowServer::shared().raiseIfFailing("title");
-  return title_;
+void setHasShadow(id self, SEL, BOOL flag) {
+  server().raiseIfFailing("setHasShadow:");
+  kState.of(self).hasShadow = flag;
 }
 
-NSInteger NSWindow::windowNumberImp() const {
-  WindowServer::shared().raiseIfFailing("windowNumber");
-  return windowNumber_;
+void invalidateShadow(id self, SEL) {
+  server().raiseIfFailing("invalidateShadow");
+  ++kState.of(self).invalidateShadowCount;
 }
 
-BOOL NSWindow::ignoresMouseEventsImp() const {
-  WindowServer::shared().raiseIfFailing("ignoresMouseEvents");
-  return ignoresMouseEvents_;
-}
+NSColor* backgroundColor(id self, SEL) { return kState.of(self).backgroundColor; }
 
-void NSWindow::setIgnoresMouseEventsImp(BOOL flag) {
-  WindowServer::shared().raiseIfFailing("setIgnoresMouseEvents:");
-  ignoresMouseEvents_ = flag;
-  ignoresMouseEventsWasSet_ = true;
-}
-
-void NSWindow::setMovableByWindowBackgroundImp(BOOL flag) {
-  WindowServer::shared().raiseIfFailing("setMovableByWindowBackground:");
-  movableByWindowBackground_ = flag;
-}
-
-void NSWindow::setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}, NO); }
-
-void NSWindow::setLevelImp(NSWindowLevel level) {
-  level_ = level;
-  WindowServer::shared().windowLevelChanged(this);
-}
-
-void NSWindow::setBackgroundColorImp(NSColor* color) {
+void setBackgroundColor(id self, SEL, NSColor* color) {
+  WindowState& state = kState.of(self);
   objc_retain(color);
-  objc_release(backgroundColor_);
-  backgroundColor_ = color;
-  viewsNeedDisplay_ = YES;
+  objc_release(state.backgroundColor);
+  state.backgroundColor = color;
+  state.viewsNeedDisplay = YES;
 }
 
-void NSWindow::setTitleImp(NSString* title) {
-  WindowServer::shared().raiseIfFailing("setTitle:");
+NSWindowCollectionBehavior collectionBehavior(id self, SEL) { return kState.of(self).collectionBehavior; }
+void setCollectionBehavior(id self, SEL, NSWindowCollectionBehavior behavior) {
+  kState.of(self).collectionBehavior = behavior;
+}
+
+NSString* title(id self, SEL) {
+  server().raiseIfFailing("title");
+  return kState.of(self).title;
+}
+
+void setTitle(id self, SEL, NSString* title) {
+  server().raiseIfFailing("setTitle:");
+  WindowState& state = kState.of(self);
   NSString* next = qlx_retainedOrEmpty(title);
-  objc_release(title_);
-  title_ = next;
+  objc_release(state.title);
+  state.title = next;
 }
 
-void NSWindow::orderFrontImp(NSObject*) {
-  WindowServer& server = WindowServer::shared();
-  server.raiseIfFailing("orderFront:");
-  if (windowNumber_ <= 0) windowNumber_ = server.nextWindowNumber();
-  server.orderWindowFront(this);
+NSInteger windowNumber(id self, SEL) {
+  server().raiseIfFailing("windowNumber");
+  return kState.of(self).windowNumber;
 }
 
-void NSWindow::orderOutImp(NSObject*) {
-  WindowServer::shared().raiseIfFailing("orderOut:");
-  WindowServer::shared().orderWindowOut(this);
+BOOL ignoresMouseEvents(id self, SEL) {
+  server().raiseIfFailing("ignoresMouseEvents");
+  return kState.of(self).ignoresMouseEvents;
 }
 
-void NSWindow::makeKeyAndOrderFrontImp(NSObject* sender) {
-  orderFront(sender);
-  makeKeyWindow();
+void setIgnoresMouseEvents(id self, SEL, BOOL flag) {
+  server().raiseIfFailing("setIgnoresMouseEvents:");
+  WindowState& state = kState.of(self);
+  state.ignoresMouseEvents = flag;
+  state.ignoresMouseEventsWasSet = true;
 }
 
-void NSWindow::makeKeyWindow() { WindowServer::shared().makeWindowKey(this); }
+BOOL acceptsMouseMovedEvents(id self, SEL) { return kState.of(self).acceptsMouseMovedEvents; }
+void setAcceptsMouseMovedEvents(id self, SEL, BOOL flag) { kState.of(self).acceptsMouseMovedEvents = flag; }
+BOOL isMovableByWindowBackground(id self, SEL) { return kState.of(self).movableByWindowBackground; }
 
-BOOL NSWindow::isVisibleImp() const {
-  WindowServer::shared().raiseIfFailing("isVisible");
-  return WindowServer::shared().isWindowVisible(this) ? YES : NO;
+void setMovableByWindowBackground(id self, SEL, BOOL flag) {
+  server().raiseIfFailing("setMovableByWindowBackground:");
+  kState.of(self).movableByWindowBackground = flag;
 }
 
-BOOL NSWindow::isKeyWindow() const { return WindowServer::shared().keyWindow() == this ? YES : NO; }
-
-BOOL NSWindow::canBecomeKeyWindowImp() {
-  return (styleMask_ & (NSWindowStyleMaskTitled | NSWindowStyleMaskResizable)) ? YES : NO;
+void orderFront(id self, SEL, NSObject*) {
+  server().raiseIfFailing("orderFront:");
+  WindowState& state = kState.of(self);
+  if (state.windowNumber <= 0) state.windowNumber = server().nextWindowNumber();
+  server().orderWindowFront(asWindow(self));
 }
 
-void NSWindow::becomeKeyWindowImp() {
-  WindowServer::shared().postWindowNotification("NSWindowDidBecomeKeyNotification", this);
+void orderOut(id self, SEL, NSObject*) {
+  server().raiseIfFailing("orderOut:");
+  server().orderWindowOut(asWindow(self));
 }
 
-void NSWindow::resignKeyWindowImp() {
-  WindowServer::shared().postWindowNotification("NSWindowDidResignKeyNotification", this);
+void makeKeyAndOrderFront(id self, SEL, NSObject* sender) {
+  asWindow(self)->orderFront(sender);
+  asWindow(self)->makeKeyWindow();
 }
 
-BOOL NSWindow::makeFirstResponderImp(NSResponder* responder) {
-  NSResponder* current = firstResponder();
+void makeKeyWindow(id self, SEL) { server().makeWindowKey(asWindow(self)); }
+
+BOOL isVisible(id self, SEL) {
+  server().raiseIfFailing("isVisible");
+  return server().isWindowVisible(asWindow(self)) ? YES : NO;
+}
+
+BOOL isKeyWindow(id self, SEL) { return server().keyWindow() == asWindow(self) ? YES : NO; }
+
+BOOL canBecomeKeyWindow(id self, SEL) {
+  return (kState.of(self).styleMask & (NSWindowStyleMaskTitled | NSWindowStyleMaskResizable)) ? YES : NO;
+}
+
+void becomeKeyWindow(id self, SEL) {
+  server().postWindowNotification("NSWindowDidBecomeKeyNotification", asWindow(self));
+}
+
+void resignKeyWindow(id self, SEL) {
+  server().postWindowNotification("NSWindowDidResignKeyNotification", asWindow(self));
+}
+
+NSResponder* firstResponder(id self, SEL) {
+  NSResponder* responder = kState.of(self).firstResponder;
+  return responder ? responder : asWindow(self);
+}
+
+BOOL makeFirstResponder(id self, SEL, NSResponder* responder) {
+  NSResponder* current = asWindow(self)->firstResponder();
   if (responder == current) return YES;
   if (!current->resignFirstResponder()) return NO;
+  WindowState& state = kState.of(self);
   if (!responder) {
-    firstResponder_ = nil;
+    state.firstResponder = nil;
     return YES;
   }
   // A responder that refuses leaves the window itself first responder, and the change counts
   // as made: only a current responder that will not resign makes the answer NO.
   if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
-    firstResponder_ = nil;
+    state.firstResponder = nil;
     return YES;
   }
-  firstResponder_ = responder == this ? nil : responder;
+  state.firstResponder = responder == asWindow(self) ? nil : responder;
   return YES;
 }
 
-void NSWindow::forgetFirstResponderIn(NSView* view) {
-  if (!firstResponder_ || !view) return;
-  if (firstResponder_ == view) {
-    firstResponder_ = nil;
+NSView* contentView(id self, SEL) { return kState.of(self).contentView; }
+
+void displayWindow(id self, SEL) { qlx_windowDisplay(asWindow(self)); }
+
+void displayIfNeeded(id self, SEL) {
+  if (qlx_windowNeedsDisplayCycle(kState.of(self))) asWindow(self)->display();
+}
+
+BOOL viewsNeedDisplay(id self, SEL) { return kState.of(self).viewsNeedDisplay; }
+void setViewsNeedDisplay(id self, SEL, BOOL flag) { kState.of(self).viewsNeedDisplay = flag; }
+NSGraphicsContext* graphicsContext(id self, SEL) { return kState.of(self).graphicsContext; }
+
+void performWindowDragWithEvent(id self, SEL, NSEvent* event) { server().beginWindowDrag(asWindow(self), event); }
+
+BOOL isReleasedWhenClosed(id self, SEL) { return kState.of(self).releasedWhenClosed; }
+void setReleasedWhenClosed(id self, SEL, BOOL flag) { kState.of(self).releasedWhenClosed = flag; }
+BOOL answerNo(id, SEL) { return NO; }
+
+void closeWindow(id self, SEL) {
+  NSWindow* window = asWindow(self);
+  server().postWindowNotification("NSWindowWillCloseNotification", window);
+  window->orderOut(nil);
+  if (window->isReleasedWhenClosed()) window->release();
+}
+
+NSPoint convertPointToScreen(id self, SEL, NSPoint point) {
+  const NSRect& frame = kState.of(self).frame;
+  return NSMakePoint(point.x + frame.origin.x, point.y + frame.origin.y);
+}
+
+NSPoint convertPointFromScreen(id self, SEL, NSPoint point) {
+  const NSRect& frame = kState.of(self).frame;
+  return NSMakePoint(point.x - frame.origin.x, point.y - frame.origin.y);
+}
+
+NSRect convertRectToScreen(id self, SEL, NSRect rect) {
+  return NSRect{asWindow(self)->convertPointToScreen(rect.origin), rect.size};
+}
+
+NSRect convertRectFromScreen(id self, SEL, NSRect rect) {
+  return NSRect{asWindow(self)->convertPointFromScreen(rect.origin), rect.size};
+}
+
+void deallocWindow(id self, SEL) {
+  WindowState& state = kState.of(self);
+  if (state.registered) server().unregisterWindow(asWindow(self));
+  state.registered = false;
+  state.firstResponder = nil;
+  if (NSView* content = state.contentView) {
+    qlx_viewSetWindow(content, nil);
+    content->setNextResponder(nil);
+    content->release();
+    state.contentView = nil;
+  }
+  qlx_windowReleaseBackingStore(state);
+  objc_release(state.backgroundColor);
+  state.backgroundColor = nil;
+  objc_release(state.title);
+  state.title = nil;
+  kState.destroy(self);
+  objc::sendSuper<void>(NSResponder::class_(), self, OBJC_SEL("dealloc"));
+}
+
+}  // namespace
+
+WindowState& qlx_windowState(const NSWindow* window) { return kState.of(const_cast<NSWindow*>(window)); }
+
+void qlx_windowForgetFirstResponderIn(NSWindow* window, NSView* view) {
+  WindowState& state = kState.of(window);
+  if (!state.firstResponder || !view) return;
+  if (state.firstResponder == view) {
+    state.firstResponder = nil;
     return;
   }
-  if (firstResponder_->isKindOfClass(NSView::class_()) && static_cast<NSView*>(firstResponder_)->isDescendantOf(view)) {
-    firstResponder_ = nil;
+  if (state.firstResponder->isKindOfClass(NSView::class_()) &&
+      static_cast<NSView*>(state.firstResponder)->isDescendantOf(view)) {
+    state.firstResponder = nil;
   }
 }
 
-void NSWindow::performWindowDragWithEventImp(NSEvent* event) { WindowServer::shared().beginWindowDrag(this, event); }
-
-void NSWindow::close() {
-  WindowServer::shared().postWindowNotification("NSWindowWillCloseNotification", this);
-  orderOut(nil);
-  if (isReleasedWhenClosed()) release();
-}
-
-NSPoint NSWindow::convertPointToScreen(NSPoint point) const {
-  return NSMakePoint(point.x + frame_.origin.x, point.y + frame_.origin.y);
-}
-
-NSPoint NSWindow::convertPointFromScreen(NSPoint point) const {
-  return NSMakePoint(point.x - frame_.origin.x, point.y - frame_.origin.y);
-}
-
-NSRect NSWindow::convertRectToScreen(NSRect rect) const { return NSRect{convertPointToScreen(rect.origin), rect.size}; }
-
-NSRect NSWindow::convertRectFromScreen(NSRect rect) const {
-  return NSRect{convertPointFromScreen(rect.origin), rect.size};
-}
-
-void NSWindow::dealloc() {
-  if (registered_) WindowServer::shared().unregisterWindow(this);
-  registered_ = false;
-  firstResponder_ = nil;
-  if (contentView_) {
-    contentView_->setWindow(nil);
-    contentView_->setNextResponder(nil);
-    contentView_->release();
-    contentView_ = nil;
-  }
-  releaseBackingStore();
-  objc_release(backgroundColor_);
-  backgroundColor_ = nil;
-  objc_release(title_);
-  title_ = nil;
-  NSResponder::dealloc();
+// Registered after NSResponder, its superclass.
+__attribute__((constructor(103))) static void qlx_registerNSWindow() {
+  qlx_defineClass(NSResponder::class_(), "NSWindow",
+                  {{"initWithContentRect:styleMask:backing:defer:", objc::imp(&initWithContentRect)},
+                   {"frameRectForContentRect:", objc::imp(&frameRectForContentRect)},
+                   {"contentRectForFrameRect:", objc::imp(&contentRectForFrameRect)},
+                   {"frame", objc::imp(&frame)},
+                   {"setFrame:display:", objc::imp(&setFrameAndDisplay)},
+                   {"setFrameOrigin:", objc::imp(&setFrameOrigin)},
+                   {"styleMask", objc::imp(&styleMask)},
+                   {"level", objc::imp(&level)},
+                   {"setLevel:", objc::imp(&setLevel)},
+                   {"alphaValue", objc::imp(&alphaValue)},
+                   {"setAlphaValue:", objc::imp(&setAlphaValue)},
+                   {"isOpaque", objc::imp(&isOpaque)},
+                   {"setOpaque:", objc::imp(&setOpaque)},
+                   {"hasShadow", objc::imp(&hasShadow)},
+                   {"setHasShadow:", objc::imp(&setHasShadow)},
+                   {"invalidateShadow", objc::imp(&invalidateShadow)},
+                   {"backgroundColor", objc::imp(&backgroundColor)},
+                   {"setBackgroundColor:", objc::imp(&setBackgroundColor)},
+                   {"collectionBehavior", objc::imp(&collectionBehavior)},
+                   {"setCollectionBehavior:", objc::imp(&setCollectionBehavior)},
+                   {"title", objc::imp(&title)},
+                   {"setTitle:", objc::imp(&setTitle)},
+                   {"windowNumber", objc::imp(&windowNumber)},
+                   {"ignoresMouseEvents", objc::imp(&ignoresMouseEvents)},
+                   {"setIgnoresMouseEvents:", objc::imp(&setIgnoresMouseEvents)},
+                   {"acceptsMouseMovedEvents", objc::imp(&acceptsMouseMovedEvents)},
+                   {"setAcceptsMouseMovedEvents:", objc::imp(&setAcceptsMouseMovedEvents)},
+                   {"isMovableByWindowBackground", objc::imp(&isMovableByWindowBackground)},
+                   {"setMovableByWindowBackground:", objc::imp(&setMovableByWindowBackground)},
+                   {"orderFront:", objc::imp(&orderFront)},
+                   {"orderOut:", objc::imp(&orderOut)},
+                   {"makeKeyAndOrderFront:", objc::imp(&makeKeyAndOrderFront)},
+                   {"makeKeyWindow", objc::imp(&makeKeyWindow)},
+                   {"isVisible", objc::imp(&isVisible)},
+                   {"isKeyWindow", objc::imp(&isKeyWindow)},
+                   {"canBecomeKeyWindow", objc::imp(&canBecomeKeyWindow)},
+                   {"becomeKeyWindow", objc::imp(&becomeKeyWindow)},
+                   {"resignKeyWindow", objc::imp(&resignKeyWindow)},
+                   {"makeFirstResponder:", objc::imp(&makeFirstResponder)},
+                   {"firstResponder", objc::imp(&firstResponder)},
+                   {"contentView", objc::imp(&contentView)},
+                   {"display", objc::imp(&displayWindow)},
+                   {"displayIfNeeded", objc::imp(&displayIfNeeded)},
+                   {"viewsNeedDisplay", objc::imp(&viewsNeedDisplay)},
+                   {"setViewsNeedDisplay:", objc::imp(&setViewsNeedDisplay)},
+                   {"graphicsContext", objc::imp(&graphicsContext)},
+                   {"performWindowDragWithEvent:", objc::imp(&performWindowDragWithEvent)},
+                   {"isReleasedWhenClosed", objc::imp(&isReleasedWhenClosed)},
+                   {"setReleasedWhenClosed:", objc::imp(&setReleasedWhenClosed)},
+                   {"close", objc::imp(&closeWindow)},
+                   {"worksWhenModal", objc::imp(&answerNo)},
+                   {"convertPointToScreen:", objc::imp(&convertPointToScreen)},
+                   {"convertPointFromScreen:", objc::imp(&convertPointFromScreen)},
+                   {"convertRectToScreen:", objc::imp(&convertRectToScreen)},
+                   {"convertRectFromScreen:", objc::imp(&convertRectFromScreen)},
+                   {"dealloc", objc::imp(&deallocWindow)}},
+                  {{"frameRectForContentRect:styleMask:", objc::imp(&frameRectForContentRectOfStyle), true},
+                   {"contentRectForFrameRect:styleMask:", objc::imp(&contentRectForFrameRectOfStyle), true}},
+                  IvarState<WindowState>::size(), IvarState<WindowState>::alignment());
 }

@@ -4,8 +4,6 @@
 // the window is the last responder of its views' chain.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/appkit/NSResponder.h"
 #include "platform/foundation/NSString.h"
 
@@ -57,7 +55,7 @@ enum : NSUInteger {
 
 class NSWindow : public NSResponder {
  public:
-  OBJC_FRAMEWORK_CLASS(NSWindow)
+  OBJC_BINDING(NSWindow)
   // Answers nil (and releases the receiver) when the window server refuses the window (a test
   // can make it refuse).
   NSWindow* initWithContentRect(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer) {
@@ -72,30 +70,38 @@ class NSWindow : public NSResponder {
   static NSRect contentRectForFrameRect(NSRect frameRect, NSWindowStyleMask style) {
     return objc::sendClass<NSRect>(class_(), OBJC_SEL("contentRectForFrameRect:styleMask:"), frameRect, style);
   }
-  NSRect frameRectForContentRect(NSRect contentRect) const { return frameRectForContentRect(contentRect, styleMask_); }
-  NSRect contentRectForFrameRect(NSRect frameRect) const { return contentRectForFrameRect(frameRect, styleMask_); }
+  NSRect frameRectForContentRect(NSRect contentRect) const {
+    return send<NSRect>(OBJC_SEL("frameRectForContentRect:"), contentRect);
+  }
+  NSRect contentRectForFrameRect(NSRect frameRect) const {
+    return send<NSRect>(OBJC_SEL("contentRectForFrameRect:"), frameRect);
+  }
   static constexpr double kTitleBarHeight = 22;
 
   NSRect frame() const { return send<NSRect>(OBJC_SEL("frame")); }
   // Moves and resizes the window; the content view follows the new content size (and resizes
   // its subviews). With display YES the window is drawn at once.
   void setFrame(NSRect frame, BOOL display) { send<void>(OBJC_SEL("setFrame:display:"), frame, display); }
-  void setFrameOrigin(NSPoint origin);
-  NSWindowStyleMask styleMask() const { return styleMask_; }
+  void setFrameOrigin(NSPoint origin) { send<void>(OBJC_SEL("setFrameOrigin:"), origin); }
+  NSWindowStyleMask styleMask() const { return send<NSWindowStyleMask>(OBJC_SEL("styleMask")); }
 
-  NSWindowLevel level() const { return level_; }
+  NSWindowLevel level() const { return send<NSWindowLevel>(OBJC_SEL("level")); }
   void setLevel(NSWindowLevel level) { send<void>(OBJC_SEL("setLevel:"), level); }
-  double alphaValue() const { return alphaValue_; }
+  double alphaValue() const { return send<double>(OBJC_SEL("alphaValue")); }
   void setAlphaValue(double alpha) { send<void>(OBJC_SEL("setAlphaValue:"), alpha); }
   BOOL isOpaque() { return send<BOOL>(OBJC_SEL("isOpaque")); }
-  void setOpaque(BOOL flag) { opaque_ = flag; }
+  void setOpaque(BOOL flag) { send<void>(OBJC_SEL("setOpaque:"), flag); }
   BOOL hasShadow() const { return send<BOOL>(OBJC_SEL("hasShadow")); }
   void setHasShadow(BOOL flag) { send<void>(OBJC_SEL("setHasShadow:"), flag); }
   void invalidateShadow() { send<void>(OBJC_SEL("invalidateShadow")); }
-  NSColor* backgroundColor() const { return backgroundColor_; }
+  NSColor* backgroundColor() const { return send<NSColor*>(OBJC_SEL("backgroundColor")); }
   void setBackgroundColor(NSColor* color) { send<void>(OBJC_SEL("setBackgroundColor:"), color); }
-  NSWindowCollectionBehavior collectionBehavior() const { return collectionBehavior_; }
-  void setCollectionBehavior(NSWindowCollectionBehavior behavior) { collectionBehavior_ = behavior; }
+  NSWindowCollectionBehavior collectionBehavior() const {
+    return send<NSWindowCollectionBehavior>(OBJC_SEL("collectionBehavior"));
+  }
+  void setCollectionBehavior(NSWindowCollectionBehavior behavior) {
+    send<void>(OBJC_SEL("setCollectionBehavior:"), behavior);
+  }
   // Never nil; setting nil gives the empty title.
   NSString* title() const { return send<NSString*>(OBJC_SEL("title")); }
   void setTitle(NSString* title) { send<void>(OBJC_SEL("setTitle:"), title); }
@@ -109,8 +115,8 @@ class NSWindow : public NSResponder {
   BOOL ignoresMouseEvents() const { return send<BOOL>(OBJC_SEL("ignoresMouseEvents")); }
   void setIgnoresMouseEvents(BOOL flag) { send<void>(OBJC_SEL("setIgnoresMouseEvents:"), flag); }
   BOOL acceptsMouseMovedEvents() { return send<BOOL>(OBJC_SEL("acceptsMouseMovedEvents")); }
-  void setAcceptsMouseMovedEvents(BOOL flag) { acceptsMouseMovedEvents_ = flag; }
-  BOOL isMovableByWindowBackground() const { return movableByWindowBackground_; }
+  void setAcceptsMouseMovedEvents(BOOL flag) { send<void>(OBJC_SEL("setAcceptsMouseMovedEvents:"), flag); }
+  BOOL isMovableByWindowBackground() const { return send<BOOL>(OBJC_SEL("isMovableByWindowBackground")); }
   void setMovableByWindowBackground(BOOL flag) { send<void>(OBJC_SEL("setMovableByWindowBackground:"), flag); }
 
   // Ordering: in front of the other windows of its level / off screen.
@@ -119,9 +125,9 @@ class NSWindow : public NSResponder {
   void makeKeyAndOrderFront(NSObject* sender) { send<void>(OBJC_SEL("makeKeyAndOrderFront:"), sender); }
   // Makes the window key when canBecomeKeyWindow answers YES; the window that was key gets
   // resignKeyWindow, then this one becomeKeyWindow.
-  void makeKeyWindow();
+  void makeKeyWindow() { send<void>(OBJC_SEL("makeKeyWindow")); }
   BOOL isVisible() const { return send<BOOL>(OBJC_SEL("isVisible")); }
-  BOOL isKeyWindow() const;
+  BOOL isKeyWindow() const { return send<BOOL>(OBJC_SEL("isKeyWindow")); }
   // Titled windows can become key, borderless ones cannot, unless a subclass says otherwise.
   BOOL canBecomeKeyWindow() { return send<BOOL>(OBJC_SEL("canBecomeKeyWindow")); }
   // Sent on every change of the key window; the inherited methods post
@@ -135,110 +141,34 @@ class NSWindow : public NSResponder {
   // the window first responder.
   BOOL makeFirstResponder(NSResponder* responder) { return send<BOOL>(OBJC_SEL("makeFirstResponder:"), responder); }
   // Never nil: the window itself when no view is first responder.
-  NSResponder* firstResponder() const { return firstResponder_ ? firstResponder_ : const_cast<NSWindow*>(this); }
+  NSResponder* firstResponder() const { return send<NSResponder*>(OBJC_SEL("firstResponder")); }
 
-  NSView* contentView() const { return contentView_; }
+  NSView* contentView() const { return send<NSView*>(OBJC_SEL("contentView")); }
 
   // Drawing into the backing store: display draws every view now, displayIfNeeded only when a
-  // view needs display; the window server's display cycle sends displayIfNeeded to every
-  // visible window.
+  // view needs display or the window was never drawn; the window server's display cycle sends
+  // displayIfNeeded to every visible window.
   void display() { send<void>(OBJC_SEL("display")); }
-  void displayIfNeeded();
-  // Whether displayIfNeeded would draw: a view needs display, or the window was never drawn.
-  bool needsDisplayCycle() const { return viewsNeedDisplay_ || !graphicsContext_; }
-  BOOL viewsNeedDisplay() const { return viewsNeedDisplay_; }
-  void setViewsNeedDisplay(BOOL flag) { viewsNeedDisplay_ = flag; }
+  void displayIfNeeded() { send<void>(OBJC_SEL("displayIfNeeded")); }
+  BOOL viewsNeedDisplay() const { return send<BOOL>(OBJC_SEL("viewsNeedDisplay")); }
+  void setViewsNeedDisplay(BOOL flag) { send<void>(OBJC_SEL("setViewsNeedDisplay:"), flag); }
   // The graphics context over the backing store (a bitmap context of the frame's size in
   // pixels), made at the first display; nil before.
-  NSGraphicsContext* graphicsContext() const { return graphicsContext_; }
+  NSGraphicsContext* graphicsContext() const { return send<NSGraphicsContext*>(OBJC_SEL("graphicsContext")); }
 
   // Starts a window drag: while the left button stays down the window follows the pointer.
   void performWindowDragWithEvent(NSEvent* event) { send<void>(OBJC_SEL("performWindowDragWithEvent:"), event); }
 
   BOOL isReleasedWhenClosed() { return send<BOOL>(OBJC_SEL("isReleasedWhenClosed")); }
-  void setReleasedWhenClosed(BOOL flag) { releasedWhenClosed_ = flag; }
+  void setReleasedWhenClosed(BOOL flag) { send<void>(OBJC_SEL("setReleasedWhenClosed:"), flag); }
   // Orders the window out and, when it is released when closed, releases it.
-  void close();
+  void close() { send<void>(OBJC_SEL("close")); }
   BOOL worksWhenModal() { return send<BOOL>(OBJC_SEL("worksWhenModal")); }
 
-  NSPoint convertPointToScreen(NSPoint point) const;
-  NSPoint convertPointFromScreen(NSPoint point) const;
-  NSRect convertRectToScreen(NSRect rect) const;
-  NSRect convertRectFromScreen(NSRect rect) const;
-
-  void dealloc();
-
- private:
-  // The methods that answer the messages above, this class's entries in the runtime.
-  void setFrameImp(NSRect frame, BOOL display);
-  BOOL isOpaqueImp() { return opaque_; }
-  BOOL acceptsMouseMovedEventsImp() { return acceptsMouseMovedEvents_; }
-  BOOL canBecomeKeyWindowImp();
-  void becomeKeyWindowImp();
-  void resignKeyWindowImp();
-  BOOL makeFirstResponderImp(NSResponder* responder);
-  BOOL isReleasedWhenClosedImp() { return releasedWhenClosed_; }
-  BOOL worksWhenModalImp() { return NO; }
-
- protected:
-  NSWindow() = default;
-
- private:
-  friend class WindowServer;
-  friend class NSView;
-  void layoutContentView();
-  void ensureBackingStore();
-  void releaseBackingStore();
-  void forgetFirstResponderIn(NSView* view);
-  // The alpha byte of the backing store at a point of the window (points from the bottom left);
-  // 0 outside it and before the first display, when nothing is painted.
-  uint8_t backingStoreAlphaAt(NSPoint locationInWindow) const;
-
-  NSRect frame_{};
-  NSWindowStyleMask styleMask_ = NSWindowStyleMaskBorderless;
-  NSBackingStoreType backing_ = NSBackingStoreBuffered;
-  NSWindowLevel level_ = NSNormalWindowLevel;
-  double alphaValue_ = 1.0;
-  BOOL opaque_ = YES;
-  BOOL hasShadow_ = YES;
-  NSUInteger invalidateShadowCount_ = 0;
-  NSColor* backgroundColor_ = nil;
-  NSWindowCollectionBehavior collectionBehavior_ = NSWindowCollectionBehaviorDefault;
-  NSString* title_ = nil;
-  NSInteger windowNumber_ = -1;
-  BOOL ignoresMouseEvents_ = NO;
-  bool ignoresMouseEventsWasSet_ = false;
-  BOOL acceptsMouseMovedEvents_ = NO;
-  BOOL movableByWindowBackground_ = NO;
-  BOOL releasedWhenClosed_ = YES;
-  BOOL viewsNeedDisplay_ = NO;
-  NSResponder* firstResponder_ = nil;
-  NSView* contentView_ = nil;
-  NSGraphicsContext* graphicsContext_ = nil;
-  bool registered_ = false;
-
- private:
-  // The methods that answer the messages above.
-  static NSRect contentRectForFrameRectImp(NSRect frameRect, NSWindowStyleMask style);
-  static NSRect frameRectForContentRectImp(NSRect contentRect, NSWindowStyleMask style);
-  void displayImp();
-  NSRect frameImp() const;
-  BOOL hasShadowImp() const;
-  BOOL ignoresMouseEventsImp() const;
-  NSWindow* initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, BOOL defer);
-  void invalidateShadowImp();
-  BOOL isVisibleImp() const;
-  void makeKeyAndOrderFrontImp(NSObject* sender);
-  void orderFrontImp(NSObject* sender);
-  void orderOutImp(NSObject* sender);
-  void performWindowDragWithEventImp(NSEvent* event);
-  void setAlphaValueImp(double alpha);
-  void setBackgroundColorImp(NSColor* color);
-  void setHasShadowImp(BOOL flag);
-  void setIgnoresMouseEventsImp(BOOL flag);
-  void setLevelImp(NSWindowLevel level);
-  void setMovableByWindowBackgroundImp(BOOL flag);
-  void setTitleImp(NSString* title);
-  NSString* titleImp() const;
-  NSInteger windowNumberImp() const;
+  NSPoint convertPointToScreen(NSPoint point) const { return send<NSPoint>(OBJC_SEL("convertPointToScreen:"), point); }
+  NSPoint convertPointFromScreen(NSPoint point) const {
+    return send<NSPoint>(OBJC_SEL("convertPointFromScreen:"), point);
+  }
+  NSRect convertRectToScreen(NSRect rect) const { return send<NSRect>(OBJC_SEL("convertRectToScreen:"), rect); }
+  NSRect convertRectFromScreen(NSRect rect) const { return send<NSRect>(OBJC_SEL("convertRectFromScreen:"), rect); }
 };

@@ -52,25 +52,29 @@ size_t pixelExtent(double points) {
 
 }  // namespace
 
-void NSWindow::ensureBackingStore() {
-  if (graphicsContext_) return;
-  size_t width = pixelExtent(frame_.size.width), height = pixelExtent(frame_.size.height);
+namespace {
+
+void ensureBackingStore(WindowState& state) {
+  if (state.graphicsContext) return;
+  size_t width = pixelExtent(state.frame.size.width), height = pixelExtent(state.frame.size.height);
   if (!width || !height) return;
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
   CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kBackingStoreBitmapInfo);
   CGColorSpaceRelease(space);
   if (!context) return;
-  graphicsContext_ = NSGraphicsContext::alloc()->initWithCGContext(context, NO);
+  state.graphicsContext = NSGraphicsContext::alloc()->initWithCGContext(context, NO);
   CGContextRelease(context);
 }
 
-void NSWindow::releaseBackingStore() {
-  objc_release(graphicsContext_);
-  graphicsContext_ = nil;
+}  // namespace
+
+void qlx_windowReleaseBackingStore(WindowState& state) {
+  objc_release(state.graphicsContext);
+  state.graphicsContext = nil;
 }
 
-uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
-  CGContextRef cg = graphicsContext_ ? graphicsContext_->CGContext() : nullptr;
+uint8_t qlx_windowBackingStoreAlphaAt(const WindowState& state, NSPoint locationInWindow) {
+  CGContextRef cg = state.graphicsContext ? state.graphicsContext->CGContext() : nullptr;
   if (!cg) return 0;
   double column = std::floor(locationInWindow.x), rowFromBottom = std::floor(locationInWindow.y);
   size_t width = CGBitmapContextGetWidth(cg), height = CGBitmapContextGetHeight(cg);
@@ -83,55 +87,53 @@ uint8_t NSWindow::backingStoreAlphaAt(NSPoint locationInWindow) const {
   return bytes[row * CGBitmapContextGetBytesPerRow(cg) + static_cast<size_t>(column) * 4 + 3];
 }
 
-void NSWindow::displayImp() {
+void qlx_windowDisplay(NSWindow* window) {
   WindowServer::shared().raiseIfFailing("display");
-  viewsNeedDisplay_ = NO;
-  ensureBackingStore();
-  if (!graphicsContext_) return;
-  RetainScope<NSWindow> keep(this);
-  CGContextRef cg = graphicsContext_->CGContext();
+  WindowState& state = qlx_windowState(window);
+  state.viewsNeedDisplay = NO;
+  ensureBackingStore(state);
+  if (!state.graphicsContext) return;
+  RetainScope<NSWindow> keep(window);
+  CGContextRef cg = state.graphicsContext->CGContext();
   NSRect whole = NSMakeRect(0, 0, static_cast<double>(CGBitmapContextGetWidth(cg)),
                             static_cast<double>(CGBitmapContextGetHeight(cg)));
   {
-    GStateScope state(cg);
+    GStateScope gstate(cg);
     // A copy of the background over the whole store replaces every pixel: clearing first would
     // change nothing.
-    if (backgroundColor_) {
+    if (NSColor* background = state.backgroundColor) {
       CGContextSetBlendMode(cg, kCGBlendModeCopy);
-      CGContextSetRGBFillColor(cg, backgroundColor_->redComponent(), backgroundColor_->greenComponent(),
-                               backgroundColor_->blueComponent(), backgroundColor_->alphaComponent());
+      CGContextSetRGBFillColor(cg, background->redComponent(), background->greenComponent(),
+                               background->blueComponent(), background->alphaComponent());
       CGContextFillRect(cg, whole);
     } else {
       CGContextClearRect(cg, whole);
     }
   }
-  CurrentContextScope current(graphicsContext_);
-  if (contentView_) contentView_->drawHierarchy(whole);
+  CurrentContextScope current(state.graphicsContext);
+  if (state.contentView) qlx_viewDrawHierarchy(state.contentView, whole);
 }
 
-void NSWindow::displayIfNeeded() {
-  if (needsDisplayCycle()) display();
-}
-
-void NSView::drawHierarchy(NSRect clipInWindow) {
-  NSWindow* window = window_;
-  NSGraphicsContext* context = window ? window->graphicsContext_ : nil;
+void qlx_viewDrawHierarchy(NSView* view, NSRect clipInWindow) {
+  ViewState& state = qlx_viewState(view);
+  NSWindow* window = state.window;
+  NSGraphicsContext* context = window ? qlx_windowState(window).graphicsContext : nil;
   if (!context) return;
-  NSPoint origin = originInWindow();
-  NSRect clip = NSIntersectionRect(clipInWindow, NSRect{origin, frame_.size});
-  needsDisplay_ = NO;
+  NSPoint origin = qlx_viewOriginInWindow(view);
+  NSRect clip = NSIntersectionRect(clipInWindow, NSRect{origin, state.frame.size});
+  state.needsDisplay = NO;
   if (NSIsEmptyRect(clip)) return;
   CGContextRef cg = context->CGContext();
-  RetainScope<NSView> keep(this);
+  RetainScope<NSView> keep(view);
   {
-    GStateScope state(cg);
+    GStateScope gstate(cg);
     CGContextTranslateCTM(cg, origin.x, origin.y);
     NSRect dirty = NSOffsetRect(clip, -origin.x, -origin.y);
     CGContextClipToRect(cg, dirty);
-    drawRect(dirty);
+    view->drawRect(dirty);
   }
-  RetainAllScope<NSView> children(subviews_);
+  RetainAllScope<NSView> children(qlx_viewState(view).subviews);
   for (NSView* child : children.objects()) {
-    if (child->superview_ == this) child->drawHierarchy(clip);
+    if (qlx_viewState(child).superview == view) qlx_viewDrawHierarchy(child, clip);
   }
 }

@@ -76,15 +76,17 @@ NSScreen* WindowServer::mainScreen() const {
 NSWindow* WindowServer::windowWithNumber(NSInteger number) const {
   if (number <= 0) return nullptr;
   for (NSWindow* window : windows_) {
-    if (window->windowNumber_ == number) return window;
+    if (qlx_windowState(window).windowNumber == number) return window;
   }
   return nullptr;
 }
 
 bool WindowServer::takesMouseEvent(const NSWindow* window, NSPoint screenPoint) {
-  if (window->ignoresMouseEvents_ || !NSPointInRect(screenPoint, window->frame_)) return false;
-  if (window->opaque_ || window->ignoresMouseEventsWasSet_) return true;
-  return window->backingStoreAlphaAt(window->convertPointFromScreen(screenPoint)) >= kMinimumHitAlpha;
+  const WindowState& state = qlx_windowState(window);
+  if (state.ignoresMouseEvents || !NSPointInRect(screenPoint, state.frame)) return false;
+  if (state.opaque || state.ignoresMouseEventsWasSet) return true;
+  NSPoint inWindow = NSMakePoint(screenPoint.x - state.frame.origin.x, screenPoint.y - state.frame.origin.y);
+  return qlx_windowBackingStoreAlphaAt(state, inWindow) >= kMinimumHitAlpha;
 }
 
 NSWindow* WindowServer::windowForMouseAtPoint(NSPoint screenPoint) const {
@@ -107,15 +109,16 @@ void WindowServer::unregisterWindow(NSWindow* window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
   if (keyWindow_ == window) keyWindow_ = nullptr;
-  if (drag_.active && drag_.windowNumber == window->windowNumber_) drag_ = DragState();
+  if (drag_.active && drag_.windowNumber == qlx_windowState(window).windowNumber) drag_ = DragState();
 }
 
 void WindowServer::orderWindowFront(NSWindow* window) {
   if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
   // In front of every window of the same level or lower, behind the higher levels.
+  const NSWindowLevel level = qlx_windowState(window).level;
   auto place = std::find_if(order_.begin(), order_.end(),
-                            [&](const NSWindow* other) { return other->level_ <= window->level_; });
+                            [&](const NSWindow* other) { return qlx_windowState(other).level <= level; });
   order_.insert(place, window);
 }
 
@@ -174,16 +177,17 @@ void WindowServer::forgetView(const NSView* view) {
     }
   }
   for (NSWindow* window : windows_) {
-    if (window->firstResponder_ == view) window->firstResponder_ = nullptr;
+    WindowState& state = qlx_windowState(window);
+    if (state.firstResponder == view) state.firstResponder = nil;
   }
 }
 
 void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
-  if (!window || window->windowNumber_ <= 0) return;
+  if (!window || qlx_windowState(window).windowNumber <= 0) return;
   if (!buttons_[static_cast<int>(MouseButton::Left)].down) return;
   if (event && event->type() != NSEventTypeLeftMouseDown && event->type() != NSEventTypeLeftMouseDragged) return;
   drag_.active = true;
-  drag_.windowNumber = window->windowNumber_;
+  drag_.windowNumber = qlx_windowState(window).windowNumber;
   drag_.last = mouseLocation_;
 }
 
@@ -205,7 +209,7 @@ void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
   record.view = view;
   NSWindow* window = event ? event->window() : nullptr;
   if (!window && view) window = view->window();
-  record.windowNumber = window ? window->windowNumber_ : 0;
+  record.windowNumber = window ? qlx_windowState(window).windowNumber : 0;
   record.locationInWindow = event ? event->locationInWindow() : NSZeroPoint;
   record.locationOnScreen = window ? window->convertPointToScreen(record.locationInWindow) : record.locationInWindow;
   popUps_.push_back(record);
@@ -221,7 +225,7 @@ void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
 }
 
 void WindowServer::postWindowNotification(const char* name, NSWindow* window) {
-  notifications_.push_back(WindowNotificationRecord{name, window ? window->windowNumber_ : 0});
+  notifications_.push_back(WindowNotificationRecord{name, window ? qlx_windowState(window).windowNumber : 0});
 }
 
 void WindowServer::clearRecords() {
@@ -233,14 +237,18 @@ void WindowServer::clearRecords() {
 
 void WindowServer::runDisplayCycle() {
   // Most cycles have nothing to draw, and then no window needs holding through them.
-  if (std::none_of(order_.begin(), order_.end(), [](const NSWindow* w) { return w->needsDisplayCycle(); })) return;
+  if (std::none_of(order_.begin(), order_.end(),
+                   [](const NSWindow* w) { return qlx_windowNeedsDisplayCycle(qlx_windowState(w)); }))
+    return;
   RetainAllScope<NSWindow> visible(order_);
   for (NSWindow* window : visible.objects()) {
     if (isWindowVisible(window)) window->displayIfNeeded();
   }
 }
 
-NSUInteger WindowServer::shadowInvalidations(const NSWindow* window) { return window->invalidateShadowCount_; }
+NSUInteger WindowServer::shadowInvalidations(const NSWindow* window) {
+  return qlx_windowState(window).invalidateShadowCount;
+}
 
 NSView* platform_testing::installedView(NSTrackingArea* area) { return qlx_trackingAreaBookkeeping(area).view; }
 

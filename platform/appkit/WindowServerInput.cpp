@@ -219,8 +219,9 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
   TrackingDeliveries& deliveries = lease.list();
   for (NSWindow* window : windows_) {
     bool insideTop = window == top && isWindowVisible(window);
-    collectTrackingDeliveries(window, window->contentView(), window->convertPointFromScreen(mouseLocation_), insideTop,
-                              pointerMoved, buttonHeld, deliveries);
+    const WindowState& state = qlx_windowState(window);
+    NSPoint pointer = NSMakePoint(mouseLocation_.x - state.frame.origin.x, mouseLocation_.y - state.frame.origin.y);
+    collectTrackingDeliveries(window, state.contentView, pointer, insideTop, pointerMoved, buttonHeld, deliveries);
   }
   // Exits first, then entries, then moves, so that an owner hears it left one area before it
   // hears it entered the next.
@@ -235,7 +236,8 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
                                              bool pointerMoved, bool buttonHeld, TrackingDeliveries& out) {
   if (!view) return;
   bool isKey = keyWindow_ == window;
-  for (NSTrackingArea* area : view->trackingAreas()) {
+  const ViewState& state = qlx_viewState(view);
+  for (NSTrackingArea* area : state.trackingAreas) {
     NSTrackingAreaOptions options = area->options();
     bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
                   ((options & NSTrackingActiveInKeyWindow) && isKey) ||
@@ -256,7 +258,7 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
       out.push_back({objc_retain(area), objc_retain(window), NSEventTypeMouseMoved});
     }
   }
-  for (NSView* child : view->subviews()) {
+  for (NSView* child : state.subviews) {
     collectTrackingDeliveries(window, child, pointer, insideTop, pointerMoved, buttonHeld, out);
   }
 }

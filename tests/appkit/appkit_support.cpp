@@ -1,30 +1,5 @@
 #include "tests/appkit/appkit_support.h"
 
-OBJC_CLASS_IMPLEMENTATION(
-    RecordingView, NSView, OBJC_METHOD(RecordingView, "mouseDown:", mouseDown),
-    OBJC_METHOD(RecordingView, "mouseUp:", mouseUp), OBJC_METHOD(RecordingView, "mouseMoved:", mouseMoved),
-    OBJC_METHOD(RecordingView, "mouseDragged:", mouseDragged),
-    OBJC_METHOD(RecordingView, "mouseEntered:", mouseEntered), OBJC_METHOD(RecordingView, "mouseExited:", mouseExited),
-    OBJC_METHOD(RecordingView, "rightMouseDown:", rightMouseDown),
-    OBJC_METHOD(RecordingView, "rightMouseUp:", rightMouseUp),
-    OBJC_METHOD(RecordingView, "rightMouseDragged:", rightMouseDragged),
-    OBJC_METHOD(RecordingView, "otherMouseDown:", otherMouseDown),
-    OBJC_METHOD(RecordingView, "otherMouseUp:", otherMouseUp),
-    OBJC_METHOD(RecordingView, "otherMouseDragged:", otherMouseDragged),
-    OBJC_METHOD(RecordingView, "scrollWheel:", scrollWheel), OBJC_METHOD(RecordingView, "keyDown:", keyDown),
-    OBJC_METHOD(RecordingView, "keyUp:", keyUp), OBJC_METHOD(RecordingView, "menuForEvent:", menuForEvent),
-    OBJC_METHOD(RecordingView, "acceptsFirstResponder", acceptsFirstResponder),
-    OBJC_METHOD(RecordingView, "becomeFirstResponder", becomeFirstResponder),
-    OBJC_METHOD(RecordingView, "resignFirstResponder", resignFirstResponder),
-    OBJC_METHOD(RecordingView, "acceptsFirstMouse:", acceptsFirstMouse),
-    OBJC_METHOD(RecordingView, "drawRect:", drawRect), OBJC_METHOD(RecordingView, "setFrame:", setFrame))
-OBJC_CLASS_IMPLEMENTATION(RecordingWindow, NSWindow,
-                          OBJC_METHOD(RecordingWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
-                          OBJC_METHOD(RecordingWindow, "becomeKeyWindow", becomeKeyWindow),
-                          OBJC_METHOD(RecordingWindow, "resignKeyWindow", resignKeyWindow),
-                          OBJC_METHOD(RecordingWindow, "acceptsMouseMovedEvents", acceptsMouseMovedEvents),
-                          OBJC_METHOD(RecordingWindow, "resignFirstResponder", resignFirstResponder))
-
 namespace {
 Call windowCall(const std::string& who, const char* what) {
   Call call;
@@ -45,18 +20,52 @@ void AppKitTest::TearDown() {
   PlatformTest::TearDown();
 }
 
+std::vector<ObjcMethod> RecordingView::methods() {
+  return {answer<&RecordingView::mouseDownImp>("mouseDown:"),
+          answer<&RecordingView::mouseUpImp>("mouseUp:"),
+          answer<&RecordingView::mouseMovedImp>("mouseMoved:"),
+          answer<&RecordingView::mouseDraggedImp>("mouseDragged:"),
+          answer<&RecordingView::mouseEnteredImp>("mouseEntered:"),
+          answer<&RecordingView::mouseExitedImp>("mouseExited:"),
+          answer<&RecordingView::rightMouseDownImp>("rightMouseDown:"),
+          answer<&RecordingView::rightMouseUpImp>("rightMouseUp:"),
+          answer<&RecordingView::rightMouseDraggedImp>("rightMouseDragged:"),
+          answer<&RecordingView::otherMouseDownImp>("otherMouseDown:"),
+          answer<&RecordingView::otherMouseUpImp>("otherMouseUp:"),
+          answer<&RecordingView::otherMouseDraggedImp>("otherMouseDragged:"),
+          answer<&RecordingView::scrollWheelImp>("scrollWheel:"),
+          answer<&RecordingView::keyDownImp>("keyDown:"),
+          answer<&RecordingView::keyUpImp>("keyUp:"),
+          answer<&RecordingView::menuForEventImp>("menuForEvent:"),
+          answer<&RecordingView::acceptsFirstResponderImp>("acceptsFirstResponder"),
+          answer<&RecordingView::becomeFirstResponderImp>("becomeFirstResponder"),
+          answer<&RecordingView::resignFirstResponderImp>("resignFirstResponder"),
+          answer<&RecordingView::acceptsFirstMouseImp>("acceptsFirstMouse:"),
+          answer<&RecordingView::drawRectImp>("drawRect:"),
+          answer<&RecordingView::setFrameImp>("setFrame:")};
+}
+
+std::vector<ObjcMethod> RecordingWindow::methods() {
+  return {answer<&RecordingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow"),
+          answer<&RecordingWindow::becomeKeyWindowImp>("becomeKeyWindow"),
+          answer<&RecordingWindow::resignKeyWindowImp>("resignKeyWindow"),
+          answer<&RecordingWindow::acceptsMouseMovedEventsImp>("acceptsMouseMovedEvents"),
+          answer<&RecordingWindow::resignFirstResponderImp>("resignFirstResponder")};
+}
+
 RecordingView* RecordingView::make(NSRect frame, const std::string& name, CallLog* log) {
   RecordingView* view = RecordingView::alloc();
   view->initWithFrame(frame);
-  view->name = name;
-  view->log = log;
+  view->recording().name = name;
+  view->recording().log = log;
   return objc_autorelease(view);
 }
 
-void RecordingView::record(const char* what, NSEvent* e) {
-  if (!log) return;
+void RecordingView::record(const char* what, NSEvent* e) const {
+  const RecordingViewFields& f = recording();
+  if (!f.log) return;
   Call call;
-  call.who = name;
+  call.who = f.name;
   call.what = what;
   call.where = e ? e->locationInWindow() : NSZeroPoint;
   call.type = e ? e->type() : 0;
@@ -82,13 +91,13 @@ void RecordingView::record(const char* what, NSEvent* e) {
       call.deltaY = e->deltaY();
     }
   }
-  log->push_back(call);
+  f.log->push_back(call);
 }
 
-#define RECORD_AND_PASS(method, selector)                                 \
-  void RecordingView::method(NSEvent* e) {                                \
-    record(selector, e);                                                  \
-    if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL(selector), e); \
+#define RECORD_AND_PASS(method, selector)                                                         \
+  void RecordingView::method##Imp(NSEvent* e) {                                                   \
+    record(selector, e);                                                                          \
+    if (recording().passOn) objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL(selector), e); \
   }
 
 RECORD_AND_PASS(mouseUp, "mouseUp:")
@@ -106,78 +115,82 @@ RECORD_AND_PASS(keyDown, "keyDown:")
 RECORD_AND_PASS(keyUp, "keyUp:")
 #undef RECORD_AND_PASS
 
-void RecordingView::mouseDown(NSEvent* e) {
+void RecordingView::mouseDownImp(NSEvent* e) {
   record("mouseDown:", e);
-  if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL("mouseDown:"), e);
-  if (dragsWindow && window()) window()->performWindowDragWithEvent(e);
+  if (recording().passOn) objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseDown:"), e);
+  if (recording().dragsWindow && window()) window()->performWindowDragWithEvent(e);
 }
 
 // The inherited rightMouseDown: is where AppKit asks menuForEvent:, so it always runs when the
 // view passes events on.
-void RecordingView::rightMouseDown(NSEvent* e) {
+void RecordingView::rightMouseDownImp(NSEvent* e) {
   record("rightMouseDown:", e);
-  if (passOn) sendSuper<void>(NSView::class_(), OBJC_SEL("rightMouseDown:"), e);
+  if (recording().passOn) objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseDown:"), e);
 }
 
-NSMenu* RecordingView::menuForEvent(NSEvent* e) {
+NSMenu* RecordingView::menuForEventImp(NSEvent* e) {
   record("menuForEvent:", e);
-  return sendSuper<NSMenu*>(NSView::class_(), OBJC_SEL("menuForEvent:"), e);
+  return objc::sendSuper<NSMenu*>(NSView::class_(), this, OBJC_SEL("menuForEvent:"), e);
 }
 
-BOOL RecordingView::becomeFirstResponder() {
+BOOL RecordingView::becomeFirstResponderImp() {
   record("becomeFirstResponder", nullptr);
   return YES;
 }
 
-BOOL RecordingView::resignFirstResponder() {
+BOOL RecordingView::resignFirstResponderImp() {
   record("resignFirstResponder", nullptr);
-  return refusesToResign_ ? NO : YES;
+  return recording().refusesToResign_ ? NO : YES;
 }
 
-BOOL RecordingView::acceptsFirstMouse(NSEvent* e) {
+BOOL RecordingView::acceptsFirstMouseImp(NSEvent* e) {
   record("acceptsFirstMouse:", e);
-  return acceptsFirstMouse_;
+  return recording().acceptsFirstMouse_;
 }
 
-void RecordingView::drawRect(NSRect dirtyRect) {
-  ++drawCount;
-  lastDirtyRect = dirtyRect;
-  contextWasCurrent = window() && NSGraphicsContext::currentContext() == window()->graphicsContext();
-  if (fill) {
-    fill->set();
+void RecordingView::drawRectImp(NSRect dirtyRect) {
+  RecordingViewFields& f = recording();
+  ++f.drawCount;
+  f.lastDirtyRect = dirtyRect;
+  f.contextWasCurrent = window() && NSGraphicsContext::currentContext() == window()->graphicsContext();
+  if (f.fill) {
+    f.fill->set();
     NSRectFill(dirtyRect);
   }
 }
 
-void RecordingView::setFrame(NSRect frame) {
-  ++setFrameCount;
-  sendSuper<void>(NSView::class_(), OBJC_SEL("setFrame:"), frame);
+void RecordingView::setFrameImp(NSRect frame) {
+  ++recording().setFrameCount;
+  objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("setFrame:"), frame);
 }
 
 RecordingWindow* RecordingWindow::make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey) {
   RecordingWindow* window = RecordingWindow::alloc();
   if (!window->initWithContentRect(contentRect, NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO))
     return nullptr;
-  window->name = name;
-  window->log = log;
-  window->canBecomeKey_ = canBecomeKey;
+  window->recording().name = name;
+  window->recording().log = log;
+  window->recording().canBecomeKey_ = canBecomeKey;
   return window;
 }
 
-void RecordingWindow::becomeKeyWindow() {
-  keyStateDuringCalls.push_back(isKeyWindow());
-  if (log) log->push_back(windowCall(name, "becomeKeyWindow"));
-  sendSuper<void>(NSWindow::class_(), OBJC_SEL("becomeKeyWindow"));
+void RecordingWindow::becomeKeyWindowImp() {
+  RecordingWindowFields& f = recording();
+  f.keyStateDuringCalls.push_back(isKeyWindow());
+  if (f.log) f.log->push_back(windowCall(f.name, "becomeKeyWindow"));
+  objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("becomeKeyWindow"));
 }
 
-void RecordingWindow::resignKeyWindow() {
-  keyStateDuringCalls.push_back(isKeyWindow());
-  if (log) log->push_back(windowCall(name, "resignKeyWindow"));
-  sendSuper<void>(NSWindow::class_(), OBJC_SEL("resignKeyWindow"));
+void RecordingWindow::resignKeyWindowImp() {
+  RecordingWindowFields& f = recording();
+  f.keyStateDuringCalls.push_back(isKeyWindow());
+  if (f.log) f.log->push_back(windowCall(f.name, "resignKeyWindow"));
+  objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("resignKeyWindow"));
 }
 
-BOOL RecordingWindow::resignFirstResponder() {
-  if (log) log->push_back(windowCall(name, "resignFirstResponder"));
+BOOL RecordingWindow::resignFirstResponderImp() {
+  const RecordingWindowFields& f = recording();
+  if (f.log) f.log->push_back(windowCall(f.name, "resignFirstResponder"));
   return YES;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/appkit/AppKit.h"
 #include "platform/testing/WindowServerControl.h"
 #include "tests/support/PlatformTest.h"
+#include "tests/support/RuntimeSubclass.h"
 
 class AppKitTest : public PlatformTest {
  protected:
@@ -37,37 +38,7 @@ struct Call {
 };
 using CallLog = std::vector<Call>;
 
-// A view that records every event method and, when passOn is set, then calls the inherited
-// method (which hands the event up the responder chain).
-class RecordingView : public NSView {
- public:
-  OBJC_CLASS_INTERFACE(RecordingView)
-  // An autoreleased view.
-  static RecordingView* make(NSRect frame, const std::string& name, CallLog* log);
-
-  void mouseDown(NSEvent* e);
-  void mouseUp(NSEvent* e);
-  void mouseMoved(NSEvent* e);
-  void mouseDragged(NSEvent* e);
-  void mouseEntered(NSEvent* e);
-  void mouseExited(NSEvent* e);
-  void rightMouseDown(NSEvent* e);
-  void rightMouseUp(NSEvent* e);
-  void rightMouseDragged(NSEvent* e);
-  void otherMouseDown(NSEvent* e);
-  void otherMouseUp(NSEvent* e);
-  void otherMouseDragged(NSEvent* e);
-  void scrollWheel(NSEvent* e);
-  void keyDown(NSEvent* e);
-  void keyUp(NSEvent* e);
-  NSMenu* menuForEvent(NSEvent* e);
-  BOOL acceptsFirstResponder() { return acceptsFirstResponder_; }
-  BOOL becomeFirstResponder();
-  BOOL resignFirstResponder();
-  BOOL acceptsFirstMouse(NSEvent* e);
-  void drawRect(NSRect dirtyRect);
-  void setFrame(NSRect frame);
-
+struct RecordingViewFields {
   std::string name;
   CallLog* log = nullptr;
   bool passOn = false;
@@ -82,37 +53,70 @@ class RecordingView : public NSView {
   NSRect lastDirtyRect{};
   bool contextWasCurrent = false;
   int setFrameCount = 0;
-
- protected:
-  RecordingView() = default;
-
- private:
-  void record(const char* what, NSEvent* e);
 };
 
-// A window whose answer to canBecomeKeyWindow is chosen by the test and that records its key
-// and first-responder calls.
-class RecordingWindow : public NSWindow {
+// A view that records every event method and, when passOn is set, then calls the inherited
+// method (which hands the event up the responder chain).
+class RecordingView : public RuntimeSubclass<RecordingView, NSView, RecordingViewFields> {
  public:
-  OBJC_CLASS_INTERFACE(RecordingWindow)
-  // An owned (+1) visible-or-not borderless window with the given content rectangle.
-  static RecordingWindow* make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey = YES);
+  static constexpr const char* kClassName = "RecordingView";
+  static std::vector<ObjcMethod> methods();
+  // An autoreleased view.
+  static RecordingView* make(NSRect frame, const std::string& name, CallLog* log);
+  // What every recording view keeps, subclasses too.
+  RecordingViewFields& recording() const { return fields(); }
 
-  BOOL canBecomeKeyWindow() { return canBecomeKey_; }
-  void becomeKeyWindow();
-  void resignKeyWindow();
-  BOOL acceptsMouseMovedEvents() { return acceptsMoved_; }
-  BOOL resignFirstResponder();
+ protected:
+  void record(const char* what, NSEvent* e) const;
+  void mouseDownImp(NSEvent* e);
+  void mouseUpImp(NSEvent* e);
+  void mouseMovedImp(NSEvent* e);
+  void mouseDraggedImp(NSEvent* e);
+  void mouseEnteredImp(NSEvent* e);
+  void mouseExitedImp(NSEvent* e);
+  void rightMouseDownImp(NSEvent* e);
+  void rightMouseUpImp(NSEvent* e);
+  void rightMouseDraggedImp(NSEvent* e);
+  void otherMouseDownImp(NSEvent* e);
+  void otherMouseUpImp(NSEvent* e);
+  void otherMouseDraggedImp(NSEvent* e);
+  void scrollWheelImp(NSEvent* e);
+  void keyDownImp(NSEvent* e);
+  void keyUpImp(NSEvent* e);
+  NSMenu* menuForEventImp(NSEvent* e);
+  BOOL acceptsFirstResponderImp() { return recording().acceptsFirstResponder_; }
+  BOOL becomeFirstResponderImp();
+  BOOL resignFirstResponderImp();
+  BOOL acceptsFirstMouseImp(NSEvent* e);
+  void drawRectImp(NSRect dirtyRect);
+  void setFrameImp(NSRect frame);
+};
 
+struct RecordingWindowFields {
   std::string name;
   CallLog* log = nullptr;
   BOOL canBecomeKey_ = YES;
   BOOL acceptsMoved_ = NO;
   // Whether the window server already answered isKeyWindow YES / NO when the call came.
   std::vector<bool> keyStateDuringCalls;
+};
 
- protected:
-  RecordingWindow() = default;
+// A window whose answer to canBecomeKeyWindow is chosen by the test and that records its key
+// and first-responder calls.
+class RecordingWindow : public RuntimeSubclass<RecordingWindow, NSWindow, RecordingWindowFields> {
+ public:
+  static constexpr const char* kClassName = "RecordingWindow";
+  static std::vector<ObjcMethod> methods();
+  // An owned (+1) visible-or-not borderless window with the given content rectangle.
+  static RecordingWindow* make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey = YES);
+  RecordingWindowFields& recording() const { return fields(); }
+
+ private:
+  BOOL canBecomeKeyWindowImp() { return recording().canBecomeKey_; }
+  void becomeKeyWindowImp();
+  void resignKeyWindowImp();
+  BOOL acceptsMouseMovedEventsImp() { return recording().acceptsMoved_; }
+  BOOL resignFirstResponderImp();
 };
 
 // The selectors of a log, in order, optionally only those of one responder.

@@ -36,7 +36,8 @@ class ClickThroughTest : public AppKitTest {
     for (size_t i = 0; i < std::size(kStrips); ++i) {
       RecordingView* strip =
           RecordingView::make(NSMakeRect(i * kStripWidth, 0, kStripWidth, 100), kStrips[i].name, &log);
-      if (kStrips[i].alpha >= 0) strip->fill = NSColor::colorWithDeviceRed(1, 0, 0, kStrips[i].alpha / 255.0);
+      if (kStrips[i].alpha >= 0)
+        strip->recording().fill = NSColor::colorWithDeviceRed(1, 0, 0, kStrips[i].alpha / 255.0);
       top->contentView()->addSubview(strip);
       strips.push_back(strip);
     }
@@ -127,10 +128,10 @@ TEST_F(ClickThroughTest, TrackingAreasFollowTheSameDecision) {
 // pointer events over what the windows have drawn by then.
 TEST_F(ClickThroughTest, WhatWasPaintedSinceTheLastEventCounts) {
   server().click(overStrip(3));
-  strips[3]->fill = NSColor::colorWithDeviceRed(0, 0, 1, 1);
+  strips[3]->recording().fill = NSColor::colorWithDeviceRed(0, 0, 1, 1);
   strips[3]->setNeedsDisplay(YES);
   server().click(overStrip(3));
-  strips[0]->fill = nil;
+  strips[0]->recording().fill = nil;
   strips[0]->setNeedsDisplay(YES);
   server().click(overStrip(0));
   EXPECT_THAT(receivers("mouseDown:"), ElementsAre("below", "clear", "below"));

@@ -26,17 +26,17 @@ TEST_F(AppKitDrawingTest, DisplayDrawsEachViewAtItsPlaceClippedToItsSuperview) {
   window->setBackgroundColor(NSColor::clearColor());
   RecordingView* red = RecordingView::make(NSMakeRect(10, 10, 40, 30), "red", nullptr);
   RecordingView* blue = RecordingView::make(NSMakeRect(30, 20, 40, 40), "blue", nullptr);
-  red->fill = NSColor::redColor();
-  blue->fill = NSColor::blueColor();
+  red->recording().fill = NSColor::redColor();
+  blue->recording().fill = NSColor::blueColor();
   window->contentView()->addSubview(red);
   red->addSubview(blue);  // reaches past red's corner: clipped there
   EXPECT_EQ(window->graphicsContext(), nullptr);
   window->display();
   ASSERT_NE(window->graphicsContext(), nullptr);
-  EXPECT_TRUE(red->contextWasCurrent);
+  EXPECT_TRUE(red->recording().contextWasCurrent);
   EXPECT_EQ(NSGraphicsContext::currentContext(), nullptr);  // put back after drawing
-  EXPECT_TRUE(NSEqualRects(red->lastDirtyRect, NSMakeRect(0, 0, 40, 30)));
-  EXPECT_TRUE(NSEqualRects(blue->lastDirtyRect, NSMakeRect(0, 0, 10, 10)));
+  EXPECT_TRUE(NSEqualRects(red->recording().lastDirtyRect, NSMakeRect(0, 0, 40, 30)));
+  EXPECT_TRUE(NSEqualRects(blue->recording().lastDirtyRect, NSMakeRect(0, 0, 10, 10)));
   struct Probe {
     size_t x, y;
     uint8_t r, g, b, a;
@@ -61,25 +61,25 @@ TEST_F(AppKitDrawingTest, DisplayCyclesDrawVisibleWindowsThatNeedIt) {
   RecordingView* view = RecordingView::make(NSMakeRect(0, 0, 20, 20), "v", nullptr);
   window->contentView()->addSubview(view);
   server().runDisplayCycle();
-  EXPECT_EQ(view->drawCount, 0);  // hidden
+  EXPECT_EQ(view->recording().drawCount, 0);  // hidden
   window->orderFront(nil);
-  EXPECT_EQ(view->drawCount, 0);  // drawn in the next cycle, not while ordering
+  EXPECT_EQ(view->recording().drawCount, 0);  // drawn in the next cycle, not while ordering
   server().runDisplayCycle();
-  EXPECT_EQ(view->drawCount, 1);
+  EXPECT_EQ(view->recording().drawCount, 1);
   server().runDisplayCycle();
-  EXPECT_EQ(view->drawCount, 1);
+  EXPECT_EQ(view->recording().drawCount, 1);
   view->setNeedsDisplay(YES);
   EXPECT_TRUE(window->viewsNeedDisplay());
   server().runDisplayCycle();
-  EXPECT_EQ(view->drawCount, 2);
+  EXPECT_EQ(view->recording().drawCount, 2);
   EXPECT_FALSE(view->needsDisplay());
   // Injected events end with a display cycle, like a turn of the event loop.
   view->setNeedsDisplay(YES);
   server().moveMouse(NSMakePoint(5, 5));
-  EXPECT_EQ(view->drawCount, 3);
+  EXPECT_EQ(view->recording().drawCount, 3);
   // display draws whether or not anything needs it.
   window->display();
-  EXPECT_EQ(view->drawCount, 4);
+  EXPECT_EQ(view->recording().drawCount, 4);
   window->release();
 }
 
@@ -98,12 +98,12 @@ TEST_F(AppKitDrawingTest, ResizingMakesANewBackingStoreOfTheNewSize) {
 TEST_F(AppKitDrawingTest, RectFillReplacesWhatIsThereSoClearColorClears) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 20, 20), 0, NSBackingStoreBuffered, NO);
   RecordingView* view = RecordingView::make(NSMakeRect(0, 0, 20, 20), "v", nullptr);
-  view->fill = NSColor::clearColor();
+  view->recording().fill = NSColor::clearColor();
   window->contentView()->addSubview(view);
   window->setBackgroundColor(NSColor::greenColor());
   window->display();
   EXPECT_TRUE(is(at(window, 5, 5), 0, 0, 0, 0));
-  view->fill = NSColor::colorWithCalibratedRed(1, 0, 0, 0.5);
+  view->recording().fill = NSColor::colorWithCalibratedRed(1, 0, 0, 0.5);
   window->display();
   EXPECT_TRUE(is(at(window, 5, 5), 128, 0, 0, 128));  // copied, premultiplied: not blended with green
   window->release();
@@ -237,23 +237,25 @@ NSImage* redBlueImage(NSSize size) {
   return objc_autorelease(image);
 }
 
-class ImageView : public RecordingView {
- public:
-  OBJC_CLASS_INTERFACE(ImageView)
-  void drawRect(NSRect dirty) {
-    NSColor::clearColor()->set();
-    NSRectFill(dirty);
-    image->drawInRect(destination, source, operation, fraction);
-  }
+struct ImageViewFields {
   NSImage* image = nullptr;
   NSRect destination{}, source{};
   NSCompositingOperation operation = NSCompositingOperationCopy;
   double fraction = 1;
-
- protected:
-  ImageView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(ImageView, RecordingView, OBJC_METHOD(ImageView, "drawRect:", drawRect))
+class ImageView : public RuntimeSubclass<ImageView, RecordingView, ImageViewFields> {
+ public:
+  static constexpr const char* kClassName = "ImageView";
+  static std::vector<ObjcMethod> methods() { return {answer<&ImageView::drawRectImp>("drawRect:")}; }
+
+ private:
+  void drawRectImp(NSRect dirty) {
+    const ImageViewFields& f = fields();
+    NSColor::clearColor()->set();
+    NSRectFill(dirty);
+    f.image->drawInRect(f.destination, f.source, f.operation, f.fraction);
+  }
+};
 
 TEST_F(AppKitDrawingTest, ImagesDrawScaledFromTheirSourceRectangle) {
   struct Case {
@@ -272,10 +274,10 @@ TEST_F(AppKitDrawingTest, ImagesDrawScaledFromTheirSourceRectangle) {
         NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 200, 100), 0, NSBackingStoreBuffered, NO);
     ImageView* view = ImageView::alloc();
     view->initWithFrame(NSMakeRect(0, 0, 200, 100));
-    view->image = redBlueImage(NSMakeSize(100, 50));  // 12.5 points per pixel
-    view->destination = view->bounds();
-    view->source = c.source;
-    view->fraction = c.fraction;
+    view->fields().image = redBlueImage(NSMakeSize(100, 50));  // 12.5 points per pixel
+    view->fields().destination = view->bounds();
+    view->fields().source = c.source;
+    view->fields().fraction = c.fraction;
     window->contentView()->addSubview(view);
     view->release();
     window->display();

@@ -155,7 +155,7 @@ TEST_F(WindowServerInputTest, LeftClickMakesAWindowKeyOnlyWhenItCanBecomeKey) {
 
 TEST_F(WindowServerInputTest, ActivatingClickReachesOnlyAViewThatAcceptsTheFirstMouse) {
   RecordingWindow* window = open(NSMakeRect(0, 0, 100, 100), "w", 0, YES);
-  views["w"]->acceptsFirstMouse_ = NO;
+  views["w"]->recording().acceptsFirstMouse_ = NO;
   server().click(NSMakePoint(50, 50));
   EXPECT_TRUE(window->isKeyWindow());
   EXPECT_THAT(selectors(log, "w.view"), ElementsAre("acceptsFirstMouse:"));
@@ -170,7 +170,7 @@ TEST_F(WindowServerInputTest, LeftClickMakesAViewThatAcceptsItFirstResponder) {
   RecordingView* view = views["w"];
   server().click(NSMakePoint(50, 50));
   EXPECT_EQ(window->firstResponder(), window);
-  view->acceptsFirstResponder_ = YES;
+  view->recording().acceptsFirstResponder_ = YES;
   server().click(NSMakePoint(50, 50), MouseButton::Right);
   EXPECT_EQ(window->firstResponder(), window);
   server().click(NSMakePoint(50, 50));
@@ -182,7 +182,7 @@ TEST_F(WindowServerInputTest, LeftClickMakesAViewThatAcceptsItFirstResponder) {
 TEST_F(WindowServerInputTest, KeysGoToTheKeyWindowsFirstResponderAndUpTheChain) {
   RecordingWindow* window = open(NSMakeRect(0, 0, 100, 100), "w", 0, YES);
   RecordingView* view = views["w"];
-  view->acceptsFirstResponder_ = YES;
+  view->recording().acceptsFirstResponder_ = YES;
   // Without a key window, the key reaches nobody and the application beeps.
   server().typeKey("a", 0);
   EXPECT_THAT(log, IsEmpty());
@@ -224,7 +224,7 @@ TEST_F(WindowServerInputTest, KeysGoToTheKeyWindowsFirstResponderAndUpTheChain) 
   EXPECT_EQ(server().beepCount(), 0u);
 
   // Passed on, a key-down travels to the window and beeps; a key-up is only recorded.
-  view->passOn = true;
+  view->recording().passOn = true;
   server().typeKey("b", 11);
   EXPECT_EQ(server().beepCount(), 1u);
   ASSERT_EQ(server().unhandledEvents().size(), 2u);
@@ -248,8 +248,8 @@ TEST_F(WindowServerInputTest, WheelGoesToTheViewUnderThePointerAndUpTheChain) {
   EXPECT_EQ(log[0].flags, NSEventModifierFlagShift);
   EXPECT_EQ(log[1].who, "w.view");
   EXPECT_EQ(log[1].deltaX, 2);
-  inner->passOn = true;
-  views["w"]->passOn = true;
+  inner->recording().passOn = true;
+  views["w"]->recording().passOn = true;
   server().scrollWheel(NSMakePoint(110, 110), 0, 3);
   EXPECT_THAT(selectors(log), ElementsAre("scrollWheel:", "scrollWheel:", "scrollWheel:", "scrollWheel:"));
   ASSERT_EQ(server().unhandledEvents().size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(WindowServerInputTest, WheelGoesToTheViewUnderThePointerAndUpTheChain) {
 // cleared, so that a long run does not grow it.
 TEST_F(WindowServerInputTest, TheUnhandledRecordKeepsTheFirstEventsUntilCleared) {
   open(NSMakeRect(100, 100, 200, 200), "w");
-  views["w"]->passOn = true;
+  views["w"]->recording().passOn = true;
   server().releaseKey("a", 0);
   for (size_t i = 0; i < WindowServer::kUnhandledEventRecords; ++i) server().scrollWheel(NSMakePoint(110, 110), 0, 1);
   const auto& records = server().unhandledEvents();
@@ -277,7 +277,7 @@ TEST_F(WindowServerInputTest, TheUnhandledRecordKeepsTheFirstEventsUntilCleared)
 TEST_F(WindowServerInputTest, InheritedRightMouseDownPopsUpTheViewsMenu) {
   RecordingWindow* window = open(NSMakeRect(100, 100, 200, 200), "w");
   RecordingView* view = views["w"];
-  view->passOn = true;
+  view->recording().passOn = true;
   // No menu: the right click travels up the chain.
   server().click(NSMakePoint(110, 120), MouseButton::Right);
   EXPECT_THAT(selectors(log), ElementsAre("rightMouseDown:", "menuForEvent:", "rightMouseUp:"));
@@ -319,7 +319,7 @@ TEST_F(WindowServerInputTest, InheritedRightMouseDownPopsUpTheViewsMenu) {
 TEST_F(WindowServerInputTest, WindowDragFollowsThePointerUntilTheButtonComesUp) {
   RecordingWindow* window = open(NSMakeRect(100, 100, 200, 100), "w");
   RecordingView* view = views["w"];
-  view->dragsWindow = true;
+  view->recording().dragsWindow = true;
   server().pressMouse(NSMakePoint(150, 150));
   EXPECT_TRUE(server().isDraggingWindow());
   server().moveMouse(NSMakePoint(160, 145));
@@ -350,12 +350,12 @@ TEST_F(WindowServerInputTest, WindowDragFollowsThePointerUntilTheButtonComesUp) 
 TEST_F(WindowServerInputTest, MouseMovedGoesToTheKeyWindowThatAcceptsIt) {
   RecordingWindow* window = open(NSMakeRect(0, 0, 100, 100), "w", 0, YES);
   RecordingView* view = views["w"];
-  view->acceptsFirstResponder_ = YES;
+  view->recording().acceptsFirstResponder_ = YES;
   server().moveMouse(NSMakePoint(10, 10));
   window->makeKeyAndOrderFront(nil);
   window->makeFirstResponder(view);
   server().moveMouse(NSMakePoint(20, 20));
-  window->acceptsMoved_ = YES;
+  window->recording().acceptsMoved_ = YES;
   server().moveMouse(NSMakePoint(30, 30));
   server().moveMouse(NSMakePoint(300, 300));  // outside: still the key window's
   EXPECT_THAT(hits("mouseMoved:"), ElementsAre("w.view@30,30", "w.view@300,300"));
@@ -363,34 +363,35 @@ TEST_F(WindowServerInputTest, MouseMovedGoesToTheKeyWindowThatAcceptsIt) {
 
 // A view that releases its window, the window's only owner, from its own mouse-down, as a
 // program closing on a click does, and then goes on using itself.
-class ClosingView : public RecordingView {
- public:
-  OBJC_CLASS_INTERFACE(ClosingView)
-  void mouseDown(NSEvent* e) {
-    RecordingView::mouseDown(e);
-    NSWindow* window = owner;
-    owner = nullptr;
-    objc_release(window);
-    // The window and this view are still alive until the delivery ends.
-    *stillUsable = superview() != nullptr && window->contentView() == superview() && window->isVisible();
-  }
+struct ClosingViewFields {
   NSWindow* owner = nullptr;
   bool* stillUsable = nullptr;
-
- protected:
-  ClosingView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(ClosingView, RecordingView, OBJC_METHOD(ClosingView, "mouseDown:", mouseDown))
+class ClosingView : public RuntimeSubclass<ClosingView, RecordingView, ClosingViewFields> {
+ public:
+  static constexpr const char* kClassName = "ClosingView";
+  static std::vector<ObjcMethod> methods() { return {answer<&ClosingView::mouseDownImp>("mouseDown:")}; }
+
+ private:
+  void mouseDownImp(NSEvent* e) {
+    objc::sendSuper<void>(RecordingView::class_(), this, OBJC_SEL("mouseDown:"), e);
+    NSWindow* window = fields().owner;
+    fields().owner = nullptr;
+    objc_release(window);
+    // The window and this view are still alive until the delivery ends.
+    *fields().stillUsable = superview() != nullptr && window->contentView() == superview() && window->isVisible();
+  }
+};
 
 TEST_F(WindowServerInputTest, ObjectsReleasedDuringDeliveryOutliveTheCall) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
   ClosingView* view = ClosingView::alloc();
   view->initWithFrame(NSMakeRect(0, 0, 100, 100));
-  view->name = "closing";
-  view->log = &log;
-  view->owner = window;
+  view->recording().name = "closing";
+  view->recording().log = &log;
+  view->fields().owner = window;
   bool usable = false;
-  view->stillUsable = &usable;
+  view->fields().stillUsable = &usable;
   window->contentView()->addSubview(view);
   view->release();
   window->orderFront(nil);
@@ -404,45 +405,47 @@ TEST_F(WindowServerInputTest, ObjectsReleasedDuringDeliveryOutliveTheCall) {
 
 // A view that autoreleases one object per mouse-moved event, keeping a reference of its own to
 // read the count, and sends one nested move from inside the first.
-class AutoreleasingView : public RecordingView {
- public:
-  OBJC_CLASS_INTERFACE(AutoreleasingView)
-  void mouseMoved(NSEvent* e) {
-    RecordingView::mouseMoved(e);
-    NSObject* object = objc_retain(NSObject::alloc()->init());
-    objc_autorelease(object);
-    objects.push_back(object);
-    if (!nest) return;
-    nest = false;
-    platform_testing::windowServer().moveMouse(NSMakePoint(40, 40));
-    countsAfterNested = {objects[0]->retainCount(), objects[1]->retainCount()};
-  }
+struct AutoreleasingViewFields {
   std::vector<NSObject*> objects;
   bool nest = true;
   std::vector<NSUInteger> countsAfterNested;
-
- protected:
-  AutoreleasingView() = default;
 };
-OBJC_CLASS_IMPLEMENTATION(AutoreleasingView, RecordingView, OBJC_METHOD(AutoreleasingView, "mouseMoved:", mouseMoved))
+class AutoreleasingView : public RuntimeSubclass<AutoreleasingView, RecordingView, AutoreleasingViewFields> {
+ public:
+  static constexpr const char* kClassName = "AutoreleasingView";
+  static std::vector<ObjcMethod> methods() { return {answer<&AutoreleasingView::mouseMovedImp>("mouseMoved:")}; }
+
+ private:
+  void mouseMovedImp(NSEvent* e) {
+    objc::sendSuper<void>(RecordingView::class_(), this, OBJC_SEL("mouseMoved:"), e);
+    AutoreleasingViewFields& f = fields();
+    NSObject* object = objc_retain(NSObject::alloc()->init());
+    objc_autorelease(object);
+    f.objects.push_back(object);
+    if (!f.nest) return;
+    f.nest = false;
+    platform_testing::windowServer().moveMouse(NSMakePoint(40, 40));
+    f.countsAfterNested = {f.objects[0]->retainCount(), f.objects[1]->retainCount()};
+  }
+};
 
 TEST_F(WindowServerInputTest, WhatAnEventAutoreleasesGoesWhenThatEventEnds) {
   RecordingWindow* window = RecordingWindow::make(NSMakeRect(0, 0, 100, 100), "w", &log, YES);
   windows.push_back(window);
-  window->acceptsMoved_ = YES;
+  window->recording().acceptsMoved_ = YES;
   AutoreleasingView* view = AutoreleasingView::alloc();
   view->initWithFrame(NSMakeRect(0, 0, 100, 100));
-  view->log = &log;
-  view->acceptsFirstResponder_ = YES;
+  view->recording().log = &log;
+  view->recording().acceptsFirstResponder_ = YES;
   window->contentView()->addSubview(view);
   view->release();
   window->makeKeyAndOrderFront(nil);
   window->makeFirstResponder(view);
   for (double x : {20.0, 30.0}) server().moveMouse(NSMakePoint(x, 20));
-  ASSERT_EQ(view->objects.size(), 3u);
+  ASSERT_EQ(view->fields().objects.size(), 3u);
   // The nested event drains only its own object; each outer event drains its own too.
-  EXPECT_THAT(view->countsAfterNested, ElementsAre(2u, 1u));
-  for (NSObject* object : view->objects) {
+  EXPECT_THAT(view->fields().countsAfterNested, ElementsAre(2u, 1u));
+  for (NSObject* object : view->fields().objects) {
     EXPECT_EQ(object->retainCount(), 1u);
     object->release();
   }

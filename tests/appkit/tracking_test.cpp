@@ -82,7 +82,7 @@ TEST_F(TrackingAreaTest, OptionsChooseWhatIsSentAndWhenTheAreaIsActive) {
   };
   for (const Case& c : cases) {
     NSTrackingArea* area = track(view->bounds(), c.options);
-    window->canBecomeKey_ = c.windowKey;
+    window->recording().canBecomeKey_ = c.windowKey;
     if (c.windowKey) window->makeKeyAndOrderFront(nil);
     log.clear();
     server().moveMouse(NSMakePoint(110, 110));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/appkit/appkit_support.h"
+#include "tests/support/Arrays.h"
 
 using ::testing::ElementsAre;
 
@@ -20,8 +21,8 @@ TEST_F(AppKitViewTest, SuperviewOwnsItsSubviewsAndIsTheirNextResponder) {
   EXPECT_EQ(child->nextResponder(), parent);
   // Adding to another superview moves the view without changing its count.
   other->addSubview(child);
-  EXPECT_TRUE(parent->subviews().empty());
-  EXPECT_THAT(other->subviews(), ElementsAre(child));
+  EXPECT_TRUE(subviewsOf(parent).empty());
+  EXPECT_THAT(subviewsOf(other), ElementsAre(child));
   EXPECT_EQ(child->retainCount(), 2u);
   child->removeFromSuperview();
   EXPECT_EQ(child->retainCount(), 1u);
@@ -74,9 +75,9 @@ TEST_F(AppKitViewTest, WindowResizeReachesNestedViewsThroughTheirSetFrame) {
   window->contentView()->addSubview(view);
   view->addSubview(inner);
   view->addSubview(fixed);
-  int before = view->setFrameCount;
+  int before = view->recording().setFrameCount;
   window->setFrame(NSMakeRect(50, 50, 400, 250), NO);
-  EXPECT_EQ(view->setFrameCount, before + 1);
+  EXPECT_EQ(view->recording().setFrameCount, before + 1);
   EXPECT_TRUE(NSEqualRects(view->frame(), NSMakeRect(0, 0, 400, 250)));
   EXPECT_TRUE(NSEqualRects(inner->frame(), NSMakeRect(0, 0, 400, 250)));
   EXPECT_TRUE(NSEqualRects(fixed->frame(), NSMakeRect(0, 0, 300, 200)));
@@ -121,12 +122,12 @@ TEST_F(AppKitViewTest, ViewsOwnTheirTrackingAreasButAreasDoNotOwnTheirOwner) {
   view->addTrackingArea(area);
   view->addTrackingArea(area);  // once only
   EXPECT_EQ(area->retainCount(), 2u);
-  EXPECT_THAT(view->trackingAreas(), ElementsAre(area));
+  EXPECT_THAT(trackingAreasOf(view), ElementsAre(area));
   EXPECT_EQ(area->options(), 0x83u);
   EXPECT_EQ(area->owner(), view);
   EXPECT_EQ(platform_testing::installedView(area), view);
   view->removeTrackingArea(area);
-  EXPECT_TRUE(view->trackingAreas().empty());
+  EXPECT_TRUE(trackingAreasOf(view).empty());
   EXPECT_EQ(area->retainCount(), 1u);
   view->addTrackingArea(area);
   area->release();
@@ -141,11 +142,11 @@ TEST_F(AppKitViewTest, InheritedEventMethodsTravelUpToTheWindowAndAreRecordedThe
   RecordingView* inner = RecordingView::make(NSMakeRect(0, 0, 50, 50), "inner", &log);
   window->contentView()->addSubview(outer);
   outer->addSubview(inner);
-  inner->passOn = true;
+  inner->recording().passOn = true;
   NSEvent* event = NSEvent::mouseEventWithType(NSEventTypeLeftMouseUp, NSMakePoint(5, 5), 0, 0, window->windowNumber(),
                                                nil, 0, 1, 0);
   inner->mouseUp(event);  // the outer view keeps it
-  outer->passOn = true;
+  outer->recording().passOn = true;
   inner->mouseUp(event);  // now it goes all the way
   EXPECT_THAT(selectors(log), ElementsAre("mouseUp:", "mouseUp:", "mouseUp:", "mouseUp:"));
   ASSERT_EQ(server().unhandledEvents().size(), 1u);

@@ -141,15 +141,15 @@ TEST_F(AppKitWindowTest, KeyWindowChangesOnlyThroughCanBecomeKeyWindow) {
 
   a->makeKeyAndOrderFront(nil);
   EXPECT_TRUE(a->isKeyWindow());
-  b->canBecomeKey_ = YES;
+  b->recording().canBecomeKey_ = YES;
   b->makeKeyWindow();
   b->makeKeyWindow();  // already key: nothing is sent
   EXPECT_THAT(selectors(log), ElementsAre("becomeKeyWindow", "resignKeyWindow", "becomeKeyWindow"));
   EXPECT_EQ(log[1].who, "a");
   EXPECT_EQ(log[2].who, "b");
   // Each window hears of the change once the server already says so.
-  EXPECT_THAT(a->keyStateDuringCalls, ElementsAre(true, false));
-  EXPECT_THAT(b->keyStateDuringCalls, ElementsAre(true));
+  EXPECT_THAT(a->recording().keyStateDuringCalls, ElementsAre(true, false));
+  EXPECT_THAT(b->recording().keyStateDuringCalls, ElementsAre(true));
   // The inherited methods post the notifications.
   ASSERT_EQ(server().notifications().size(), 3u);
   EXPECT_EQ(server().notifications()[1].name, "NSWindowDidResignKeyNotification");
@@ -198,11 +198,11 @@ TEST_F(AppKitWindowTest, MakeFirstResponderAsksBothSides) {
     RecordingView* fresh = RecordingView::make(NSMakeRect(10, 0, 10, 10), "new", &log);
     window->contentView()->addSubview(old);
     window->contentView()->addSubview(fresh);
-    old->acceptsFirstResponder_ = YES;
+    old->recording().acceptsFirstResponder_ = YES;
     ASSERT_TRUE(window->makeFirstResponder(old));
     log.clear();
-    old->refusesToResign_ = !c.currentResigns;
-    fresh->acceptsFirstResponder_ = c.newAccepts;
+    old->recording().refusesToResign_ = !c.currentResigns;
+    fresh->recording().acceptsFirstResponder_ = c.newAccepts;
     EXPECT_EQ(window->makeFirstResponder(fresh), c.answer) << c.name;
     NSResponder* expected = std::string(c.firstResponderAfter) == "new"   ? static_cast<NSResponder*>(fresh)
                             : std::string(c.firstResponderAfter) == "old" ? static_cast<NSResponder*>(old)
@@ -211,7 +211,7 @@ TEST_F(AppKitWindowTest, MakeFirstResponderAsksBothSides) {
     std::vector<std::string> calls;
     for (const Call& call : log) calls.push_back(call.who + ":" + call.what);
     EXPECT_EQ(calls, c.calls) << c.name;
-    old->refusesToResign_ = NO;
+    old->recording().refusesToResign_ = NO;
     window->release();
   }
 }
@@ -220,7 +220,7 @@ TEST_F(AppKitWindowTest, FirstResponderFallsBackToTheWindowWhenItsViewGoes) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
   RecordingView* parent = RecordingView::make(NSMakeRect(0, 0, 50, 50), "parent", nullptr);
   RecordingView* child = RecordingView::make(NSMakeRect(0, 0, 10, 10), "child", nullptr);
-  child->acceptsFirstResponder_ = YES;
+  child->recording().acceptsFirstResponder_ = YES;
   window->contentView()->addSubview(parent);
   parent->addSubview(child);
   EXPECT_TRUE(window->makeFirstResponder(child));

@@ -15,6 +15,7 @@
 #include "simhost/ClassInstallers.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
+#include "tests/support/Arrays.h"
 #include "tests/support/HostTest.h"
 #include "tests/support/PaintedBackdrop.h"
 
@@ -43,8 +44,8 @@ class OverlayInputTest : public HostTest {
     std::vector<NSWindow*> windows = platform_testing::windowServer().orderedWindows();
     ASSERT_EQ(windows.size(), 1u) << "the overlay's window is on screen";
     window_ = windows.front();
-    ASSERT_EQ(window_->contentView()->subviews().size(), 1u);
-    view_ = window_->contentView()->subviews().front();
+    ASSERT_EQ(subviewsOf(window_->contentView()).size(), 1u);
+    view_ = subviewsOf(window_->contentView()).front();
     // Painted all over, so that the window takes the pointer everywhere in its rectangle.
     PaintedBackdrop::fill(view_);
     platform_testing::windowServer().clearRecords();

@@ -5,6 +5,7 @@
 #include "simhost/HostObject.h"
 #include "simhost/HostString.h"
 #include "tests/overlay/OverlayTest.h"
+#include "tests/support/Arrays.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
     host().call(overlay, "Close");
   }
   EXPECT_EQ(v->retainCount(), 1u) << "the window and its content view let the view go";
-  EXPECT_EQ(v->trackingAreas().size(), 1u);
+  EXPECT_EQ(trackingAreasOf(v).size(), 1u);
   v->release();
   EXPECT_EQ(area->retainCount(), 1u) << "the view's dealloc removed its tracking area";
   EXPECT_EQ(platform_testing::installedView(area), nullptr);

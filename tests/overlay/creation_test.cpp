@@ -3,6 +3,7 @@
 #include "host/Globals.h"
 #include "platform/appkit/NSColor.h"
 #include "tests/overlay/OverlayTest.h"
+#include "tests/support/Arrays.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
   EXPECT_TRUE(w->hasShadow());
   EXPECT_EQ(w->backgroundColor(), NSColor::clearColor());
   EXPECT_FALSE(objc::sendSuper<BOOL>(NSWindow::class_(), w, OBJC_SEL("isOpaque"))) << "the window was set not opaque";
-  EXPECT_TRUE(objc::sendSuper<BOOL>(NSWindow::class_(), w, OBJC_SEL("acceptsMouseMovedEvents"))) << "the window was set to accept mouse moves";
+  EXPECT_TRUE(objc::sendSuper<BOOL>(NSWindow::class_(), w, OBJC_SEL("acceptsMouseMovedEvents")))
+      << "the window was set to accept mouse moves";
   EXPECT_FALSE(w->ignoresMouseEvents());
   EXPECT_FALSE(w->isMovableByWindowBackground());
   EXPECT_EQ(w->collectionBehavior(), 0x141u);
@@ -76,8 +78,8 @@ TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
 
   OverlayNSView* view = w->overlayView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(w->contentView()->subviews().size(), 1u);
-  EXPECT_EQ(w->contentView()->subviews()[0], view);
+  ASSERT_EQ(subviewsOf(w->contentView()).size(), 1u);
+  EXPECT_EQ(subviewsOf(w->contentView())[0], view);
   EXPECT_EQ(view->window(), w);
   EXPECT_TRUE(NSEqualRects(view->frame(), NSMakeRect(0, 0, 300, 200)));
   EXPECT_EQ(view->autoresizingMask(), 18u);

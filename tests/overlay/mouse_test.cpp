@@ -3,6 +3,7 @@
 // dragging the window by its background, and exceptions from the program's handlers.
 #include "platform/foundation/NSException.h"
 #include "tests/overlay/OverlayTest.h"
+#include "tests/support/Arrays.h"
 
 namespace {
 
@@ -195,9 +196,9 @@ TEST_F(Mouse, ATrackingAreaExistsOnlyWhenEnterOrExitIsImplementedAtCreation) {
     construct(overlay, 100, 50, 300, 100);
     OverlayNSView* view = viewOf(overlay);
     EXPECT_EQ(view->hasTracking(), c.tracking);
-    ASSERT_EQ(view->trackingAreas().size(), c.tracking ? 1u : 0u);
+    ASSERT_EQ(trackingAreasOf(view).size(), c.tracking ? 1u : 0u);
     if (c.tracking) {
-      NSTrackingArea* area = view->trackingAreas()[0];
+      NSTrackingArea* area = trackingAreasOf(view)[0];
       EXPECT_EQ(area, view->trackingArea());
       EXPECT_TRUE(NSEqualRects(area->rect(), NSMakeRect(0, 0, 300, 100)));
       EXPECT_EQ(area->options(), 0x83u);
@@ -206,7 +207,7 @@ TEST_F(Mouse, ATrackingAreaExistsOnlyWhenEnterOrExitIsImplementedAtCreation) {
     // A handler added later does not give the view a tracking area.
     recordEvents(overlay, {"MouseEnter"});
     windowOf(overlay)->setFrame(NSMakeRect(100, 700, 400, 150), YES);
-    EXPECT_EQ(view->trackingAreas().size(), c.tracking ? 1u : 0u);
+    EXPECT_EQ(trackingAreasOf(view).size(), c.tracking ? 1u : 0u);
   }
 }
 
@@ -216,8 +217,8 @@ TEST_F(Mouse, TheTrackingAreaFollowsEveryFrameChange) {
   const NSRect frames[] = {NSMakeRect(100, 700, 400, 150), NSMakeRect(0, 0, 50, 20), NSMakeRect(10, 10, 50, 20)};
   for (const NSRect& frame : frames) {
     windowOf(overlay)->setFrame(frame, YES);
-    ASSERT_EQ(view->trackingAreas().size(), 1u);
-    EXPECT_TRUE(NSEqualRects(view->trackingAreas()[0]->rect(), NSMakeRect(0, 0, frame.size.width, frame.size.height)));
+    ASSERT_EQ(trackingAreasOf(view).size(), 1u);
+    EXPECT_TRUE(NSEqualRects(trackingAreasOf(view)[0]->rect(), NSMakeRect(0, 0, frame.size.width, frame.size.height)));
     EXPECT_TRUE(NSEqualRects(view->frame(), NSMakeRect(0, 0, frame.size.width, frame.size.height)));
   }
   // The new rectangle is the one the window server tracks.

@@ -3,8 +3,9 @@
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSGraphics.h"
 
-OBJC_CLASS_IMPLEMENTATION(PaintedBackdrop, NSView, OBJC_METHOD(PaintedBackdrop, "hitTest:", hitTest),
-                          OBJC_METHOD(PaintedBackdrop, "drawRect:", drawRect))
+std::vector<ObjcMethod> PaintedBackdrop::methods() {
+  return {answer<&PaintedBackdrop::hitTestImp>("hitTest:"), answer<&PaintedBackdrop::drawRectImp>("drawRect:")};
+}
 
 void PaintedBackdrop::fill(NSView* view) {
   NSRect bounds = view->bounds();
@@ -15,7 +16,7 @@ void PaintedBackdrop::fill(NSView* view) {
   backdrop->release();
 }
 
-void PaintedBackdrop::drawRect(NSRect dirtyRect) {
+void PaintedBackdrop::drawRectImp(NSRect dirtyRect) {
   NSColor::colorWithDeviceRed(0.5, 0.5, 0.5, 1.0)->set();
   NSRectFill(dirtyRect);
 }

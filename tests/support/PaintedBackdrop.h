@@ -5,17 +5,17 @@
 #pragma once
 
 #include "platform/appkit/NSView.h"
+#include "tests/support/RuntimeSubclass.h"
 
-class PaintedBackdrop : public NSView {
+class PaintedBackdrop : public RuntimeSubclass<PaintedBackdrop, NSView> {
  public:
-  OBJC_CLASS_INTERFACE(PaintedBackdrop)
+  static constexpr const char* kClassName = "PaintedBackdrop";
+  static std::vector<ObjcMethod> methods();
   // Adds a backdrop that fills the view and follows its size; the view keeps the only
   // reference to it.
   static void fill(NSView* view);
 
-  NSView* hitTest(NSPoint) { return nil; }
-  void drawRect(NSRect dirtyRect);
-
- protected:
-  PaintedBackdrop() = default;
+ private:
+  NSView* hitTestImp(NSPoint) { return nil; }
+  void drawRectImp(NSRect dirtyRect);
 };

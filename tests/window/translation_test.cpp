@@ -4,35 +4,35 @@
 #include "platform/objc/runtime.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/overlay/OverlayTest.h"
+#include "tests/support/RuntimeSubclass.h"
 
 namespace {
 
 using simhost::Value;
 
 // A view of the program that fails to draw: setting the window's frame with display draws it.
-class FailingView : public NSView {
+class FailingView : public RuntimeSubclass<FailingView, NSView> {
  public:
-  OBJC_CLASS_INTERFACE(FailingView)
-  void drawRect(NSRect) { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
+  static constexpr const char* kClassName = "FailingView";
+  static std::vector<ObjcMethod> methods() { return {answer<&FailingView::drawRectImp>("drawRect:")}; }
 
- protected:
-  FailingView() = default;
+ private:
+  void drawRectImp(NSRect) { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
 };
-OBJC_CLASS_IMPLEMENTATION(FailingView, NSView, OBJC_METHOD(FailingView, "drawRect:", drawRect))
 
 // A key window of the program that fails to give up key status.
-class ClingingWindow : public NSWindow {
+class ClingingWindow : public RuntimeSubclass<ClingingWindow, NSWindow> {
  public:
-  OBJC_CLASS_INTERFACE(ClingingWindow)
-  BOOL canBecomeKeyWindow() { return YES; }
-  void resignKeyWindow() { NSException::raise("NSInternalInconsistencyException", "staying key"); }
+  static constexpr const char* kClassName = "ClingingWindow";
+  static std::vector<ObjcMethod> methods() {
+    return {answer<&ClingingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow"),
+            answer<&ClingingWindow::resignKeyWindowImp>("resignKeyWindow")};
+  }
 
- protected:
-  ClingingWindow() = default;
+ private:
+  BOOL canBecomeKeyWindowImp() { return YES; }
+  void resignKeyWindowImp() { NSException::raise("NSInternalInconsistencyException", "staying key"); }
 };
-OBJC_CLASS_IMPLEMENTATION(ClingingWindow, NSWindow,
-                          OBJC_METHOD(ClingingWindow, "canBecomeKeyWindow", canBecomeKeyWindow),
-                          OBJC_METHOD(ClingingWindow, "resignKeyWindow", resignKeyWindow))
 
 class Translation : public OverlayTest {
  protected:

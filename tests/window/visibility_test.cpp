@@ -1,5 +1,6 @@
 // "Show", "Hide" and "Visible" with their events WindowShown and WindowHidden.
 #include "tests/overlay/OverlayTest.h"
+#include "tests/support/RuntimeSubclass.h"
 
 namespace {
 
@@ -79,16 +80,16 @@ TEST_F(Visibility, WithoutAWindowTheEventsAreStillRaised) {
 
 // A window of the program whose key-window answer throws: when the key overlay is ordered out,
 // the window server asks it whether it can take over.
-class RefusingWindow : public NSWindow {
+class RefusingWindow : public RuntimeSubclass<RefusingWindow, NSWindow> {
  public:
-  OBJC_CLASS_INTERFACE(RefusingWindow)
-  BOOL canBecomeKeyWindow() { NSException::raise("NSInternalInconsistencyException", "no key for %s", "you"); }
+  static constexpr const char* kClassName = "RefusingWindow";
+  static std::vector<ObjcMethod> methods() {
+    return {answer<&RefusingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow")};
+  }
 
- protected:
-  RefusingWindow() = default;
+ private:
+  BOOL canBecomeKeyWindowImp() { NSException::raise("NSInternalInconsistencyException", "no key for %s", "you"); }
 };
-OBJC_CLASS_IMPLEMENTATION(RefusingWindow, NSWindow,
-                          OBJC_METHOD(RefusingWindow, "canBecomeKeyWindow", canBecomeKeyWindow))
 
 TEST_F(Visibility, ACocoaExceptionWhileOrderingRaisesNoEventButAHostException) {
   Value overlay = openOverlay(100, 50, 300, 200);

@@ -11,6 +11,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/objc/NSObjectPrivate.h"
 #include "platform/testing/WindowServerControl.h"
 
 namespace {
@@ -18,36 +19,46 @@ namespace {
 // The desktop's window level: the lowest level but 20, below every window of a program.
 constexpr NSWindowLevel kDesktopWindowLevel = std::numeric_limits<int32_t>::min() + 20;
 
-class DesktopPictureView : public NSView {
- public:
-  OBJC_CLASS_INTERFACE(DesktopPictureView)
-  // Keeps its own reference to the image.
-  DesktopPictureView* initWithImage(NSRect frame, CGImageRef image) {
-    initWithFrame(frame);
-    image_ = CGImageRetain(image);
-    return this;
-  }
-  NSView* hitTest(NSPoint) { return nil; }
-  BOOL isOpaque() { return YES; }
-  void drawRect(NSRect) {
-    NSGraphicsContext* current = NSGraphicsContext::currentContext();
-    if (current && image_) CGContextDrawImage(current->CGContext(), bounds(), image_);
-  }
-  void dealloc() {
-    CGImageRelease(image_);
-    NSView::dealloc();
-  }
-
- protected:
-  DesktopPictureView() = default;
-
- private:
-  CGImageRef image_ = nullptr;
+// The desktop picture's view, a subclass of NSView made at run time: it draws its image over
+// its bounds, is opaque and takes no events.
+struct DesktopPictureState {
+  CGImageRef image = nullptr;  // owned
 };
+constinit const IvarState<DesktopPictureState> kDesktopPicture("DesktopPictureView");
 
-OBJC_CLASS_IMPLEMENTATION(DesktopPictureView, NSView, OBJC_METHOD(DesktopPictureView, "hitTest:", hitTest),
-                          OBJC_METHOD(DesktopPictureView, "isOpaque", isOpaque),
-                          OBJC_METHOD(DesktopPictureView, "drawRect:", drawRect))
+NSView* takeNoEvents(id, SEL, NSPoint) { return nil; }
+BOOL answerYes(id, SEL) { return YES; }
+
+void drawPicture(id self, SEL, NSRect) {
+  NSGraphicsContext* current = NSGraphicsContext::currentContext();
+  CGImageRef image = kDesktopPicture.of(self).image;
+  if (current && image) CGContextDrawImage(current->CGContext(), static_cast<NSView*>(self)->bounds(), image);
+}
+
+void deallocPicture(id self, SEL) {
+  CGImageRelease(kDesktopPicture.of(self).image);
+  kDesktopPicture.destroy(self);
+  objc::sendSuper<void>(NSView::class_(), self, OBJC_SEL("dealloc"));
+}
+
+Class desktopPictureViewClass() {
+  static const Class cls =
+      qlx_defineClass(NSView::class_(), "DesktopPictureView",
+                      {{"hitTest:", objc::imp(&takeNoEvents)},
+                       {"isOpaque", objc::imp(&answerYes)},
+                       {"drawRect:", objc::imp(&drawPicture)},
+                       {"dealloc", objc::imp(&deallocPicture)}},
+                      {}, IvarState<DesktopPictureState>::size(), IvarState<DesktopPictureState>::alignment());
+  return cls;
+}
+
+// A new view (+1) keeping its own reference to the image.
+NSView* newDesktopPictureView(NSRect frame, CGImageRef image) {
+  auto* view = static_cast<NSView*>(objc::sendClass<id>(desktopPictureViewClass(), OBJC_SEL("alloc")));
+  if (!view->initWithFrame(frame)) return nil;
+  kDesktopPicture.build(view).image = CGImageRetain(image);
+  return view;
+}
 
 // The PNG file as an opaque image (+1), or null.
 CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
@@ -106,10 +117,9 @@ std::vector<NSWindow*> makeDesktopPictureWindows(const std::string& pngPath, std
     window->setLevel(kDesktopWindowLevel);
     window->setOpaque(YES);
     window->setIgnoresMouseEvents(YES);
-    DesktopPictureView* view =
-        DesktopPictureView::alloc()->initWithImage(NSMakeRect(0, 0, frame.size.width, frame.size.height), image);
+    NSView* view = newDesktopPictureView(NSMakeRect(0, 0, frame.size.width, frame.size.height), image);
     window->contentView()->addSubview(view);
-    view->release();
+    objc_release(view);
     window->orderFront(nil);
     windows.push_back(window);
   }
