@@ -157,12 +157,13 @@ BOOL OverlayNSView::acceptsFirstResponderImp() {
 void OverlayNSView::setAcceptsFirstImp(BOOL flag) { ivars().acceptsFirst = flag; }
 
 void OverlayNSView::callImp(NSEvent* event, int32_t eventID) {
-  if (!ivars().target || !event) return;
+  REALobject target = fields().target;
+  if (!target || !event) return;
   NSRect bounds = this->bounds();
   NSPoint location = event->locationInWindow();
   int64_t modifiers = static_cast<int64_t>(event->modifierFlags());
   OverlayEvent number = static_cast<OverlayEvent>(eventID);
-  void* handler = FindEventHandler(ivars().target, number);
+  void* handler = FindEventHandler(target, number);
   if (!handler) return;
   // The view's frame starts at the origin of the content area, so window and view
   // coordinates agree; y is measured from the top.
@@ -173,9 +174,9 @@ void OverlayNSView::callImp(NSEvent* event, int32_t eventID) {
         // MouseEnter and MouseExit answer nothing; the Boolean of the others does not stop the
         // inherited method.
         if (EventHasResult(number)) {
-          CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, ivars().target, x, y, modifiers);
+          CallEventHandler<RBBoolean, int64_t, int64_t, int64_t>(handler, target, x, y, modifiers);
         } else {
-          CallEventHandler<void, int64_t, int64_t, int64_t>(handler, ivars().target, x, y, modifiers);
+          CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target, x, y, modifiers);
         }
       },
       [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });

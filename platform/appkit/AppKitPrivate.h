@@ -54,7 +54,9 @@ struct ViewState {
   BOOL needsDisplay = NO;
   NSMenu* menu = nil;
 };
-ViewState& qlx_viewState(const NSView* view);
+// The window server reads these on every pointer event: inline, without a call into NSView.
+inline constinit const IvarState<ViewState> qlx_viewStateIvar("NSView");
+inline ViewState& qlx_viewState(const NSView* view) { return qlx_viewStateIvar.of(const_cast<NSView*>(view)); }
 // Puts the view and its subviews in the window (nil: in none).
 void qlx_viewSetWindow(NSView* view, NSWindow* window);
 // The frame's origin in the window's coordinates.
@@ -89,10 +91,23 @@ struct WindowState {
   NSGraphicsContext* graphicsContext = nil;  // the backing store, made at the first display
   bool registered = false;                   // known to the window server
 };
-WindowState& qlx_windowState(const NSWindow* window);
+inline constinit const IvarState<WindowState> qlx_windowStateIvar("NSWindow");
+inline WindowState& qlx_windowState(const NSWindow* window) {
+  return qlx_windowStateIvar.of(const_cast<NSWindow*>(window));
+}
 // Whether displayIfNeeded would draw: a view needs display, or the window was never drawn.
 inline bool qlx_windowNeedsDisplayCycle(const WindowState& state) {
   return state.viewsNeedDisplay || !state.graphicsContext;
+}
+// A point of the screen in the window's coordinates.
+inline NSPoint qlx_windowPointFromScreen(const NSWindow* window, NSPoint screenPoint) {
+  const NSRect& frame = qlx_windowState(window).frame;
+  return NSMakePoint(screenPoint.x - frame.origin.x, screenPoint.y - frame.origin.y);
+}
+// The first responder, the window itself when no view is.
+inline NSResponder* qlx_windowFirstResponder(NSWindow* window) {
+  NSResponder* responder = qlx_windowState(window).firstResponder;
+  return responder ? responder : window;
 }
 // The first responder forgets the view when it is the view or lies inside it.
 void qlx_windowForgetFirstResponderIn(NSWindow* window, NSView* view);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constinit const IvarState<ViewState> kState("NSView");
+constexpr const IvarState<ViewState>& kState = qlx_viewStateIvar;
 
 NSView* asView(id self) { return static_cast<NSView*>(self); }
 
@@ -248,8 +248,6 @@ void deallocView(id self, SEL) {
 }
 
 }  // namespace
-
-ViewState& qlx_viewState(const NSView* view) { return kState.of(const_cast<NSView*>(view)); }
 
 void qlx_viewSetWindow(NSView* view, NSWindow* window) {
   ViewState& state = kState.of(view);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constinit const IvarState<WindowState> kState("NSWindow");
+constexpr const IvarState<WindowState>& kState = qlx_windowStateIvar;
 
 NSWindow* asWindow(id self) { return static_cast<NSWindow*>(self); }
 WindowServer& server() { return WindowServer::shared(); }
@@ -305,8 +305,6 @@ void deallocWindow(id self, SEL) {
 }
 
 }  // namespace
-
-WindowState& qlx_windowState(const NSWindow* window) { return kState.of(const_cast<NSWindow*>(window)); }
 
 void qlx_windowForgetFirstResponderIn(NSWindow* window, NSView* view) {
   WindowState& state = kState.of(window);

@@ -85,8 +85,7 @@ bool WindowServer::takesMouseEvent(const NSWindow* window, NSPoint screenPoint) 
   const WindowState& state = qlx_windowState(window);
   if (state.ignoresMouseEvents || !NSPointInRect(screenPoint, state.frame)) return false;
   if (state.opaque || state.ignoresMouseEventsWasSet) return true;
-  NSPoint inWindow = NSMakePoint(screenPoint.x - state.frame.origin.x, screenPoint.y - state.frame.origin.y);
-  return qlx_windowBackingStoreAlphaAt(state, inWindow) >= kMinimumHitAlpha;
+  return qlx_windowBackingStoreAlphaAt(state, qlx_windowPointFromScreen(window, screenPoint)) >= kMinimumHitAlpha;
 }
 
 NSWindow* WindowServer::windowForMouseAtPoint(NSPoint screenPoint) const {

@@ -28,7 +28,7 @@ const ButtonEvents kButtonEvents[3] = {
 };
 
 NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
-  NSView* content = window->contentView();
+  NSView* content = qlx_windowState(window).contentView;
   return content ? content->hitTest(locationInWindow) : nil;
 }
 
@@ -48,7 +48,7 @@ void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventMo
 
 NSEvent* WindowServer::makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint,
                                       NSEventModifierFlags flags, NSInteger clickCount, float pressure) {
-  return NSEvent::mouseEventWithType(type, window->convertPointFromScreen(screenPoint), flags, nextTimestamp(),
+  return NSEvent::mouseEventWithType(type, qlx_windowPointFromScreen(window, screenPoint), flags, nextTimestamp(),
                                      window->windowNumber(), nil, nextEventNumber(), clickCount, pressure);
 }
 
@@ -75,7 +75,7 @@ void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NS
   if (!target) return;
   RetainScope<NSWindow> window(target);
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
-  NSPoint location = target->convertPointFromScreen(screenPoint);
+  NSPoint location = qlx_windowPointFromScreen(target, screenPoint);
   bool wasKey = target->isKeyWindow();
   if (button == MouseButton::Left && !wasKey && target->canBecomeKeyWindow()) target->makeKeyAndOrderFront(nil);
   NSView* view = viewAtPoint(target, location);
@@ -84,7 +84,7 @@ void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NS
     // The click that activates a window reaches the view only if the view accepts the first
     // mouse; a view that accepts first responder status becomes first responder.
     if (!wasKey && target->isKeyWindow() && !view->acceptsFirstMouse(event)) return;
-    if (view != target->firstResponder() && view->acceptsFirstResponder()) target->makeFirstResponder(view);
+    if (view != qlx_windowFirstResponder(target) && view->acceptsFirstResponder()) target->makeFirstResponder(view);
   }
   state.view = view;
   state.windowNumber = target->windowNumber();
@@ -182,7 +182,7 @@ void WindowServer::deliverMoved(NSEventModifierFlags flags) {
   NSWindow* key = keyWindow_;
   if (!key || !key->acceptsMouseMovedEvents()) return;
   RetainScope<NSWindow> window(key);
-  RetainScope<NSResponder> responder(key->firstResponder());
+  RetainScope<NSResponder> responder(qlx_windowFirstResponder(key));
   responder.get()->mouseMoved(makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
 }
 
@@ -219,9 +219,9 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
   TrackingDeliveries& deliveries = lease.list();
   for (NSWindow* window : windows_) {
     bool insideTop = window == top && isWindowVisible(window);
-    const WindowState& state = qlx_windowState(window);
-    NSPoint pointer = NSMakePoint(mouseLocation_.x - state.frame.origin.x, mouseLocation_.y - state.frame.origin.y);
-    collectTrackingDeliveries(window, state.contentView, pointer, insideTop, pointerMoved, buttonHeld, deliveries);
+    collectTrackingDeliveries(window, qlx_windowState(window).contentView,
+                              qlx_windowPointFromScreen(window, mouseLocation_), insideTop, pointerMoved, buttonHeld,
+                              deliveries);
   }
   // Exits first, then entries, then moves, so that an owner hears it left one area before it
   // hears it entered the next.
@@ -241,11 +241,12 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
     NSTrackingAreaOptions options = area->options();
     bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
                   ((options & NSTrackingActiveInKeyWindow) && isKey) ||
-                  ((options & NSTrackingActiveWhenFirstResponder) && isKey && window->firstResponder() == view);
+                  ((options & NSTrackingActiveWhenFirstResponder) && isKey && qlx_windowFirstResponder(window) == view);
     bool inside = false;
     if (insideTop && active) {
       NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : area->rect();
-      inside = NSPointInRect(pointer, view->convertRectToView(rect, nil));
+      NSPoint origin = qlx_viewOriginInWindow(view);
+      inside = NSPointInRect(pointer, NSOffsetRect(rect, origin.x, origin.y));
     }
     bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
     if ((options & NSTrackingMouseEnteredAndExited) && !frozen &&
@@ -272,7 +273,7 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
     return;
   }
   qlx_trackingAreaBookkeeping(d.area).pointerInside = d.type == NSEventTypeMouseEntered;
-  NSPoint location = d.window->convertPointFromScreen(mouseLocation_);
+  NSPoint location = qlx_windowPointFromScreen(d.window, mouseLocation_);
   NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
                                                            d.window->windowNumber(), d.area);
   if (d.type == NSEventTypeMouseEntered) {
@@ -289,7 +290,7 @@ void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY
   modifierFlags_ = flags;
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {
     RetainScope<NSWindow> window(target);
-    NSPoint location = target->convertPointFromScreen(screenPoint);
+    NSPoint location = qlx_windowPointFromScreen(target, screenPoint);
     NSEvent* event =
         NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(), deltaX, deltaY);
     RetainScope<NSView> view(viewAtPoint(target, location));
@@ -321,7 +322,7 @@ void WindowServer::deliverKey(NSEventType type, const char* characters, const ch
   NSString* text = characters ? NSString::stringWithUTF8String(characters) : nil;
   NSString* plain = charactersIgnoringModifiers ? NSString::stringWithUTF8String(charactersIgnoringModifiers) : text;
   NSWindow* key = keyWindow_;
-  NSPoint location = key ? key->convertPointFromScreen(mouseLocation_) : mouseLocation_;
+  NSPoint location = key ? qlx_windowPointFromScreen(key, mouseLocation_) : mouseLocation_;
   NSEvent* event = NSEvent::keyEventWithType(type, location, flags, nextTimestamp(), key ? key->windowNumber() : 0, nil,
                                              text, plain, isARepeat ? YES : NO, keyCode);
   SEL selector = type == NSEventTypeKeyDown ? OBJC_SEL("keyDown:") : OBJC_SEL("keyUp:");
@@ -331,7 +332,7 @@ void WindowServer::deliverKey(NSEventType type, const char* characters, const ch
     if (type == NSEventTypeKeyDown) NSBeep();
   } else {
     RetainScope<NSWindow> window(key);
-    RetainScope<NSResponder> responder(key->firstResponder());
+    RetainScope<NSResponder> responder(qlx_windowFirstResponder(key));
     if (type == NSEventTypeKeyDown) {
       responder.get()->keyDown(event);
     } else {

@@ -224,6 +224,39 @@ TEST_F(Closing, TheLastReleaseOfTheWindowFreesItsViewAndTrackingArea) {
   EXPECT_EQ(platform_testing::liveObjectCount(), liveBefore);
 }
 
+// Freeing the overlay's window and view runs every dealloc of their class chains: the plugin's
+// classes let go of their view and image, NSView of its subviews, NSWindow of its place at the
+// window server, and NSObject frees the objects.
+TEST_F(Closing, DeallocRunsDownTheChainOfTheOverlaysClasses) {
+  Value overlay = newOverlay();
+  NSUInteger liveBefore = platform_testing::liveObjectCount();
+  NSImage* image = NSImage::alloc()->initWithSize(NSMakeSize(4, 4));
+  NSView* child = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, 10, 10));
+  NSInteger number = 0;
+  {
+    NSAutoreleasePoolScope pool;
+    construct(overlay, 100, 50, 300, 200);
+    windowOf(overlay)->setNSImage(image);
+    viewOf(overlay)->addSubview(child);
+    number = windowOf(overlay)->windowNumber();
+  }
+  ASSERT_EQ(image->retainCount(), 2u);
+  ASSERT_EQ(server().windowWithNumber(number), windowOf(overlay));
+  setDebugging(true);
+  {
+    NSAutoreleasePoolScope pool;
+    host().call(overlay, "Close");
+  }
+  EXPECT_TRUE(debugLinesInOrder({"-[OverlayNSView dealloc]"}));
+  EXPECT_EQ(image->retainCount(), 1u) << "OverlayNSView's dealloc released the image";
+  EXPECT_EQ(child->superview(), nullptr) << "NSView's dealloc let its subviews go";
+  EXPECT_EQ(child->retainCount(), 1u);
+  EXPECT_EQ(server().windowWithNumber(number), nullptr) << "NSWindow's dealloc left the window server";
+  image->release();
+  child->release();
+  EXPECT_EQ(platform_testing::liveObjectCount(), liveBefore) << "NSObject's dealloc freed window and view";
+}
+
 TEST_F(Closing, DebugLinesOfClosingOnlyWhileDebuggingIsOn) {
   Value quiet = shownOverlay();
   host().call(quiet, "Close");

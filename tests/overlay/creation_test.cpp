@@ -48,6 +48,13 @@ TEST_F(Creation, TheWindowsClassWalksUpToNSObjectThroughTheRuntime) {
   for (Class c = object_getClass(window); c; c = class_getSuperclass(c)) chain.push_back(class_getName(c));
   EXPECT_EQ(chain, (std::vector<std::string>{"OverlayNSWindow", "NSWindow", "NSResponder", "NSObject"}));
   EXPECT_EQ(objc_getClass("OverlayNSWindow"), object_getClass(window));
+  chain.clear();
+  for (Class c = object_getClass(viewOf(overlay)); c; c = class_getSuperclass(c)) chain.push_back(class_getName(c));
+  EXPECT_EQ(chain, (std::vector<std::string>{"OverlayNSView", "NSView", "NSResponder", "NSObject"}));
+  // Each class of the chain keeps its fields in an ivar of its own.
+  for (const char* ivar : {"overlayWindowFields", "qlx_NSWindow_state", "qlx_NSResponder_state"}) {
+    EXPECT_NE(class_getInstanceVariable(object_getClass(window), ivar), nullptr) << ivar;
+  }
 }
 
 TEST_F(Creation, TheConstructorOpensAHiddenBorderlessOverlayWindow) {
