@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/appkit/AppKitTypes.h"
-#include "platform/objc/CxxObject.h"
+#include "platform/objc/NSObject.h"
 
 class NSEvent;
 

@@ -8,7 +8,7 @@
 #include "platform/foundation/NSAutoreleasePool.h"
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSString.h"
-#include "platform/objc/CxxObject.h"
+#include "platform/objc/NSObjectPrivate.h"
 #include "platform/testing/Counters.h"
 
 namespace {
@@ -19,13 +19,8 @@ std::atomic<NSUInteger> liveObjects{0};
 // every method it keeps; nothing here reads the types, so each method is given this one.
 constexpr const char* kAnyMethod = "@@:";
 
-// The reference count and flag live right behind isa in every object, whether the runtime or
-// C++ allocated it.
+// The reference count and flag live right behind isa in every object.
 constexpr ptrdiff_t kTailOffset = sizeof(Class);
-
-void noteGone(id self) {
-  if (!qlx_objectTail(self).immortal) --liveObjects;
-}
 
 id allocObject(id cls, SEL) {
   Class c = reinterpret_cast<Class>(cls);
@@ -60,7 +55,7 @@ id autoreleaseObject(id self, SEL) {
 NSUInteger retainCountOf(id self, SEL) { return qlx_objectTail(self).retainCount.load(); }
 
 void deallocObject(id self, SEL) {
-  noteGone(self);
+  if (!qlx_objectTail(self).immortal) --liveObjects;
   object_dispose(self);
 }
 
@@ -145,28 +140,12 @@ Class qlx_defineClass(Class superclass, const char* name, const std::vector<Objc
   return cls;
 }
 
-Class qlx_registerCxxClass(Class superclass, const char* name, IMP alloc, IMP dealloc, IMP description,
-                           std::initializer_list<ObjcMethod> methods) {
-  // Every method goes in before the class is registered: GCC's class_replaceMethod would
-  // replace an inherited method in the superclass that has it.
-  std::vector<ObjcMethod> instance{{"dealloc", dealloc}, {"description", description}};
-  std::vector<ObjcMethod> classSide{{"alloc", alloc, true}};
-  for (const ObjcMethod& m : methods) (m.onClass ? classSide : instance).push_back(m);
-  return qlx_defineClass(superclass, name, instance, classSide);
-}
-
 void NSObject::makeImmortal() {
   NSObjectTail& tail = qlx_objectTail(this);
   if (tail.immortal) return;
   tail.immortal = true;
   --liveObjects;
 }
-
-CxxObject::CxxObject() { ++liveObjects; }
-
-CxxObject::~CxxObject() { noteGone(this); }
-
-NSString* CxxObject::description() const { return describe(const_cast<CxxObject*>(this), nullptr); }
 
 // The frameworks' classes exist before any other code of the process runs, as on the real OS.
 __attribute__((constructor(101))) static void registerFoundation() {

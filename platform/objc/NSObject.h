@@ -43,9 +43,8 @@ class NSObject : public objc_object {
   NSObject& operator=(const NSObject&) = delete;
 
  protected:
-  // Only the C++ objects that stand for framework classes not yet made with the runtime API
-  // (CxxObject) are constructed; every other object comes from +alloc.
-  NSObject() = default;
+  // A binding is never constructed: every object comes from +alloc.
+  NSObject() = delete;
 
   template <class R, class... A>
   R send(SEL selector, A... arguments) const {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
