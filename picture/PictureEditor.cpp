@@ -67,9 +67,8 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
       REALpicture representation = best(picture, w, h, kRepresentationScale);
       QLX_DEBUG("%s%s %p", "best representation", static_cast<void*>(representation));
       if (representation) {
-        // An open editor holds its own reference; the local one goes.
         const bool result = GetPictureEditorInternal(representation, 1);
-        REALUnlockObject(PictureObject(representation));
+        KeepOrDropMadePicture(representation);
         return result;
       }
     }
@@ -94,10 +93,21 @@ bool PictureEditor::GetPictureEditorInternal(REALpicture picture, int32_t mode) 
     QLX_DEBUG("%s%s", "GetPictureEditor failed");
     return false;
   }
-  // When the copy opens, the editor keeps its own reference and the copy lives until clear.
+  // When the copy opens, the copy lives until clear.
   const bool result = GetPictureEditorInternal(copy, 2);
-  REALUnlockObject(PictureObject(copy));
+  KeepOrDropMadePicture(copy);
   return result;
+}
+
+// A picture made for the editor comes with one reference for it. An editor that opened on it
+// holds its own, so the made one goes; without the lock entry the editor has none, and keeps the
+// made one in its place.
+void PictureEditor::KeepOrDropMadePicture(REALpicture made) {
+  if (Picture == made && !PictureReferenced) {
+    PictureReferenced = true;
+    return;
+  }
+  REALUnlockObject(PictureObject(made));
 }
 
 bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool contextHasAlpha) {
@@ -195,9 +205,10 @@ bool PictureEditor::GetPictureEditorGDImagePtr(REALpicture picture) {
 
 void PictureEditor::TakePicture(REALpicture picture) {
   QLX_DEBUG("%s%s %p", "setPicture", static_cast<void*>(picture));
-  REALLockObject(PictureObject(picture));
-  if (Picture) REALUnlockObject(PictureObject(Picture));
+  bool referenced = REALLockObject(PictureObject(picture));
+  if (Picture && PictureReferenced) REALUnlockObject(PictureObject(Picture));
   Picture = picture;
+  PictureReferenced = referenced;
   NeedPictureUnlock = true;
   BytesPerPixel = 4;
   X = 0;
@@ -237,8 +248,9 @@ void PictureEditor::clear() {
   QLX_DEBUG("%s%s %d", "reading", reading ? 1 : 0);
   QLX_DEBUG("%s%s %d", "writing", writing ? 1 : 0);
   if (Picture) {
-    REALUnlockObject(PictureObject(Picture));
+    if (PictureReferenced) REALUnlockObject(PictureObject(Picture));
     Picture = nullptr;
+    PictureReferenced = false;
   }
   QLX_DEBUG("%s%s", "ClosePictureReader done");
 }

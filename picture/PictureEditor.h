@@ -54,6 +54,13 @@ class PictureEditor {
   bool reading = false;
   bool writing = false;
   bool NeedPictureUnlock = false;
+  // Whether the editor holds a reference to Picture: a host without the lock entry gives none,
+  // and dropping one that was never taken would free the picture under its owner.
+  bool PictureReferenced = false;
+
+ protected:
+  // Takes over or drops the one reference of a picture made for this editor to open.
+  void KeepOrDropMadePicture(REALpicture made);
 
  private:
   // The accepting end of both kinds: the editor takes its own reference to the picture and

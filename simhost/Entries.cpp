@@ -22,6 +22,12 @@ int Entries::lookups(const std::string& name) const {
   return found == lookups_.end() ? 0 : found->second;
 }
 
+std::vector<std::string> Entries::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, function] : table_) out.push_back(name);
+  return out;
+}
+
 extern "C" void* simhostResolve(const char* entryName) { return Entries::shared().resolve(entryName); }
 
 }  // namespace simhost

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace simhost {
 
@@ -18,6 +19,8 @@ class Entries {
   void putBack(const std::string& name) { missing_.erase(name); }
   int lookups(const std::string& name) const;
   bool has(const std::string& name) const { return table_.count(name) != 0; }
+  // Every name the host answers, in alphabetical order.
+  std::vector<std::string> names() const;
 
  private:
   std::map<std::string, void*> table_;

@@ -134,6 +134,9 @@ class Host {
   // Fault injection: "PluginNewInstance" answers null for the class while this is set.
   void setInstanceCreationFails(const std::string& className, bool fails);
   bool instanceCreationFails(const std::string& className) const { return failingInstances_.count(className) != 0; }
+  // The class names "PluginNewInstance" was asked for, failing or not.
+  void noteInstanceRequest(const std::string& className) { instanceRequests_.insert(className); }
+  const std::set<std::string>& instanceRequests() const { return instanceRequests_; }
 
   // What "PluginRegisterClass" does with a class definition.
   void registerClass(REALclassDefinition* definition);
@@ -152,6 +155,7 @@ class Host {
   std::vector<std::unique_ptr<REALeventRecord>> eventRecords_;
   std::vector<REALobject> raised_;
   std::set<std::string> failingInstances_;
+  std::set<std::string> instanceRequests_;
   std::map<std::string, int> methodLookups_;
   std::map<const PluginEvent*, int> eventLookups_;
 };

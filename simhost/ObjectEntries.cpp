@@ -15,7 +15,9 @@ void registerPluginVersion(uint32_t version) { Host::shared().noteRegisteredVers
 void pluginRegisterClass(REALclassDefinition* definition) { Host::shared().registerClass(definition); }
 
 REALobject pluginNewInstance(const char* className) {
-  if (!className || Host::shared().instanceCreationFails(className)) return nullptr;
+  if (!className) return nullptr;
+  Host::shared().noteInstanceRequest(className);
+  if (Host::shared().instanceCreationFails(className)) return nullptr;
   return newObject(ClassRegistry::shared().find(className));
 }
 
