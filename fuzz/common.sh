@@ -1,7 +1,8 @@
 # Shared by the fuzz scripts, sourced after they set $root to the top of the tree. fuzz_build NAME builds the libFuzzer target
 # fuzz_NAME with clang (libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, the whole
-# tree instrumented for coverage) in build/NAME-fuzz, or in $QLX_FUZZ_BUILD, and sets $corpus
-# and $findings; the caller writes its seeds into $corpus. fuzz_run NAME MAX_LEN SECONDS
+# tree instrumented for coverage) in build/NAME-fuzz, or in $QLX_FUZZ_BUILD (one folder may hold
+# every target), and sets $corpus and $findings, folders of the target's own inside the build
+# folder (corpus/NAME, findings/NAME); the caller writes its seeds into $corpus. fuzz_run NAME MAX_LEN SECONDS
 # [extra libFuzzer options...] then runs it, with findings written to $findings.
 fuzz_build() {
   build="${QLX_FUZZ_BUILD:-$root/build/$1-fuzz}"
@@ -10,8 +11,8 @@ fuzz_build() {
     -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
     -DQLX_FUZZ=ON -DQLX_SANITIZE=ON -DQLX_BUILD_TESTS=OFF -DQLX_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --target "fuzz_$1"
-  corpus="$build/corpus"
-  findings="$build/findings"
+  corpus="$build/corpus/$1"
+  findings="$build/findings/$1"
   mkdir -p "$corpus" "$findings"
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the picture-reader fuzzer (see fuzz/common.sh) and runs it for the given number of
-# seconds (default 60). Findings go to build/pictures-fuzz/findings.
+# seconds (default 60). Findings go to build/pictures-fuzz/findings/pictures.
 #   tools/fuzz-pictures.sh [SECONDS] [extra libFuzzer options...]
 set -eu
 seconds="${1:-60}"

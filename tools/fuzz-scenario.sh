@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the scenario fuzzer (see fuzz/common.sh) and runs it for the given number of seconds
-# (default 60). Findings go to build/scenario-fuzz/findings.
+# (default 60). Findings go to build/scenario-fuzz/findings/scenario.
 #   tools/fuzz-scenario.sh [SECONDS] [extra libFuzzer options...]
 set -eu
 seconds="${1:-60}"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the string-conversion fuzzer (see fuzz/common.sh) and runs it for the given number of
-# seconds (default 60). Findings are written to build/strings-fuzz/findings.
+# seconds (default 60). Findings are written to build/strings-fuzz/findings/strings.
 #   tools/fuzz-strings.sh [SECONDS] [extra libFuzzer options...]
 set -eu
 seconds="${1:-60}"
