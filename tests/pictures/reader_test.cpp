@@ -408,3 +408,50 @@ TEST_F(UndeterminedKindReader, AGDLockDecidesConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+using simhost::Value;
+
+// A host without "REALLockObject": the reader takes no reference of its own. It must not drop
+// one either, or it frees the picture under its owner; a picture made for it (a copy, a best
+// representation) lives on the reference it came with until the reader closes.
+class NoLockEntryReader : public PictureTest {
+  std::vector<std::string> missingEntries() const override { return {"REALLockObject"}; }
+};
+
+TEST_F(NoLockEntryReader, KeepsWhatItOpensAliveAndDropsOnlyWhatWasMadeForIt) {
+  // The references of the picture the reader opened, while open and after it closed (0: gone).
+  // The host keeps an image set's representations itself, and hands one out with a reference.
+  const struct {
+    const char* what;
+    int32_t type;
+    int64_t whileOpen, afterwards;
+  } cases[] = {
+      {"a mutable picture, in place", simhost::kMutableBitmap, 1, 1},
+      {"an immutable picture, through a copy", simhost::kImmutableBitmap, 1, 0},
+      {"an image set, through its best representation", simhost::kImageSet, 2, 1},
+  };
+  for (const auto& c : cases) {
+    Value p = typedPicture(2, 2, c.type);
+    paintDistinct(handle(p));
+    auto references = [](REALpicture picture) {
+      REALobject object = reinterpret_cast<REALobject>(picture);
+      return simhost::isLiveObject(object) ? simhost::objectRefCount(object) : 0;
+    };
+    REALpicture opened = nullptr;
+    {
+      PictureReader r;
+      ASSERT_TRUE(r.GetPictureReader(handle(p))) << c.what;
+      opened = r.Picture;
+      EXPECT_EQ(references(opened), c.whileOpen) << c.what;
+      if (c.type != simhost::kImageSet) {
+        EXPECT_EQ(readAll(r), painted(2, 2)) << c.what;
+      }
+    }
+    EXPECT_EQ(references(opened), c.afterwards) << c.what;
+    EXPECT_EQ(references(handle(p)), 1) << c.what << ": the program's picture";
+  }
+}
+
+}  // namespace
