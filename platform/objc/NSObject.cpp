@@ -24,9 +24,16 @@ constexpr ptrdiff_t kTailOffset = sizeof(Class);
 
 id allocObject(id cls, SEL) {
   Class c = reinterpret_cast<Class>(cls);
-  id object = class_createInstance(c, 0);
-  // The ivars start zeroed, as the real OS's alloc leaves them; GCC's runtime does not clear them.
-  std::memset(reinterpret_cast<char*>(object) + sizeof(Class), 0, class_getInstanceSize(c) - sizeof(Class));
+  // What class_createInstance does, with malloc in place of its calloc: glibc serves calloc
+  // past its per-thread cache, which made every short-lived object (an event per pointer
+  // move) take the allocator's slow path. object_dispose frees it.
+  const size_t size = class_getInstanceSize(c);
+  id object = static_cast<id>(std::malloc(size));
+  if (!object) return nil;
+  object_setClass(object, c);
+  // The ivars start zeroed, as the real OS's alloc leaves them. (Clearing the whole block right
+  // after malloc would be turned back into calloc by the compiler.)
+  std::memset(reinterpret_cast<char*>(object) + sizeof(Class), 0, size - sizeof(Class));
   new (&qlx_objectTail(object)) NSObjectTail();
   ++liveObjects;
   return object;
