@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/appkit/AppKitTypes.h"
+#include "platform/appkit/NSTrackingArea.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/coregraphics/CoreGraphics.h"
@@ -24,7 +25,6 @@ bool NSImageInitFails(Class cls);
 // its subclass, which needs it registered.
 Class qlx_registerNSImageRep();
 
-class NSTrackingArea;
 class NSView;
 
 // What AppKit keeps on a tracking area beside its public answers: the view it is installed in
@@ -34,7 +34,21 @@ struct TrackingAreaBookkeeping {
   NSView* view = nil;
   bool pointerInside = false;
 };
-TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area);
+// A tracking area's state. The window server reads the rectangle, options and owner it was
+// given here on every pointer event, as the real one tracks the areas registered with it rather
+// than asking the objects.
+struct TrackingAreaState {
+  NSRect rect{};
+  NSTrackingAreaOptions options = 0;
+  NSResponder* owner = nil;
+  NSObject* userInfo = nil;
+  TrackingAreaBookkeeping bookkeeping;
+};
+inline constinit const IvarState<TrackingAreaState> qlx_trackingAreaStateIvar("NSTrackingArea");
+inline TrackingAreaState& qlx_trackingAreaState(NSTrackingArea* area) { return qlx_trackingAreaStateIvar.of(area); }
+inline TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area) {
+  return qlx_trackingAreaState(area).bookkeeping;
+}
 
 class NSColor;
 class NSGraphicsContext;

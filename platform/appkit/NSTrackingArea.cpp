@@ -4,15 +4,7 @@
 
 namespace {
 
-struct TrackingAreaState {
-  NSRect rect{};
-  NSTrackingAreaOptions options = 0;
-  NSResponder* owner = nil;
-  NSObject* userInfo = nil;
-  TrackingAreaBookkeeping bookkeeping;
-};
-
-constinit const IvarState<TrackingAreaState> kState("NSTrackingArea");
+const IvarState<TrackingAreaState>& kState = qlx_trackingAreaStateIvar;
 
 id initWithRect(id self, SEL, NSRect rect, NSTrackingAreaOptions options, NSResponder* owner, NSObject* userInfo) {
   TrackingAreaState& state = kState.build(self);
@@ -38,8 +30,6 @@ void deallocTrackingArea(id self, SEL) {
 }
 
 }  // namespace
-
-TrackingAreaBookkeeping& qlx_trackingAreaBookkeeping(NSTrackingArea* area) { return kState.of(area).bookkeeping; }
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSTrackingArea() {

@@ -30,6 +30,9 @@ WindowServer& WindowServer::shared() {
 WindowServer::WindowServer() { reset(); }
 
 void WindowServer::raiseIfFailing(const char* selector) {
+  // Every NSWindow message asks; almost always nothing is armed, and the lookup by name would
+  // build a string for each of them.
+  if (failingMessages_.empty()) return;
   auto armed = failingMessages_.find(selector);
   if (armed == failingMessages_.end() || armed->second <= 0) return;
   if (--armed->second == 0) failingMessages_.erase(armed);

@@ -209,8 +209,8 @@ class WindowServer {
     NSInteger windowNumber = 0;
     NSPoint last{};
   };
-  // An entered, exited or moved event owed to a tracking area's owner; area and window are
-  // retained while it waits.
+  // An entered, exited or moved event owed to a tracking area's owner (see DeliveryLease for
+  // what keeps the area and window alive while it waits).
   struct TrackingDelivery {
     NSTrackingArea* area;
     NSWindow* window;

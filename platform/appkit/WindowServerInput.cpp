@@ -49,7 +49,8 @@ void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventMo
 NSEvent* WindowServer::makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint,
                                       NSEventModifierFlags flags, NSInteger clickCount, float pressure) {
   return NSEvent::mouseEventWithType(type, qlx_windowPointFromScreen(window, screenPoint), flags, nextTimestamp(),
-                                     window->windowNumber(), nil, nextEventNumber(), clickCount, pressure);
+                                     qlx_windowState(window).windowNumber, nil, nextEventNumber(), clickCount,
+                                     pressure);
 }
 
 void WindowServer::sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event,
@@ -186,8 +187,11 @@ void WindowServer::deliverMoved(NSEventModifierFlags flags) {
   responder.get()->mouseMoved(makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
 }
 
-// A list of deliveries lent from the window server's spares for one update, given back empty
-// with its area and window released in the order they were kept.
+// A list of deliveries lent from the window server's spares for one update, given back empty.
+// When it holds several deliveries their areas and windows are kept until it is given back,
+// released in the order they were kept: an owner's handler may free what a later delivery
+// reads. A single delivery reads its area and window before its owner's handler runs and
+// never after, so it holds nothing.
 class WindowServer::DeliveryLease {
  public:
   explicit DeliveryLease(std::vector<TrackingDeliveries>& spare) : spare_(spare) {
@@ -196,9 +200,11 @@ class WindowServer::DeliveryLease {
     spare_.pop_back();
   }
   ~DeliveryLease() {
-    for (const TrackingDelivery& d : list_) {
-      objc_release(d.area);
-      objc_release(d.window);
+    if (kept_) {
+      for (const TrackingDelivery& d : list_) {
+        objc_release(d.area);
+        objc_release(d.window);
+      }
     }
     list_.clear();
     spare_.push_back(std::move(list_));
@@ -206,10 +212,20 @@ class WindowServer::DeliveryLease {
   DeliveryLease(const DeliveryLease&) = delete;
   DeliveryLease& operator=(const DeliveryLease&) = delete;
   TrackingDeliveries& list() { return list_; }
+  // Called once the list is complete, before anything is delivered.
+  void keepWhatSeveralRead() {
+    if (list_.size() < 2) return;
+    for (const TrackingDelivery& d : list_) {
+      objc_retain(d.area);
+      objc_retain(d.window);
+    }
+    kept_ = true;
+  }
 
  private:
   std::vector<TrackingDeliveries>& spare_;
   TrackingDeliveries list_;
+  bool kept_ = false;
 };
 
 void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags) {
@@ -223,6 +239,7 @@ void WindowServer::updateTrackingAreas(bool pointerMoved, NSEventModifierFlags f
                               qlx_windowPointFromScreen(window, mouseLocation_), insideTop, pointerMoved, buttonHeld,
                               deliveries);
   }
+  lease.keepWhatSeveralRead();
   // Exits first, then entries, then moves, so that an owner hears it left one area before it
   // hears it entered the next.
   for (NSEventType type : {NSEventTypeMouseExited, NSEventTypeMouseEntered, NSEventTypeMouseMoved}) {
@@ -238,25 +255,24 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
   bool isKey = keyWindow_ == window;
   const ViewState& state = qlx_viewState(view);
   for (NSTrackingArea* area : state.trackingAreas) {
-    NSTrackingAreaOptions options = area->options();
+    TrackingAreaState& tracked = qlx_trackingAreaState(area);
+    NSTrackingAreaOptions options = tracked.options;
     bool active = (options & (NSTrackingActiveAlways | NSTrackingActiveInActiveApp)) ||
                   ((options & NSTrackingActiveInKeyWindow) && isKey) ||
                   ((options & NSTrackingActiveWhenFirstResponder) && isKey && qlx_windowFirstResponder(window) == view);
     bool inside = false;
     if (insideTop && active) {
-      NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : area->rect();
+      NSRect rect = (options & NSTrackingInVisibleRect) ? view->visibleRect() : tracked.rect;
       NSPoint origin = qlx_viewOriginInWindow(view);
       inside = NSPointInRect(pointer, NSOffsetRect(rect, origin.x, origin.y));
     }
     bool frozen = buttonHeld && !(options & NSTrackingEnabledDuringMouseDrag);
-    if ((options & NSTrackingMouseEnteredAndExited) && !frozen &&
-        inside != qlx_trackingAreaBookkeeping(area).pointerInside) {
-      out.push_back(
-          {objc_retain(area), objc_retain(window), inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
+    if ((options & NSTrackingMouseEnteredAndExited) && !frozen && inside != tracked.bookkeeping.pointerInside) {
+      out.push_back({area, window, inside ? NSEventTypeMouseEntered : NSEventTypeMouseExited});
     }
-    if (!(options & NSTrackingMouseEnteredAndExited)) qlx_trackingAreaBookkeeping(area).pointerInside = inside;
+    if (!(options & NSTrackingMouseEnteredAndExited)) tracked.bookkeeping.pointerInside = inside;
     if (pointerMoved && !buttonHeld && (options & NSTrackingMouseMoved) && inside) {
-      out.push_back({objc_retain(area), objc_retain(window), NSEventTypeMouseMoved});
+      out.push_back({area, window, NSEventTypeMouseMoved});
     }
   }
   for (NSView* child : state.subviews) {
@@ -265,7 +281,7 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
 }
 
 void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFlags flags) {
-  NSResponder* owner = d.area->owner();
+  NSResponder* owner = qlx_trackingAreaState(d.area).owner;
   if (!owner) return;
   RetainScope<NSResponder> keepOwner(owner);
   if (d.type == NSEventTypeMouseMoved) {
@@ -275,7 +291,7 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
   qlx_trackingAreaBookkeeping(d.area).pointerInside = d.type == NSEventTypeMouseEntered;
   NSPoint location = qlx_windowPointFromScreen(d.window, mouseLocation_);
   NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
-                                                           d.window->windowNumber(), d.area);
+                                                           qlx_windowState(d.window).windowNumber, d.area);
   if (d.type == NSEventTypeMouseEntered) {
     owner->mouseEntered(event);
   } else {
