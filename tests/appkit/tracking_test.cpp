@@ -2,6 +2,8 @@
 // rectangle, the conditions under which an area is active, occlusion and drags.
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "tests/appkit/appkit_support.h"
 
 using ::testing::ElementsAre;
@@ -155,6 +157,54 @@ TEST_F(TrackingAreaTest, ReplacedAreasStartOutsideAndVisibleRectAreasFollowTheBo
   server().moveMouse(NSMakePoint(151, 151));
   std::vector<std::string> calls = take();
   EXPECT_THAT(calls, ElementsAre("mouseEntered:@51,51"));
+}
+
+// A view that releases another window, that window's only owner, when the pointer leaves it.
+struct LeavingViewFields {
+  NSWindow* releasesOnExit = nullptr;
+};
+class LeavingView : public RuntimeSubclass<LeavingView, RecordingView, LeavingViewFields> {
+ public:
+  static constexpr const char* kClassName = "LeavingView";
+  static std::vector<ObjcMethod> methods() { return {answer<&LeavingView::mouseExitedImp>("mouseExited:")}; }
+
+ private:
+  void mouseExitedImp(NSEvent* e) {
+    objc::sendSuper<void>(RecordingView::class_(), this, OBJC_SEL("mouseExited:"), e);
+    objc_release(std::exchange(fields().releasesOnExit, nullptr));
+  }
+};
+
+// One move leaves an area of the window and enters one of the window beside it, and the exit's
+// handler releases that second window: the entry owed to it is still delivered, and the window
+// goes once the move is over.
+TEST_F(TrackingAreaTest, AnExitThatClosesTheNextWindowLeavesItsEntryDelivered) {
+  RecordingWindow* next = RecordingWindow::make(NSMakeRect(300, 100, 200, 200), "next", &log, NO);
+  RecordingView* nextView = RecordingView::make(NSMakeRect(0, 0, 200, 200), "next.view", &log);
+  next->contentView()->addSubview(nextView);
+  NSTrackingArea* nextArea = NSTrackingArea::alloc()->initWithRect(nextView->bounds(), 0x81, nextView, nil);
+  nextView->addTrackingArea(nextArea);
+  nextArea->release();
+  next->orderFront(nil);
+  LeavingView* leaving = LeavingView::alloc();
+  leaving->initWithFrame(NSMakeRect(0, 0, 200, 200));
+  leaving->recording().name = "leaving";
+  leaving->recording().log = &log;
+  leaving->fields().releasesOnExit = next;
+  window->contentView()->addSubview(leaving);
+  leaving->release();
+  NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(leaving->bounds(), 0x81, leaving, nil);
+  leaving->addTrackingArea(area);
+  area->release();
+  const NSInteger number = next->windowNumber();
+
+  server().moveMouse(NSMakePoint(150, 150));
+  log.clear();
+  server().moveMouse(NSMakePoint(350, 150));
+  std::vector<std::string> calls;
+  for (const Call& c : log) calls.push_back(c.who + " " + c.what);
+  EXPECT_THAT(calls, ElementsAre("leaving mouseExited:", "next.view mouseEntered:"));
+  EXPECT_EQ(server().windowWithNumber(number), nullptr);
 }
 
 TEST_F(TrackingAreaTest, EnterAndExitEventsCarryTheirAreaAndWindow) {
