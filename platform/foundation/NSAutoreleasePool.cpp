@@ -19,7 +19,8 @@ constinit const IvarState<PoolState> kState("NSAutoreleasePool");
 
 // A thread's pools, innermost last, and the emptied list of a drained pool, lent to the
 // thread's next pool the way the real runtime keeps a page for reuse, so that a pool per event
-// does not allocate its list each time. One thread-local object: each reach for it costs a call.
+// does not allocate its list each time. One thread-local object, reached once per entry and
+// handed down: in a shared library each reach costs calls into the dynamic linker.
 // Event pools are kept idle between events and freed with the thread.
 struct ThreadPools {
   std::vector<id> stack;
@@ -49,34 +50,34 @@ id initPool(id self, SEL) {
   return self;
 }
 
-void releaseObjects(id self) {
+void releaseObjects(id self, ThreadPools& pools) {
   // Releasing an object may autorelease others into this pool; drain until empty.
   // Those come after the ones already there, in the order they arrive.
   std::vector<NSObject*>& objects = kState.of(self).objects;
   for (size_t i = 0; i < objects.size(); ++i) objects[i]->release();
   objects.clear();
-  std::vector<NSObject*>& spare = threadPools.spare;
+  std::vector<NSObject*>& spare = pools.spare;
   if (objects.capacity() > spare.capacity()) objects.swap(spare);
 }
 
 void drain(id self, SEL) { static_cast<NSObject*>(self)->release(); }
 
 // Drains the pool and takes it off the thread's stack, with any pool pushed above it.
-void popPool(id self) {
-  std::vector<id>& poolStack = threadPools.stack;
+void popPool(id self, ThreadPools& pools) {
+  std::vector<id>& poolStack = pools.stack;
   auto found = std::find(poolStack.begin(), poolStack.end(), self);
   if (found != poolStack.end()) {
     // Pools pushed above this one are drained with it.
     while (poolStack.back() != self) static_cast<NSObject*>(poolStack.back())->release();
-    releaseObjects(self);
+    releaseObjects(self, pools);
     poolStack.pop_back();
   } else {
-    releaseObjects(self);
+    releaseObjects(self, pools);
   }
 }
 
 void deallocPool(id self, SEL) {
-  popPool(self);
+  popPool(self, threadPools);
   kState.destroy(self);
   objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
@@ -97,7 +98,8 @@ void addObject(id, SEL, NSObject* object) {
 }  // namespace
 
 NSAutoreleasePool* qlx_pushEventPool() {
-  std::vector<NSObject*>& idle = threadPools.idleEventPools;
+  ThreadPools& pools = threadPools;
+  std::vector<NSObject*>& idle = pools.idleEventPools;
   if (idle.empty()) {
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     // Kept for the thread's life, outside the count of live objects.
@@ -106,13 +108,14 @@ NSAutoreleasePool* qlx_pushEventPool() {
   }
   NSObject* pool = idle.back();
   idle.pop_back();
-  threadPools.stack.push_back(pool);
+  pools.stack.push_back(pool);
   return static_cast<NSAutoreleasePool*>(pool);
 }
 
 void qlx_popEventPool(NSAutoreleasePool* pool) {
-  popPool(pool);
-  threadPools.idleEventPools.push_back(pool);
+  ThreadPools& pools = threadPools;
+  popPool(pool, pools);
+  pools.idleEventPools.push_back(pool);
 }
 
 Class qlx_registerNSAutoreleasePool() {
