@@ -112,8 +112,11 @@ void BM_MouseMoved(benchmark::State& state) {
   NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
   MovingOverlay moving;
   platform_testing::WindowServerControl& server = platform_testing::windowServer();
-  server.moveMouse(moving.inside(10, 10));
-  measure(state, moving, [&](size_t i) { server.moveMouse(moving.inside(10 + i % 2, 10)); });
+  // The two positions are found once: asking the window for its frame is not the window
+  // server's work.
+  const NSPoint positions[2] = {moving.inside(10, 10), moving.inside(11, 10)};
+  server.moveMouse(positions[0]);
+  measure(state, moving, [&](size_t i) { server.moveMouse(positions[(i + 1) % 2]); });
   pool->release();
 }
 
