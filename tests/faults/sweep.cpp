@@ -55,6 +55,8 @@ constexpr const char* kRequestPrefix = "\x01instance ";
 constexpr const char* kAskedPrefix = "\x01entry ";
 constexpr const char* kProblemPrefix = "\x01problem ";
 constexpr unsigned kRunSeconds = 120;
+constexpr const char* kStops = "the scenario stops: ";
+constexpr const char* kCppException = "a C++ exception reached the scenario: ";
 
 // The child's side: set up the fault, play the scenario, report through the pipe, exit.
 // A scenario to play, under the host version it names or the simulated host's default.
@@ -84,9 +86,9 @@ struct Played {
     try {
       runner.run(scenario::parseFile(played.path));
     } catch (const scenario::ScenarioError& e) {
-      print("the scenario stops: " + e.reason());
+      print(kStops + e.reason());
     } catch (const std::exception& e) {
-      print(std::string("a C++ exception reached the scenario: ") + e.what());
+      print(kCppException + std::string(e.what()));
     }
   }
   for (const std::string& name : simhost::Host::shared().instanceRequests()) print(kRequestPrefix + name);
@@ -243,6 +245,10 @@ int main(int argc, char** argv) {
   for (const Played& played : scenarios) {
     Run run = play(Fault{}, plugin, played);
     for (const std::string& p : run.problems) fail("without faults, " + played.name() + ": " + p);
+    // Without faults every scenario plays to its end.
+    for (const std::string& line : run.lines)
+      if (line.rfind(kStops, 0) == 0 || line.rfind(kCppException, 0) == 0)
+        fail("without faults, " + played.name() + ": " + line);
     requested.insert(run.instanceRequests.begin(), run.instanceRequests.end());
     asked.insert(run.entriesAsked.begin(), run.entriesAsked.end());
     baseline[played.name()] = run;

@@ -399,10 +399,12 @@ struct Runner::State {
       const std::string& word = s.args[i].text;
       if (word == "alpha" && !fromFile) {
         options.hasAlphaChannel = true;
+      } else if (word == "immutable" && !fromFile) {
+        options.type = simhost::kImmutableBitmap;
       } else if (forms.count(word)) {
         options.form = forms.at(word);
       } else {
-        fail("a picture's option is alpha, cg, gd or palette, not " + word);
+        fail("a picture's option is alpha, immutable, cg, gd or palette, not " + word);
       }
     }
     if (fromFile) {

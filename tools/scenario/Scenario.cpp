@@ -36,8 +36,10 @@ const std::vector<VerbRule>& rules() {
        "an ordinary window of another program, in front and key"},
       {"picture",
        {"wii|w*", "wwt|w*"},
-       "picture NAME WIDTH HEIGHT [alpha] [cg|gd|palette] | picture NAME file \"FILE.png\" [cg|gd|palette]",
-       "a new host picture: white (transparent with alpha) or read from a PNG file"},
+       "picture NAME WIDTH HEIGHT [alpha] [immutable] [cg|gd|palette] | picture NAME file \"FILE.png\" "
+       "[cg|gd|palette]",
+       "a new host picture: white (transparent with alpha; immutable: its pixels cannot be locked, only copied), "
+       "or read from a PNG file"},
       {"fill", {"wiii|i"}, "fill NAME R G B [A]", "paint a picture, or the overlay in Draw, with one colour"},
       {"rect", {"wiiiiiii|i"}, "rect NAME X Y WIDTH HEIGHT R G B [A]", "paint a rectangle"},
       {"circle", {"wiiiiii|i"}, "circle NAME CX CY RADIUS R G B [A]", "paint a disc"},
