@@ -77,6 +77,22 @@ void EmptyGraphicsWrapper(REALobject wrapper) {
   }
 }
 
+// Empties the event's NSGraphicsQLX on every way out of the event, an exception that passes
+// through included: a wrapper the program kept must not claim the event, or hold its context,
+// once the event is over.
+class EmptyAfterEvent {
+ public:
+  explicit EmptyAfterEvent(REALobject* wrapper) : wrapper_(wrapper) {}
+  EmptyAfterEvent(const EmptyAfterEvent&) = delete;
+  EmptyAfterEvent& operator=(const EmptyAfterEvent&) = delete;
+  ~EmptyAfterEvent() {
+    if (*wrapper_) EmptyGraphicsWrapper(*wrapper_);
+  }
+
+ private:
+  REALobject* wrapper_;
+};
+
 }  // namespace
 
 void OverlayNSView::drawRectImp(NSRect dirtyRect) {
@@ -103,6 +119,8 @@ bool OverlayNSView::raiseDrawEvent() {
         rbFreeLater dropCGWrapper(&cgWrapper);
         REALobject graphicsWrapper = nullptr;
         rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
+        // Runs before the guards above drop the wrappers.
+        EmptyAfterEvent emptyGraphicsWrapper(&graphicsWrapper);
 
         QLX_DEBUG("%s%s", "Call draw event...");
         void* handler = FindEventHandler(ivars().target, kEventDraw);
@@ -122,21 +140,11 @@ bool OverlayNSView::raiseDrawEvent() {
         data->DrawState = kDrawStateHandlerCalled;
         // From here on only what this function holds is touched: the handler may close the
         // overlay.
-        CatchCocoa(
-            [&] {
-              CallEventHandler<void, REALobject, REALobject>(handler, ivars().target, cgWrapper, graphicsWrapper);
-            },
-            [&](NSException* e) {
-              // A wrapper the program kept must not claim the event, or hold its context, after a
-              // failed handler either.
-              if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
-              e->raise();
-            });
-        if (graphicsWrapper) EmptyGraphicsWrapper(graphicsWrapper);
+        CallEventHandler<void, REALobject, REALobject>(handler, ivars().target, cgWrapper, graphicsWrapper);
         return true;
       },
       [&](NSException* e) {
-        // The guards have dropped both wrappers by now.
+        // The guards have emptied and dropped both wrappers by now.
         NSLog(const_cast<NSString*>(CFSTR("%@")), e);
         return false;
       });

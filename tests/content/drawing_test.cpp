@@ -1,6 +1,7 @@
 // The overlay view's painting: the image it holds scaled to its bounds over transparency, the
 // Draw event with the current graphics context wrapped for the program, and the image setters.
 #include <functional>
+#include <stdexcept>
 
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSGraphics.h"
@@ -213,6 +214,24 @@ TEST_F(Painting, AnExceptionInTheHandlerIsLoggedAndTheImagePainted) {
   EXPECT_EQ(simhost::wrappedObject(kept.object()), nullptr);
   EXPECT_EQ(simhost::wrapperField<RBBoolean>(kept.object(), kQLXGraphicsInEventOffset), 0);
   EXPECT_EQ(simhost::objectRefCount(kept.object()), 1) << "the view dropped its reference";
+  EXPECT_EQ(windowContext()->retainCount(), 1u);
+}
+
+// Any other exception passes on to whoever asked for the drawing, but not before the view has
+// emptied the NSGraphicsQLX the program kept and dropped its own references.
+TEST_F(Painting, AnyOtherExceptionPassesOnAfterTheWrapperIsEmptied) {
+  imageKinds()[0].setQuadrants(view());
+  Value kept;
+  onDraw([&](REALobject, REALobject graphics) {
+    kept = Value::retainObject(graphics);
+    throw std::runtime_error("the draw handler failed");
+  });
+  EXPECT_THROW(display(), std::runtime_error);
+  ASSERT_NE(kept.object(), nullptr);
+  EXPECT_EQ(simhost::wrappedObject(kept.object()), nullptr);
+  EXPECT_EQ(simhost::wrapperField<RBBoolean>(kept.object(), kQLXGraphicsInEventOffset), 0);
+  EXPECT_EQ(simhost::objectRefCount(kept.object()), 1) << "the view dropped its reference";
+  kept = Value();
   EXPECT_EQ(windowContext()->retainCount(), 1u);
 }
 
