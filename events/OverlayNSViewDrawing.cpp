@@ -43,27 +43,43 @@ REALobject NewGraphicsWrapper(NSGraphicsContext* context) {
   return wrapper;
 }
 
-void ReleaseEventContext(REALobject wrapper) {
-  auto* context = static_cast<NSGraphicsContext*>(WrappedObject(wrapper));
-  if (!context) return;
+// The Cocoa exception that body raised, or nil.
+template <class Body>
+NSException* RaisedBy(Body&& body) {
+  return CatchCocoa(
+      [&]() -> NSException* {
+        body();
+        return nil;
+      },
+      [](NSException* e) { return e; });
+}
+
+// A context that only the wrapper still holds must not stay current once it is gone.
+void LeaveContextIfLast(NSGraphicsContext* context) {
   const NSUInteger count = context->retainCount();
   QLX_DEBUG("%s%s %lu", "retainCount", static_cast<unsigned long>(count));
-  // The wrapper holds the last reference: the context must not stay current once it is gone.
   if (count == 1 && NSGraphicsContext::currentContext() == context) {
     QLX_DEBUG("%s%s", "setCurrentContext nil");
     NSGraphicsContext::setCurrentContext(nil);
   }
-  UnregisterInstance(context, wrapper);
-  context->release();
-  SetWrappedObject(wrapper, nullptr);
 }
 
-// After the event the wrapper holds nothing, whether or not the program keeps it.
-void EmptyGraphicsWrapper(REALobject wrapper) {
+// After the event the wrapper holds nothing, whether or not the program keeps it. A field the
+// sibling's methods filled may hold an object that raises (a focus object that does not answer
+// unlockFocus): each owned object is released and its field cleared all the same, and the
+// first Cocoa exception is answered once everything is let go of (nil when none was raised).
+NSException* EmptyGraphicsWrapper(REALobject wrapper) {
+  NSException* raised = nil;
+  auto keepFirst = [&](NSException* e) { raised = raised ? raised : e; };
   WriteField<RBBoolean>(wrapper, kQLXGraphicsInEventOffset, 0);
-  ReleaseEventContext(wrapper);
+  if (auto* context = static_cast<NSGraphicsContext*>(WrappedObject(wrapper))) {
+    keepFirst(RaisedBy([&] { LeaveContextIfLast(context); }));
+    UnregisterInstance(context, wrapper);
+    context->release();
+    SetWrappedObject(wrapper, nullptr);
+  }
   if (auto* focus = ReadField<NSImage*>(wrapper, kQLXGraphicsFocusObjectOffset)) {
-    focus->unlockFocus();
+    keepFirst(RaisedBy([&] { focus->unlockFocus(); }));
     focus->release();
     WriteField<NSImage*>(wrapper, kQLXGraphicsFocusObjectOffset, nil);
   }
@@ -75,22 +91,30 @@ void EmptyGraphicsWrapper(REALobject wrapper) {
     REALUnlockObject(object);
     WriteField<REALobject>(wrapper, kQLXGraphicsHostObjectOffset, nullptr);
   }
+  return raised;
 }
 
 // Empties the event's NSGraphicsQLX on every way out of the event, an exception that passes
 // through included: a wrapper the program kept must not claim the event, or hold its context,
-// once the event is over.
+// once the event is over. A Cocoa exception raised while emptying cannot leave a destructor
+// (during unwinding it would be a second exception): it is logged here, and failed tells the
+// view to paint its image instead.
 class EmptyAfterEvent {
  public:
-  explicit EmptyAfterEvent(REALobject* wrapper) : wrapper_(wrapper) {}
+  EmptyAfterEvent(REALobject* wrapper, bool* failed) : wrapper_(wrapper), failed_(failed) {}
   EmptyAfterEvent(const EmptyAfterEvent&) = delete;
   EmptyAfterEvent& operator=(const EmptyAfterEvent&) = delete;
   ~EmptyAfterEvent() {
-    if (*wrapper_) EmptyGraphicsWrapper(*wrapper_);
+    if (!*wrapper_) return;
+    if (NSException* e = EmptyGraphicsWrapper(*wrapper_)) {
+      NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+      *failed_ = true;
+    }
   }
 
  private:
   REALobject* wrapper_;
+  bool* failed_;
 };
 
 }  // namespace
@@ -111,7 +135,8 @@ void OverlayNSView::drawInternalImp(NSRect dirtyRect) {
 }
 
 bool OverlayNSView::raiseDrawEvent() {
-  return CatchCocoa(
+  bool emptyingFailed = false;
+  const bool raised = CatchCocoa(
       [&]() -> bool {
         // Declared in this order so that the NSGraphicsQLX is dropped before the CGContextQLX,
         // which keeps its context reference until the host frees it.
@@ -120,7 +145,7 @@ bool OverlayNSView::raiseDrawEvent() {
         REALobject graphicsWrapper = nullptr;
         rbFreeLater dropGraphicsWrapper(&graphicsWrapper);
         // Runs before the guards above drop the wrappers.
-        EmptyAfterEvent emptyGraphicsWrapper(&graphicsWrapper);
+        EmptyAfterEvent emptyGraphicsWrapper(&graphicsWrapper, &emptyingFailed);
 
         QLX_DEBUG("%s%s", "Call draw event...");
         void* handler = FindEventHandler(ivars().target, kEventDraw);
@@ -148,6 +173,7 @@ bool OverlayNSView::raiseDrawEvent() {
         NSLog(const_cast<NSString*>(CFSTR("%@")), e);
         return false;
       });
+  return raised && !emptyingFailed;
 }
 
 void OverlayNSView::paintImage(NSRect dirtyRect) {

@@ -80,13 +80,10 @@ void RaiseRuntimeException(const std::exception& e) {
   }
 }
 
-void RaiseNSExceptionQLX(NSException* e) {
-  QLX_DEBUG("%s%s %p", "RaiseNSExceptions", static_cast<void*>(e));
-  NSString* name = e ? e->name() : nil;
-  NSString* reason = e ? e->reason() : nil;
-  NSObject* userInfo = e ? e->userInfo() : nil;
-  NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
+namespace {
 
+// The host exception for e, made by the sibling plugin when it can, raised and let go of.
+void RaiseHostExceptionFor(NSException* e, NSString* name, NSString* reason) {
   REALobject exception = nullptr;
   rbFreeLater release(&exception);
   if (objc::sendClass<BOOL>(NSExceptionClass(), OBJC_SEL("respondsToSelector:"), OBJC_SEL("NewNSExceptionQLX:"))) {
@@ -102,6 +99,18 @@ void RaiseNSExceptionQLX(NSException* e) {
     }
   }
   if (exception) REALRaiseException(exception);
+}
+
+}  // namespace
+
+void RaiseNSExceptionQLX(NSException* e) {
+  QLX_DEBUG("%s%s %p", "RaiseNSExceptions", static_cast<void*>(e));
+  NSString* name = e ? e->name() : nil;
+  NSString* reason = e ? e->reason() : nil;
+  NSObject* userInfo = e ? e->userInfo() : nil;
+  NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
+  RaiseHostExceptionFor(e, name, reason);
+  // Written once the exception object is let go of.
   QLX_DEBUG("%s%s %p", "RaiseNSExceptions ends", static_cast<void*>(e));
 }
 

@@ -197,6 +197,37 @@ TEST_F(Painting, TheGraphicsWrapperIsEmptiedAfterTheEvent) {
   CGContextRelease(own);
 }
 
+// A focus object that raises when it is unlocked (a sibling may store any object there) makes
+// the emptying raise: the exception is logged, the view paints its image, the object is
+// released all the same, and the process lives, also when the handler had raised first.
+TEST_F(Painting, AnExceptionWhileTheWrapperIsEmptiedIsLoggedAndTheImagePainted) {
+  imageKinds()[0].setQuadrants(view());
+  for (bool handlerRaises : {false, true}) {
+    SCOPED_TRACE(handlerRaises ? "after the handler raised" : "after the handler returned");
+    log().clear();
+    // The backing store is made at the first display.
+    if (windowContext()) CGContextClearRect(windowContext()->CGContext(), CGRectMake(0, 0, 200, 200));
+    NSObject* notAnImage = NSObject::alloc()->init();
+    Value kept;
+    onDraw([&](REALobject, REALobject graphics) {
+      kept = Value::retainObject(graphics);
+      simhost::setWrapperField<NSObject*>(graphics, kQLXGraphicsFocusObjectOffset, objc_retain(notAnImage));
+      if (handlerRaises) NSException::raise("NSGenericException", "the draw handler failed");
+    });
+    display();
+    EXPECT_TRUE(logContains("-[NSObject unlockFocus]: unrecognized selector"));
+    EXPECT_EQ(logContains("the draw handler failed"), handlerRaises);
+    EXPECT_TRUE(showsQuadrants(overlay_));
+    EXPECT_EQ(notAnImage->retainCount(), 1u) << "released although it raised";
+    ASSERT_NE(kept.object(), nullptr);
+    EXPECT_EQ(simhost::wrapperField<NSObject*>(kept.object(), kQLXGraphicsFocusObjectOffset), nil);
+    EXPECT_EQ(simhost::wrappedObject(kept.object()), nullptr);
+    EXPECT_EQ(simhost::objectRefCount(kept.object()), 1) << "the view dropped its reference";
+    kept = Value();
+    notAnImage->release();
+  }
+}
+
 // A Cocoa exception in the handler is logged, and the view paints its image instead.
 // An NSGraphicsQLX the program kept is emptied all the same.
 TEST_F(Painting, AnExceptionInTheHandlerIsLoggedAndTheImagePainted) {

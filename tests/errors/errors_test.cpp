@@ -12,6 +12,7 @@
 
 #include "host/Globals.h"
 #include "host/Wrappers.h"
+#include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"
 
@@ -145,8 +146,22 @@ using CocoaExceptionWithoutSiblings = FrameTest;
 TEST_F(CocoaExceptionWithoutSiblings, BecomesARuntimeExceptionWithTheSystemLogLine) {
   startDebugLog();
   NSException* e = rangeException();
+  // The last line comes after the plugin has let go of the exception object: only the host's
+  // record of the raise holds it then.
+  std::vector<RaisedException> raisedByTheLastLine;
+  int64_t referencesAtTheLastLine = -1;
+  platform_testing::setLogCapture([&](const std::string& line) {
+    log().push_back(line);
+    if (line.find("RaiseNSExceptions ends") == std::string::npos) return;
+    raisedByTheLastLine = host().takeExceptions();
+    if (raisedByTheLastLine.size() == 1) {
+      referencesAtTheLastLine = simhost::objectRefCount(raisedByTheLastLine[0].object.object());
+    }
+  });
   RaiseNSExceptionQLX(e);
-  RaisedException raised = raisedOnce();
+  ASSERT_EQ(raisedByTheLastLine.size(), 1u);
+  EXPECT_EQ(referencesAtTheLastLine, 1);
+  const RaisedException& raised = raisedByTheLastLine[0];
   EXPECT_EQ(raised.className, "RuntimeException");
   EXPECT_EQ(raised.message, kPluginWording);
   EXPECT_EQ(raised.errorNumber, 0);
