@@ -2,20 +2,22 @@
 // function (target attribute) so that nothing else in the library needs the wider instructions.
 //
 // Both compositions widen each byte to 16 bits, multiply colour by alpha, and divide by 255 as
-// (v * 0x8081) >> 23, which is floor(v / 255) for every product of two bytes. The colour's
-// fourth byte is set to 255, so that the same multiply gives back alpha in the fourth place.
+// (v * 0x8081) >> 23, PixelDiv255Multiply of picture/PixelMath.h, which is floor(v / 255) for
+// every product of two bytes. The colour's fourth byte is set to 255, so that the same multiply
+// gives back alpha in the fourth place.
 #include <immintrin.h>
 
 #include <utility>
 
 #include "picture/PixelKernels.h"
+#include "picture/PixelMath.h"
 
 #define QLX_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
 constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
-constexpr short kDivide255 = static_cast<short>(0x8081);
+constexpr short kDivide255 = static_cast<short>(kPixelDiv255Multiplier);
 
 // The pixels to write one by one before out + pixels x bytesPerPixel is aligned for streaming
 // stores; width when no such start exists in the row.
@@ -64,7 +66,7 @@ __m128i colourWordsSSE2(__m128i pixels) {
 }
 
 __m128i divide255SSE2(__m128i products) {
-  return _mm_srli_epi16(_mm_mulhi_epu16(products, _mm_set1_epi16(kDivide255)), 7);
+  return _mm_srli_epi16(_mm_mulhi_epu16(products, _mm_set1_epi16(kDivide255)), kPixelDiv255HighShift);
 }
 
 template <size_t Layout, size_t Mask, bool Stream>
@@ -184,7 +186,7 @@ template <size_t Layout>
 constexpr ShuffleControl kOpaqueControl = opaqueControl<Layout>();
 
 QLX_AVX2 __m256i divide255AVX2(__m256i products) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(products, _mm256_set1_epi16(kDivide255)), 7);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(products, _mm256_set1_epi16(kDivide255)), kPixelDiv255HighShift);
 }
 
 template <size_t Layout, size_t Mask, bool Stream>
