@@ -129,7 +129,6 @@ void WindowServer::orderWindowOut(NSWindow* window) {
   if (found == order_.end()) return;
   order_.erase(found);
   if (keyWindow_ == window) {
-    RetainScope<NSWindow> keep(window);
     keyWindow_ = nullptr;
     window->resignKeyWindow();
     chooseNewKeyWindow();
@@ -162,12 +161,11 @@ void WindowServer::makeWindowKey(NSWindow* window) {
 }
 
 void WindowServer::makeKey(NSWindow* window) {
-  RetainScope<NSWindow> keepOld(keyWindow_);
-  RetainScope<NSWindow> keepNew(window);
   NSWindow* old = keyWindow_;
   keyWindow_ = window;
   if (old) old->resignKeyWindow();
-  // The resigning window may have made yet another window key; only announce what is true.
+  // The resigning window may have made yet another window key, or let the new one go (a freed
+  // window is no longer key); only announce what is true.
   if (keyWindow_ == window) window->becomeKeyWindow();
 }
 

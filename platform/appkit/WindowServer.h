@@ -35,6 +35,12 @@
 //   travel until the left button comes up; the dragged and up events of that gesture are the
 //   window server's and reach no view;
 // - a context menu popped up during a right mouse-down takes the release of that button.
+// Nothing is retained around a delivery (AppKit promises no reference to the window or the
+// responder while the responder handles an event), so code that lets its window go from inside
+// a handler and then goes on must keep itself alive; the window server finds a window again by
+// its number after anything that may have freed it. Only several tracking deliveries owed by
+// one move keep their areas and windows until the last has been delivered, because the later
+// ones read what an earlier owner may free.
 // Each injected event runs inside its own autorelease pool, as one turn of the event loop.
 // Pointer events find the screen as the previous turn left it: windows needing display are
 // drawn before the event is routed, so hit-testing reads what is on screen.
@@ -232,8 +238,9 @@ class WindowServer {
   // A mouse event at the screen point, in the window's coordinates.
   NSEvent* makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint, NSEventModifierFlags flags,
                           NSInteger clickCount, float pressure);
-  // Sends the event to the view (or to the window when there is none), both kept alive for
-  // the call.
+  // Sends the event to the view (or to the window when there is none). Neither is retained for
+  // the call: AppKit promises no such reference, so a responder whose handler may let its
+  // window go keeps itself alive.
   static void sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event, void (NSResponder::*method)(NSEvent*));
   void deliverMoved(NSEventModifierFlags flags);
   void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);

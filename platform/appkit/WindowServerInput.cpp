@@ -55,8 +55,6 @@ NSEvent* WindowServer::makeMouseEvent(NSWindow* window, NSEventType type, NSPoin
 
 void WindowServer::sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event,
                                   void (NSResponder::*method)(NSEvent*)) {
-  RetainScope<NSWindow> keepWindow(window);
-  RetainScope<NSView> keepView(view);
   NSResponder* responder = view ? static_cast<NSResponder*>(view) : window;
   (responder->*method)(event);
 }
@@ -74,21 +72,30 @@ void WindowServer::deliverButtonDown(NSPoint screenPoint, MouseButton button, NS
   }
   NSWindow* target = windowForMouseAtPoint(screenPoint);
   if (!target) return;
-  RetainScope<NSWindow> window(target);
+  // The window server holds windows by number, not by reference: after anything that reaches
+  // the application (becoming key, first responder changes) it finds the window again and
+  // stops when the application has let it go.
+  const NSInteger number = qlx_windowState(target).windowNumber;
   const ButtonEvents& kind = kButtonEvents[static_cast<int>(button)];
   NSPoint location = qlx_windowPointFromScreen(target, screenPoint);
   bool wasKey = target->isKeyWindow();
-  if (button == MouseButton::Left && !wasKey && target->canBecomeKeyWindow()) target->makeKeyAndOrderFront(nil);
+  if (button == MouseButton::Left && !wasKey && target->canBecomeKeyWindow()) {
+    target->makeKeyAndOrderFront(nil);
+    if (windowWithNumber(number) != target) return;
+  }
   NSView* view = viewAtPoint(target, location);
   NSEvent* event = makeMouseEvent(target, kind.down, screenPoint, flags, clickCount, 1.0f);
   if (button == MouseButton::Left && view) {
     // The click that activates a window reaches the view only if the view accepts the first
     // mouse; a view that accepts first responder status becomes first responder.
     if (!wasKey && target->isKeyWindow() && !view->acceptsFirstMouse(event)) return;
-    if (view != qlx_windowFirstResponder(target) && view->acceptsFirstResponder()) target->makeFirstResponder(view);
+    if (view != qlx_windowFirstResponder(target) && view->acceptsFirstResponder()) {
+      target->makeFirstResponder(view);
+      if (windowWithNumber(number) != target) return;
+    }
   }
   state.view = view;
-  state.windowNumber = target->windowNumber();
+  state.windowNumber = number;
   sendMouseEvent(target, view, event, kind.downMethod);
 }
 
@@ -182,9 +189,8 @@ void WindowServer::deliverMoved(NSEventModifierFlags flags) {
   // Mouse-moved events go to the key window's first responder, when that window asks for them.
   NSWindow* key = keyWindow_;
   if (!key || !key->acceptsMouseMovedEvents()) return;
-  RetainScope<NSWindow> window(key);
-  RetainScope<NSResponder> responder(qlx_windowFirstResponder(key));
-  responder.get()->mouseMoved(makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
+  NSEvent* event = makeMouseEvent(key, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f);
+  qlx_windowFirstResponder(key)->mouseMoved(event);
 }
 
 // A list of deliveries lent from the window server's spares for one update, given back empty.
@@ -283,7 +289,6 @@ void WindowServer::collectTrackingDeliveries(NSWindow* window, NSView* view, NSP
 void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFlags flags) {
   NSResponder* owner = qlx_trackingAreaState(d.area).owner;
   if (!owner) return;
-  RetainScope<NSResponder> keepOwner(owner);
   if (d.type == NSEventTypeMouseMoved) {
     owner->mouseMoved(makeMouseEvent(d.window, NSEventTypeMouseMoved, mouseLocation_, flags, 0, 0.0f));
     return;
@@ -305,12 +310,11 @@ void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {
-    RetainScope<NSWindow> window(target);
     NSPoint location = qlx_windowPointFromScreen(target, screenPoint);
     NSEvent* event =
         NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(), deltaX, deltaY);
-    RetainScope<NSView> view(viewAtPoint(target, location));
-    NSResponder* responder = view.get() ? static_cast<NSResponder*>(view.get()) : target;
+    NSView* view = viewAtPoint(target, location);
+    NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
     responder->scrollWheel(event);
   }
   runDisplayCycle();
@@ -346,14 +350,10 @@ void WindowServer::deliverKey(NSEventType type, const char* characters, const ch
     // No window takes keys: the application beeps.
     noteUnhandledEvent(selector, event, nullptr);
     if (type == NSEventTypeKeyDown) NSBeep();
+  } else if (type == NSEventTypeKeyDown) {
+    qlx_windowFirstResponder(key)->keyDown(event);
   } else {
-    RetainScope<NSWindow> window(key);
-    RetainScope<NSResponder> responder(qlx_windowFirstResponder(key));
-    if (type == NSEventTypeKeyDown) {
-      responder.get()->keyDown(event);
-    } else {
-      responder.get()->keyUp(event);
-    }
+    qlx_windowFirstResponder(key)->keyUp(event);
   }
   runDisplayCycle();
 }

@@ -362,10 +362,11 @@ TEST_F(WindowServerInputTest, MouseMovedGoesToTheKeyWindowThatAcceptsIt) {
 }
 
 // A view that releases its window, the window's only owner, from its own mouse-down, as a
-// program closing on a click does, and then goes on using itself.
+// program closing on a click does. It keeps itself alive for the rest of the call, as Cocoa code
+// must: the window server holds nothing for the delivery.
 struct ClosingViewFields {
   NSWindow* owner = nullptr;
-  bool* stillUsable = nullptr;
+  bool* goneAtOnce = nullptr;
 };
 class ClosingView : public RuntimeSubclass<ClosingView, RecordingView, ClosingViewFields> {
  public:
@@ -374,31 +375,32 @@ class ClosingView : public RuntimeSubclass<ClosingView, RecordingView, ClosingVi
 
  private:
   void mouseDownImp(NSEvent* e) {
+    objc_retain(this);
     objc::sendSuper<void>(RecordingView::class_(), this, OBJC_SEL("mouseDown:"), e);
-    NSWindow* window = fields().owner;
+    NSWindow* owner = fields().owner;
+    NSInteger number = owner->windowNumber();
     fields().owner = nullptr;
-    objc_release(window);
-    // The window and this view are still alive until the delivery ends.
-    *fields().stillUsable = superview() != nullptr && window->contentView() == superview() && window->isVisible();
+    objc_release(owner);
+    *fields().goneAtOnce =
+        platform_testing::windowServer().windowWithNumber(number) == nullptr && superview() == nullptr && !window();
+    objc_release(this);
   }
 };
 
-TEST_F(WindowServerInputTest, ObjectsReleasedDuringDeliveryOutliveTheCall) {
+TEST_F(WindowServerInputTest, NothingIsKeptAliveForADelivery) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
   ClosingView* view = ClosingView::alloc();
   view->initWithFrame(NSMakeRect(0, 0, 100, 100));
   view->recording().name = "closing";
   view->recording().log = &log;
   view->fields().owner = window;
-  bool usable = false;
-  view->fields().stillUsable = &usable;
+  bool goneAtOnce = false;
+  view->fields().goneAtOnce = &goneAtOnce;
   window->contentView()->addSubview(view);
   view->release();
   window->orderFront(nil);
-  NSInteger number = window->windowNumber();
   server().pressMouse(NSMakePoint(50, 50));
-  EXPECT_TRUE(usable);
-  EXPECT_EQ(server().windowWithNumber(number), nullptr);
+  EXPECT_TRUE(goneAtOnce) << "the window and its views go when the handler lets the window go";
   server().releaseMouse(NSMakePoint(50, 50));
   EXPECT_THAT(selectors(log), ElementsAre("mouseDown:"));
 }

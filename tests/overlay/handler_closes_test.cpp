@@ -35,6 +35,32 @@ TEST_F(HandlerCloses, SetFocusWithAGotFocusHandlerThatCloses) {
   EXPECT_TRUE(host().takeExceptions().empty());
 }
 
+// The window server keeps nothing alive while the window it clicks becomes key: when the
+// program closes the overlay on GotFocus, the click ends there.
+TEST_F(HandlerCloses, AClickThatMakesTheOverlayKeyWithAGotFocusHandlerThatCloses) {
+  Value overlay = newOverlay();
+  recordEvents(overlay, {"WindowClosed", "MouseDown"});
+  bool armed = false;
+  host().setHandler(overlay, "GotFocus", [&, object = overlay.object()](const std::vector<Value>&) {
+    received().push_back({"GotFocus", {}});
+    if (armed) host().call(Value::retainObject(object), "Close");
+    return Value();
+  });
+  construct(overlay, 100, 50, 300, 100);
+  paintOpaque(overlay);
+  host().call(overlay, "SetFocus");  // from now on the overlay may become key
+  windowOf(overlay)->orderOut(nil);
+  windowOf(overlay)->orderFront(nil);
+  ASSERT_FALSE(windowOf(overlay)->isKeyWindow());
+  armed = true;
+  received().clear();
+  server().click(onScreen(overlay, 10, 10));
+  EXPECT_EQ(receivedNames(), (std::vector<std::string>{"GotFocus", "WindowClosed"}));
+  EXPECT_EQ(windowOf(overlay), nullptr);
+  EXPECT_EQ(server().keyWindow(), nullptr);
+  EXPECT_TRUE(host().takeExceptions().empty());
+}
+
 TEST_F(HandlerCloses, TheViewsEventMethodsWithAHandlerThatCloses) {
   using Method = void (NSResponder::*)(NSEvent*);
   const struct {
