@@ -1,11 +1,15 @@
 // qlxhost: loads the plugin into the simulated host as the real host does and runs a scenario
 // (the built-in one without arguments), printing what the program sees; --describe lists the
 // class as the program uses it.
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -25,6 +29,24 @@ std::string pluginBesideExecutable() {
   std::string exe(path, static_cast<size_t>(length));
   std::string folder = exe.substr(0, exe.rfind('/'));
   return folder.substr(0, folder.rfind('/') + 1) + "libOverlayQLX.so";
+}
+
+// Why the plugin library at the path cannot be loaded, or "" when it can. A name without a slash
+// is a file in the current directory, not a library for the system to search its folders for.
+// The library stays open: the host's load finds it as it was checked.
+std::string pluginProblem(std::string& path) {
+  if (path.empty()) return "the path is empty";
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    std::string reason = dlerror();
+    return reason.rfind(path + ": ", 0) == 0 ? reason.substr(path.size() + 2) : reason;
+  }
+  if (!dlsym(library, "REALPluginMain")) return "it exports no REALPluginMain, so it is no plugin of the host";
+  return "";
 }
 
 int describe(const scenario::RunOptions& options, bool raw) {
@@ -55,6 +77,9 @@ int describe(const scenario::RunOptions& options, bool raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line as it is printed, also into a pipe or a file: `qlxhost ... | tee` shows each event
+  // as it happens.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CLI::App app{
       "qlxhost runs the OverlayQLX plugin in the simulated host and plays a scenario: a text file, one\n"
       "step a line. Without SCENARIO it plays the built-in one and writes overlay.png here.",
@@ -86,6 +111,8 @@ int main(int argc, char** argv) {
       "Files a scenario reads are found beside it; files it writes are relative to the\n"
       "current directory. Lines starting with # are comments. Steps:\n" +
       scenario::languageSummary());
+  app.failure_message(
+      [](const CLI::App* parsed, const CLI::Error& e) { return "qlxhost: " + CLI::FailureMessage::simple(parsed, e); });
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -100,6 +127,19 @@ int main(int argc, char** argv) {
   if (printDefault) {
     std::printf("%s", scenario::kDefaultScenario);
     return 0;
+  }
+  if (const std::string problem = pluginProblem(options.pluginPath); !problem.empty()) {
+    // Told as an option error, before any step runs.
+    const std::string path = scenario::printable(options.pluginPath), reason = scenario::printable(problem);
+    if (app.count("--plugin") == 0) {
+      std::fprintf(stderr, "qlxhost: cannot load the plugin built beside qlxhost, %s: %s (name one with --plugin)\n",
+                   path.c_str(), reason.c_str());
+    } else if (options.pluginPath.empty()) {
+      std::fprintf(stderr, "qlxhost: --plugin: %s\n", reason.c_str());
+    } else {
+      std::fprintf(stderr, "qlxhost: --plugin: cannot load %s: %s\n", path.c_str(), reason.c_str());
+    }
+    return 2;
   }
   if (describeClass) return describe(options, raw);
 

@@ -150,9 +150,14 @@ ScreenImage composite(const DisplayScene& scene) {
   return result;
 }
 
+// A failed write is answered as false, for the caller to report; libpng's own handlers would
+// also print it on standard error.
+void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by a long jump back here; only plain values live in this frame.
 bool writePNGRows(FILE* file, png_bytep* rows, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png)) != 0) {

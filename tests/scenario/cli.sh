@@ -29,13 +29,17 @@ expect() {
 
 expect 0 out '^ +screenshot "FILE.png"$' --help
 expect 0 out '^ +--host-version' --help
-expect 2 err 'not expected: --bogus' --bogus
-expect 2 err '^--plugin: 1 required' --plugin
-expect 2 err '^--host-version: not a host version \(2000 or later\): 1999$' --host-version 1999 --describe
-expect 2 err '^--host-version: not a host version: inf$' --host-version inf --describe
-expect 2 err '^--host-version: not a host version: nan$' --host-version nan --describe
-expect 2 err '^--host-version: not a host version: 2013r$' --host-version 2013r --describe
-expect 0 out 'under host version 2013\.04$' --plugin "$plugin" --host-version 2013r4 ok.scenario
+expect 2 err '^qlxhost: --plugin: 1 required' --plugin
+expect 2 err '^qlxhost: The following argument was not expected: --bogus$' --bogus
+# Host versions: only YEAR.RELEASE and YEARrRELEASE, the year 2000 to 2100, the release 0 to 12.
+forms='\(YEAR\.RELEASE or YEARrRELEASE, as 2021\.0, 2013\.04 or 2013r4: the year 2000 to 2100, the release 0 to 12\)$'
+for version in 1999.0 2101.0 inf nan 2013r 1e308 1e5 0x7e5 2013r99 2021; do
+  expect 2 err "^qlxhost: --host-version: not a host version: $version $forms" --host-version "$version" --describe
+done
+for version in 2013r4 2013.04; do
+  expect 0 out 'under host version 2013\.04$' --plugin "$plugin" --host-version "$version" ok.scenario
+done
+expect 0 out 'under host version 2100\.12$' --plugin "$plugin" --host-version 2100r12 ok.scenario
 expect 0 out '^new ov 400 250 240 240 0 0 0$' --default-scenario
 expect 0 out '^class OverlayQLX$' --plugin "$plugin" --describe
 expect 0 out '^      the whole overlay.s opacity, from 0 \(invisible\) to 1$' --plugin "$plugin" --describe
@@ -46,8 +50,55 @@ expect 1 err '^qlxhost: missing.scenario: cannot read the scenario: No such file
   --plugin "$plugin" missing.scenario
 expect 1 err '^qlxhost: cannot write no-such-dir/x.png: No such file or directory$' \
   --plugin "$plugin" --screen no-such-dir/x.png ok.scenario
-expect 1 err 'cannot load the plugin' --plugin "$work/no-plugin.so" wrongtype.scenario
+# A plugin that cannot be loaded is an option error, before any step runs.
+mkdir folder.so
+expect 2 err '^qlxhost: --plugin: the path is empty$' --plugin "" ok.scenario
+expect 2 err "^qlxhost: --plugin: cannot load $work/no-plugin.so: No such file or directory$" \
+  --plugin "$work/no-plugin.so" wrongtype.scenario
+expect 2 err '^qlxhost: --plugin: cannot load \./no-plugin\.so: No such file or directory$' --plugin no-plugin.so --describe
+expect 2 err '^qlxhost: --plugin: cannot load \./folder\.so: Is a directory$' --plugin folder.so
+expect 2 err '^qlxhost: --plugin: cannot load \./ok\.scenario: .*(invalid ELF header|too short)' --plugin ok.scenario
+cp "$plugin" here.so
+expect 0 out '^plugin loaded' --plugin here.so ok.scenario
 expect 0 out '^screen written to end.png \(1440 x 900\)$' --plugin "$plugin" --screen end.png ok.scenario
+
+# absent FILE...: none of the files exists (a refused step wrote nothing).
+absent() {
+  for file in "$@"; do
+    if [ -e "$file" ]; then
+      echo "FAILED: $file was left behind"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+# Input qlxhost refuses, with the file (and line) and the reason; nothing runs, nothing is written.
+printf '\357\273\277print "after a byte-order mark"\n' >bom.scenario
+printf 'print "before"\npr\001int\303 "x"\n' >control.scenario
+awk 'BEGIN { printf "print \"before\"\nnew ov 1 1 10 10\nset ov."; for (i = 0; i < 4000; i++) printf "A"; print " 1" }' >word.scenario
+awk 'BEGIN { for (i = 0; i < 5000; i++) printf "B"; print "" }' >line.scenario
+printf 'screens none\nscreenshot "none.png"\n' >noscreen.scenario
+expect 1 err '^qlxhost: \.: cannot read the scenario: Is a directory$' --plugin "$plugin" .
+expect 1 err '^qlxhost: /dev/zero: cannot read the scenario: it is larger than 1 MiB, the most qlxhost reads of a scenario$' \
+  --plugin "$plugin" /dev/zero
+expect 0 out '^after a byte-order mark$' --plugin "$plugin" bom.scenario
+expect 1 err '^qlxhost: control\.scenario:2: unknown step the word pr\\x01int\\xC3 \(qlxhost --help lists them\)$' \
+  --plugin "$plugin" control.scenario
+expect 1 err '^qlxhost: word\.scenario:3: OverlayQLX has no property A{60}\.\.\.$' --plugin "$plugin" word.scenario
+expect 1 err '^qlxhost: line\.scenario:1: the line is longer than 4 KiB, the most a line may hold: B{60}\.\.\.$' \
+  --plugin "$plugin" line.scenario
+expect 1 err '^qlxhost: noscreen\.scenario:2: there is no screen to write$' --plugin "$plugin" noscreen.scenario
+absent none.png none.png.tmp
+mkdir taken.png
+expect 1 err '^qlxhost: cannot write taken\.png: Is a directory$' --plugin "$plugin" --screen taken.png ok.scenario
+absent taken.png.tmp
+# Files may not grow past a few KiB: the PNG fails part-way and is removed.
+(trap '' XFSZ; ulimit -f 8; "$qlxhost" --plugin "$plugin" --screen large.png ok.scenario >out.txt 2>err.txt)
+if [ $? -ne 1 ] || ! grep -q '^qlxhost: cannot write large\.png: File too large$' err.txt; then
+  echo "FAILED: a screenshot that fails part-way: $(head -1 err.txt)"
+  failures=$((failures + 1))
+fi
+absent large.png large.png.tmp no-such-dir/x.png
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

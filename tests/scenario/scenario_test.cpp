@@ -5,8 +5,11 @@
 #include "tools/scenario/Scenario.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -44,7 +47,7 @@ TEST(ScenarioReader, RefusesAtTheLineWithTheReason) {
   struct Case {
     std::string text;
     int line;
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"print \"a\"\nfly 3\n", 2, "unknown step the word fly"},
       {"3 4\n", 1, "unknown step the number 3"},
@@ -57,6 +60,9 @@ TEST(ScenarioReader, RefusesAtTheLineWithTheReason) {
       {"fill p 1 2 3 4 5\n", 1, "wrong words for fill"},
       {"move 99999999999999999999 1\n", 1, "wrong words for move"},
       {std::string("print \"a\0b\"\n", 11), 1, "NUL"},
+      {"pr\x01int\xC3 \"x\"\n", 1, "unknown step the word pr\\x01int\\xC3 (qlxhost"},
+      {"fly" + std::string(100000, 'y') + "\n", 1, "the line is longer than 4 KiB"},
+      {"fly" + std::string(4000, 'y') + "\n", 1, "unknown step the word fly" + std::string(57, 'y') + "... (qlxhost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,13 +78,126 @@ TEST(ScenarioReader, RefusesAtTheLineWithTheReason) {
   }
 }
 
+// The forms a host version has, and nothing else: a year from 2000 to 2100 and a release of 0 to
+// 12 hundredths, after a point or an r.
 TEST(ScenarioReader, HostVersionNotation) {
-  const std::pair<const char*, double> good[] = {
-      {"2021.0", 2021.0}, {"2013r4", 2013.04}, {"2013R12", 2013.12}, {"2000", 2000}, {"2019r1", 2019.01}};
-  for (const auto& [text, version] : good) EXPECT_DOUBLE_EQ(scenario::parseHostVersion(text), version) << text;
+  const std::pair<const char*, double> good[] = {{"2021.0", 2021.0},   {"2013.04", 2013.04}, {"2013r4", 2013.04},
+                                                 {"2013R12", 2013.12}, {"2000.0", 2000},     {"2019r1", 2019.01},
+                                                 {"2100.1", 2100.10},  {"2010r5", 2010.05}};
+  for (const auto& [text, version] : good) EXPECT_EQ(scenario::parseHostVersion(text), version) << text;
   for (const char* text :
-       {"1999.9", "inf", "nan", "-2021", "2013r", "r4", "2013r123", "2013r4.5", "2021.0x", "", "1e999"})
-    EXPECT_THROW(scenario::parseHostVersion(text), std::invalid_argument) << text;
+       {"1999.9",  "2101.0",   "inf",      "nan",      "-2021",   "2013r",   "r4",    "2013r0",  "2013r13",
+        "2013r99", "2013r123", "2013r4.5", "2021.0x",  "",        "1e999",   "1e308", "1e5",     "0x7e5",
+        "2021",    "2021.5",   "2013.13",  "2021.000", "02021.0", " 2021.0", "2021.", "2021.-1", "\xC3\xA9"}) {
+    try {
+      scenario::parseHostVersion(text);
+      ADD_FAILURE() << "taken: " << text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), "not a host version: " + scenario::cutShort(text) +
+                              " (YEAR.RELEASE or YEARrRELEASE, as 2021.0, 2013.04 or 2013r4: the year 2000 to 2100, "
+                              "the release 0 to 12)");
+    }
+  }
+}
+
+// What a message shows of a word: bytes that would not print, or would print as nothing, escaped;
+// at most 60 characters of it, cut at a character.
+TEST(ScenarioReader, MessagesShowWordsEscapedAndCutShort) {
+  const std::pair<std::string, std::string> escaped[] = {
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"tab\there", "tab\\x09here"},
+      {"\x1b[31mred", "\\x1B[31mred"},
+      {"caf\xC3", "caf\\xC3"},                                   // a character cut off at its first byte
+      {"caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},  // é and a check mark print
+      {"\xC0\xAF", "\\xC0\\xAF"},                                // an overlong form
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                       // a surrogate
+      {"\xC2\x85", "\\xC2\\x85"},                                // a control character of Latin 1
+      {"\xEF\xBB\xBF"
+       "print",
+       "\\xEF\\xBB\\xBF"
+       "print"},  // an invisible byte-order mark
+      {"\xE2\x80\xAE"
+       "evil",
+       "\\xE2\\x80\\xAE"
+       "evil"},  // text turned right to left
+  };
+  for (const auto& [text, shown] : escaped) EXPECT_EQ(scenario::printable(text), shown) << shown;
+
+  EXPECT_EQ(scenario::cutShort(std::string(60, 'x')), std::string(60, 'x'));
+  EXPECT_EQ(scenario::cutShort(std::string(61, 'x')), std::string(60, 'x') + "...");
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(scenario::cutShort(accents), accents.substr(0, 120) + "...") << "60 characters, not 60 bytes";
+}
+
+TEST(ScenarioReader, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  scenario::Scenario s = scenario::parse(
+      "\xEF\xBB\xBF"
+      "print \"first\"\nprint \"second\"\n",
+      "bom.scenario");
+  ASSERT_EQ(s.steps.size(), 2u);
+  EXPECT_EQ(s.steps[0].verb, "print");
+  EXPECT_EQ(s.steps[0].line, 1);
+  try {
+    scenario::parse(
+        "print \"first\"\n\xEF\xBB\xBF"
+        "print \"second\"\n",
+        "bom.scenario");
+    ADD_FAILURE() << "a mark inside the text was taken";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.what(), std::string("bom.scenario:2: unknown step the word \\xEF\\xBB\\xBF"
+                                    "print (qlxhost --help lists them)"));
+  }
+}
+
+// A scenario is read up to a limit, the whole and each line; a device or a pipe without end is
+// refused once the limit is passed, and a directory is no scenario.
+TEST(ScenarioReader, ReadingIsBounded) {
+  const std::string dir = ::testing::TempDir();
+  const std::string exact = dir + "exact.scenario", over = dir + "over.scenario";
+  std::ofstream(exact) << "print \"" << std::string(55, 'x') << "\"\n";  // 64 bytes, a line of 63
+  std::ofstream(over) << "print \"" << std::string(56, 'x') << "\"\n";
+  scenario::ReadLimits small;
+  small.bytes = 64;
+  small.lineBytes = 63;
+  EXPECT_EQ(scenario::parseFile(exact, small).steps.size(), 1u) << "as large as the limit";
+  struct Case {
+    std::string path;
+    int line;
+    std::string reason;
+  } cases[] = {
+      {over, 0, "cannot read the scenario: it is larger than 64 bytes, the most qlxhost reads of a scenario"},
+      {"/dev/zero", 0, "cannot read the scenario: it is larger than 64 bytes, the most qlxhost reads of a scenario"},
+      {dir, 0, "cannot read the scenario: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      scenario::parseFile(c.path, small);
+      ADD_FAILURE() << "read without error";
+    } catch (const ScenarioError& e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.reason(), c.reason);
+    }
+  }
+  small.bytes = 1 << 20;
+  try {
+    scenario::parseFile(over, small);
+    ADD_FAILURE() << "a line longer than the limit was read";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.line(), 1);
+    EXPECT_EQ(e.reason(),
+              "the line is longer than 63 bytes, the most a line may hold: print \"" + std::string(53, 'x') + "...");
+  }
+  scenario::ReadLimits standard;
+  EXPECT_EQ(standard.bytes, 1u << 20);
+  EXPECT_EQ(standard.lineBytes, 4096u);
+  try {
+    scenario::parseFile("/dev/zero");
+    ADD_FAILURE() << "read without end";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(e.reason(), "cannot read the scenario: it is larger than 1 MiB, the most qlxhost reads of a scenario");
+  }
 }
 
 // Runs scenarios in the simulated host, one fresh runner each.
@@ -165,6 +284,64 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
     EXPECT_THAT(error.reason(), ::testing::StartsWith(c.reason));
     EXPECT_THAT(printed, ::testing::Not(::testing::Contains("after"))) << "nothing runs past the failing step";
   }
+}
+
+// A word the runner quotes in a message is cut short there, also a part of NAME.MEMBER.
+TEST_F(ScenarioRun, AWordInAMessageIsCutShort) {
+  const std::string longName(3000, 'A');
+  const std::pair<std::string, std::string> cases[] = {
+      {"set ov." + longName + " 1", "OverlayQLX has no property " + longName.substr(0, 60) + "..."},
+      {"call " + longName + ".Show",
+       "there is no overlay named " + longName.substr(0, 60) + "... (create it with new)"},
+      {"set ov.Alpha \"" + longName + "\"",
+       "Alpha as Double: the value is a Double, not the text \"" + longName.substr(0, 60) + "...\""},
+  };
+  for (const auto& [text, reason] : cases) {
+    ScenarioError error("", 0, "");
+    play("new ov 10 10 50 50\n" + text + "\n", &error);
+    EXPECT_EQ(error.reason(), reason);
+  }
+}
+
+// A screenshot is written under another name and renamed when complete: one that cannot be
+// written leaves no file, neither under its name nor the other.
+TEST_F(ScenarioRun, AScreenshotThatFailsLeavesNoFile) {
+  const std::string dir = directory();
+  ::mkdir((dir + "taken.png").c_str(), 0755);
+  struct Case {
+    std::string steps;
+    std::string path;
+    std::string reason;
+    rlim_t largestFile = RLIM_INFINITY;
+  } cases[] = {
+      {"screens none", dir + "no-screen.png", "there is no screen to write"},
+      {"", dir + "no-such-folder/x.png", "cannot write " + dir + "no-such-folder/x.png: No such file or directory"},
+      {"", dir + "taken.png", "cannot write " + dir + "taken.png: Is a directory"},
+      {"", dir + "too-large.png", "cannot write " + dir + "too-large.png: File too large", 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // A file may grow to this size; writing past it fails instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = c.largestFile;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ScenarioError error("", 0, "");
+    auto [printed, failure] = play(c.steps + "\nscreenshot \"" + c.path + "\"\n", &error);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(error.reason(), c.reason);
+    struct stat status {};
+    EXPECT_TRUE(c.path == dir + "taken.png" || ::stat(c.path.c_str(), &status) != 0) << "a file is left";
+    EXPECT_NE(::stat((c.path + ".tmp").c_str(), &status), 0) << "the temporary file is left";
+  }
+  auto [printed, failure] = play("screenshot \"" + dir + "written.png\"\n");
+  EXPECT_EQ(failure, "");
+  struct stat status {};
+  EXPECT_EQ(::stat((dir + "written.png").c_str(), &status), 0);
+  EXPECT_GT(status.st_size, 1000);
+  EXPECT_NE(::stat((dir + "written.png.tmp").c_str(), &status), 0);
 }
 
 // Handlers for a name are kept until new makes the object; a name that no new makes is an error

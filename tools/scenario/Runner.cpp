@@ -64,12 +64,6 @@ const char* typeWord(TypeName type) {
   }
 }
 
-std::string tokenWords(const Token& token) {
-  if (token.kind == Token::Kind::Text) return "the text \"" + token.text + "\"";
-  if (token.kind == Token::Kind::Word) return "the word " + token.text;
-  return "the number " + token.text;
-}
-
 // A point given from the top left of the first screen, y down (as the overlay's Left and Top),
 // in Cocoa coordinates (origin at the bottom left of the first screen, y up).
 NSPoint cocoaPoint(double x, double y) {
@@ -114,7 +108,19 @@ struct Runner::State {
   std::map<std::string, int> addressLabels;
   bool debugging = false;
 
-  [[noreturn]] void fail(const std::string& reason) const {
+  // A word of the step that the reason quotes, or either side of a NAME.MEMBER, is cut short
+  // there, whatever the message.
+  [[noreturn]] void fail(std::string reason) const {
+    for (const Token& t : step ? step->args : std::vector<Token>{}) {
+      const size_t dot = t.kind == Token::Kind::Word ? t.text.find('.') : std::string::npos;
+      for (const std::string& quoted :
+           {t.text, t.text.substr(0, dot), dot == std::string::npos ? std::string() : t.text.substr(dot + 1)}) {
+        const std::string cut = cutShort(quoted);
+        if (cut.size() >= quoted.size()) continue;
+        for (size_t at = reason.find(quoted); at != std::string::npos; at = reason.find(quoted, at + cut.size()))
+          reason.replace(at, quoted.size(), cut);
+      }
+    }
     throw ScenarioError(scenario->file, step ? step->line : 0, reason);
   }
   void print(const std::string& line) const { options.print(line); }
@@ -196,7 +202,7 @@ struct Runner::State {
   // does not fit.
   Value valueFor(TypeName type, const Token& token, const std::string& declaration, const std::string& what) {
     auto wrong = [&]() -> Value {
-      fail(declaration + ": " + what + " is " + typeWord(type) + ", not " + tokenWords(token));
+      fail(declaration + ": " + what + " is " + typeWord(type) + ", not " + describeToken(token));
     };
     switch (type) {
       case TypeName::Integer:
@@ -641,7 +647,8 @@ struct Runner::State {
       if (!simhost::ClassRegistry::shared().find("NSMenuQLX"))
         fail("a menu is handed back as an NSMenuQLX: load the sibling plugins first (siblings all)");
       for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i].kind != Token::Kind::Text) fail("a menu's items are quoted titles, not " + tokenWords(words[i]));
+        if (words[i].kind != Token::Kind::Text)
+          fail("a menu's items are quoted titles, not " + describeToken(words[i]));
         answer.menu.push_back(words[i].text);
       }
     } else {
@@ -787,14 +794,24 @@ struct Runner::State {
   void stepScreenshot(const Step& s) {
     requireFiles();
     const std::string& path = s.args[0].text;
-    // Opened here first so that a failure is told with the system's reason.
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) fail("cannot write " + path + ": " + std::strerror(errno));
-    std::fclose(file);
     platform_testing::WindowServerControl& server = platform_testing::windowServer();
     ScreenImage image = server.compositeScreen();
     if (!image.width) fail("there is no screen to write");
-    if (!server.writeScreenPNG(path)) fail("cannot write " + path + ": " + std::strerror(errno ? errno : EIO));
+    // Written under another name and renamed when complete, so that a screenshot that fails leaves
+    // no file behind; the file is opened here first so that a failure is told with the system's
+    // reason.
+    const std::string temporary = path + ".tmp";
+    int error = 0;
+    if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
+      std::fclose(file);
+      errno = 0;
+      if (!server.writeScreenPNG(temporary)) error = errno ? errno : EIO;
+      if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+      if (error) std::remove(temporary.c_str());
+    } else {
+      error = errno;
+    }
+    if (error) fail("cannot write " + path + ": " + std::strerror(error));
     print("screen written to " + path + " (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
           ")");
   }

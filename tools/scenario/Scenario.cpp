@@ -1,17 +1,61 @@
 #include "tools/scenario/Scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace scenario {
 
 namespace {
+
+// The length of the UTF-8 character at text[i], 0 when the bytes there are not one (a stray
+// continuation byte, a cut or overlong sequence, a surrogate, a code point past U+10FFFF).
+size_t utf8Length(const std::string& text, size_t i, char32_t* codePoint) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = lead < 0x80                   ? 1
+                  : lead >= 0xC2 && lead < 0xE0 ? 2
+                  : lead >= 0xE0 && lead < 0xF0 ? 3
+                  : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *codePoint = c;
+  return length;
+}
+
+// Control characters, and the format characters a terminal shows as nothing or that turn the
+// text around (zero widths, direction marks and overrides, the byte-order mark).
+bool isControl(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {{0x00, 0x1F},     {0x7F, 0x9F},     {0x200B, 0x200F},
+                                                              {0x2028, 0x202E}, {0x2060, 0x206F}, {0xFEFF, 0xFEFF},
+                                                              {0xFFF9, 0xFFFB}};
+  for (const auto& [first, last] : kRanges)
+    if (c >= first && c <= last) return true;
+  return false;
+}
+
+// "1 MiB", "4 KiB" or "100 bytes".
+std::string sizeText(size_t bytes) {
+  if (bytes && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
 
 // One verb of the language. Each shape lists the kinds of its words: w word, i integer, n number,
 // t text, m member (a word NAME.MEMBER), v any; after '|' the rest is optional, and a final '*'
@@ -108,17 +152,6 @@ bool matchesShape(const std::vector<Token>& args, const std::string& shape) {
   return true;
 }
 
-std::string describeToken(const Token& token) {
-  switch (token.kind) {
-    case Token::Kind::Text:
-      return "the text \"" + token.text + "\"";
-    case Token::Kind::Word:
-      return "the word " + token.text;
-    default:
-      return "the number " + token.text;
-  }
-}
-
 // A number as written: an optional sign, digits, at most one point.
 bool readNumber(const std::string& word, Token& token) {
   if (word.empty()) return false;
@@ -186,15 +219,62 @@ std::vector<Token> tokenize(const std::string& line, const std::string& file, in
 
 }  // namespace
 
-Scenario parse(const std::string& text, const std::string& file, const std::string& directory) {
+std::string printable(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    size_t length = utf8Length(text, i, &c);
+    if (length && !isControl(c)) {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    // A control character is escaped byte by byte, as is a byte outside any character.
+    for (size_t end = i + std::max<size_t>(length, 1); i < end; ++i) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+std::string cutShort(const std::string& text, size_t longest) {
+  size_t at = 0;
+  for (size_t characters = 0; at < text.size() && characters < longest; ++characters) {
+    char32_t c = 0;
+    at += std::max<size_t>(utf8Length(text, at, &c), 1);
+  }
+  return at < text.size() ? text.substr(0, at) + "..." : text;
+}
+
+std::string describeToken(const Token& token) {
+  switch (token.kind) {
+    case Token::Kind::Text:
+      return "the text \"" + cutShort(token.text) + "\"";
+    case Token::Kind::Word:
+      return "the word " + cutShort(token.text);
+    default:
+      return "the number " + cutShort(token.text);
+  }
+}
+
+Scenario parse(const std::string& text, const std::string& file, const std::string& directory,
+               const ReadLimits& limits) {
   Scenario scenario;
   scenario.file = file;
   scenario.directory = directory;
-  std::istringstream lines(text);
+  static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream lines(
+      text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size()) : text);
   std::string line;
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
+    if (line.size() > limits.lineBytes)
+      throw ScenarioError(
+          file, number,
+          "the line is longer than " + sizeText(limits.lineBytes) + ", the most a line may hold: " + cutShort(line));
     if (line.find('\0') != std::string::npos) throw ScenarioError(file, number, "the line holds a NUL character");
     std::vector<Token> tokens = tokenize(line, file, number);
     if (tokens.empty()) continue;
@@ -212,33 +292,56 @@ Scenario parse(const std::string& text, const std::string& file, const std::stri
   return scenario;
 }
 
-Scenario parseFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path, 0, std::string("cannot read the scenario: ") + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+Scenario parseFile(const std::string& path, const ReadLimits& limits) {
+  auto refuse = [&path](const std::string& reason) -> Scenario {
+    throw ScenarioError(path, 0, "cannot read the scenario: " + reason);
+  };
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    return refuse(std::strerror(EISDIR));
+  }
+  // One byte past the limit tells a file that is larger; a device or a pipe that never ends is
+  // read no further.
+  std::string text;
+  char buffer[65536];
+  while (text.size() <= limits.bytes) {
+    ssize_t got = read(fd, buffer, std::min(sizeof buffer, limits.bytes + 1 - text.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      close(fd);
+      return refuse(std::strerror(error));
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  if (text.size() > limits.bytes)
+    return refuse("it is larger than " + sizeText(limits.bytes) + ", the most qlxhost reads of a scenario");
   size_t slash = path.rfind('/');
-  return parse(text.str(), path, slash == std::string::npos ? "" : path.substr(0, slash + 1));
+  return parse(text, path, slash == std::string::npos ? "" : path.substr(0, slash + 1), limits);
 }
 
 double parseHostVersion(const std::string& text) {
-  std::string number = text;
-  size_t r = text.find_first_of("rR");
-  if (r != std::string::npos) {
-    // YEARrRELEASE: the release is the hundredths.
-    std::string year = text.substr(0, r), release = text.substr(r + 1);
-    bool digits = !year.empty() && !release.empty() && release.size() <= 2 &&
-                  year.find_first_not_of("0123456789") == std::string::npos &&
-                  release.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) throw std::invalid_argument("not a host version: " + text);
-    number = year + "." + (release.size() == 1 ? "0" : "") + release;
-  }
-  Token token;
-  if (!readNumber(number, token)) throw std::invalid_argument("not a host version: " + text);
-  double version = token.number();
-  if (!std::isfinite(version) || version < 2000)
-    throw std::invalid_argument("not a host version (2000 or later): " + text);
-  return version;
+  // YEAR, then .D, .DD or rR, rRR: the release is the hundredths.
+  const auto digits = [](const std::string& part, size_t most) {
+    return !part.empty() && part.size() <= most && part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const size_t mark = text.find_first_of(".rR");
+  const std::string year = text.substr(0, mark);
+  const std::string release = mark == std::string::npos ? "" : text.substr(mark + 1);
+  const bool r = mark != std::string::npos && text[mark] != '.';
+  const int hundredths = digits(release, 2) ? std::stoi(release) * (r || release.size() == 2 ? 1 : 10) : -1;
+  if (!digits(year, 4) || std::stoi(year) < 2000 || std::stoi(year) > 2100 || hundredths < (r ? 1 : 0) ||
+      hundredths > 12)
+    throw std::invalid_argument("not a host version: " + cutShort(text) +
+                                " (YEAR.RELEASE or YEARrRELEASE, as 2021.0, 2013.04 or 2013r4: the year 2000 to "
+                                "2100, the release 0 to 12)");
+  // The double nearest the decimal, as the host reports it: 2013r4 is exactly what 2013.04 reads as.
+  return std::strtod((year + "." + (hundredths < 10 ? "0" : "") + std::to_string(hundredths)).c_str(), nullptr);
 }
 
 std::string languageSummary() {

@@ -3,11 +3,21 @@
 // runs them. The language is summarised in kLanguageSummary (qlxhost --help prints it).
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace scenario {
+
+// Text for a message, safe to send to a terminal: the bytes of a control or invisible format
+// character, and a byte that is not part of a UTF-8 character, are written \xNN; everything else
+// stays as it is.
+std::string printable(const std::string& text);
+// At most `longest` characters of the text, with "..." in place of the rest: a word quoted in a
+// message is shown, never repeated whole (it may be as long as a line).
+constexpr size_t kQuotedCharacters = 60;
+std::string cutShort(const std::string& text, size_t longest = kQuotedCharacters);
 
 // A word of a step: a bare word, a number or a quoted text.
 struct Token {
@@ -36,10 +46,11 @@ struct Scenario {
 class ScenarioError : public std::runtime_error {
  public:
   ScenarioError(const std::string& file, int line, const std::string& reason)
-      : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + reason),
-        file_(file),
+      : std::runtime_error(printable(file) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+                           printable(reason)),
+        file_(printable(file)),
         line_(line),
-        reason_(reason) {}
+        reason_(printable(reason)) {}
   const std::string& file() const { return file_; }
   int line() const { return line_; }
   const std::string& reason() const { return reason_; }
@@ -50,15 +61,29 @@ class ScenarioError : public std::runtime_error {
   std::string reason_;
 };
 
-// Reads the text of a scenario: every step's verb is known and its words have the kinds the
-// verb takes. Throws ScenarioError at the first line that is not so.
-Scenario parse(const std::string& text, const std::string& file, const std::string& directory = "");
-// Reads the file; a file that cannot be read is a ScenarioError at line 0.
-Scenario parseFile(const std::string& path);
+// How much is read of a scenario, so that a device or an endless file is refused instead of
+// filling the memory: the whole text and each line.
+struct ReadLimits {
+  size_t bytes = size_t{1} << 20;
+  size_t lineBytes = 4096;
+};
 
-// The host's version notation: a number such as 2021.0, or YEARrRELEASE (2013r4 is 2013.04).
-// Throws std::invalid_argument for text that is neither, for values that are not finite and for
-// versions before 2000.
+// Reads the text of a scenario: every step's verb is known and its words have the kinds the
+// verb takes. A UTF-8 byte-order mark before the first line is skipped. Throws ScenarioError at
+// the first line that is not so, or that is longer than the limit.
+Scenario parse(const std::string& text, const std::string& file, const std::string& directory = "",
+               const ReadLimits& limits = {});
+// Reads the file, at most limits.bytes of it; a file that cannot be read, a directory and a file
+// larger than that are a ScenarioError at line 0.
+Scenario parseFile(const std::string& path, const ReadLimits& limits = {});
+
+// A word of a scenario as a message names it: "the word fly", "the number 3", "the text \"a\"",
+// cut short.
+std::string describeToken(const Token& token);
+
+// The host's version notation: YEAR.RELEASE with one or two digits after the point (2021.0,
+// 2013.04) or YEARrRELEASE (2013r4 is 2013.04), the year 2000 to 2100 and the release, the
+// hundredths, 0 to 12 (1 to 12 after r). Throws std::invalid_argument for anything else.
 double parseHostVersion(const std::string& text);
 
 // The default scenario, built into qlxhost.
