@@ -183,11 +183,16 @@ void WindowServer::forgetView(const NSView* view) {
 }
 
 void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
-  if (!window || qlx_windowState(window).windowNumber <= 0) return;
-  if (!buttons_[static_cast<int>(MouseButton::Left)].down) return;
-  if (event && event->type() != NSEventTypeLeftMouseDown && event->type() != NSEventTypeLeftMouseDragged) return;
+  if (!window) return;
+  const NSInteger number = qlx_windowState(window).windowNumber;
+  const NSEventType type = event ? event->type() : 0;
+  const bool starts = number > 0 && buttons_[static_cast<int>(MouseButton::Left)].down &&
+                      (!event || type == NSEventTypeLeftMouseDown || type == NSEventTypeLeftMouseDragged);
+  // Every request is recorded, also one that starts nothing, so that a test sees who asked.
+  if (dragRequests_.size() < kUnhandledEventRecords) dragRequests_.push_back({number, type, starts});
+  if (!starts) return;
   drag_.active = true;
-  drag_.windowNumber = qlx_windowState(window).windowNumber;
+  drag_.windowNumber = number;
   drag_.last = mouseLocation_;
 }
 
@@ -233,6 +238,7 @@ void WindowServer::clearRecords() {
   beeps_ = 0;
   popUps_.clear();
   notifications_.clear();
+  dragRequests_.clear();
 }
 
 void WindowServer::runDisplayCycle() {

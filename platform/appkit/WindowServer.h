@@ -83,6 +83,14 @@ struct MenuPopUpRecord {
   NSPoint locationOnScreen{};
 };
 
+// A performWindowDragWithEvent: that the window server was asked for, whether or not it
+// started a drag (only a left-button gesture with the button down does).
+struct WindowDragRequestRecord {
+  NSInteger windowNumber = 0;
+  NSEventType eventType = 0;  // 0 for a nil event
+  bool started = false;
+};
+
 struct WindowNotificationRecord {
   std::string name;  // "NSWindowDidBecomeKeyNotification", ...
   NSInteger windowNumber = 0;
@@ -176,15 +184,20 @@ class WindowServer {
   // Whether a window drag is running.
   bool isDraggingWindow() const { return drag_.active; }
 
-  // Records (see kUnhandledEventRecords).
+  // Records (see kUnhandledEventRecords, which also bounds the drag requests kept).
   const std::vector<UnhandledEventRecord>& unhandledEvents() const { return unhandled_; }
   NSUInteger beepCount() const { return beeps_; }
   const std::vector<MenuPopUpRecord>& menuPopUps() const { return popUps_; }
   const std::vector<WindowNotificationRecord>& notifications() const { return notifications_; }
+  const std::vector<WindowDragRequestRecord>& windowDragRequests() const { return dragRequests_; }
   void clearRecords();
   // How many times invalidateShadow was sent to the window (the window server would
   // recompute its shadow).
   static NSUInteger shadowInvalidations(const NSWindow* window);
+
+  // The number the next window gets (numbers keep growing from there); lets a test reach
+  // numbers that do not fit in 32 bits.
+  void setNextWindowNumber(NSInteger number) { nextWindowNumber_ = number; }
 
   // Failure hooks. The next count window creations fail (initWithContentRect: answers nil).
   void failNextWindowCreations(int count) { failWindowCreations_ = count; }
@@ -275,6 +288,7 @@ class WindowServer {
   NSUInteger beeps_ = 0;
   std::vector<MenuPopUpRecord> popUps_;
   std::vector<WindowNotificationRecord> notifications_;
+  std::vector<WindowDragRequestRecord> dragRequests_;
   uint8_t desktop_[3] = {};
   DisplayBackEnd* display_ = nullptr;
   // Emptied lists kept for the next pointer event, so that tracking does not allocate on every

@@ -32,7 +32,10 @@ class WindowServerControl : public WindowServer {
   using WindowServer::menuPopUps;
   using WindowServer::notifications;
   using WindowServer::unhandledEvents;
+  using WindowServer::windowDragRequests;
   NSUInteger invalidateShadowCount(const NSWindow* window) const { return shadowInvalidations(window); }
+
+  using WindowServer::setNextWindowNumber;
 
   using WindowServer::failNextMessages;
   using WindowServer::failNextWindowCreations;

@@ -345,6 +345,18 @@ TEST_F(WindowServerInputTest, WindowDragFollowsThePointerUntilTheButtonComesUp) 
                                               nil, 0, 1, 1);
   window->performWindowDragWithEvent(left);
   EXPECT_FALSE(server().isDraggingWindow());
+  // Every request is recorded, also those that started nothing.
+  const std::vector<WindowDragRequestRecord>& requests = server().windowDragRequests();
+  ASSERT_EQ(requests.size(), 3u);
+  const std::pair<NSEventType, bool> expected[] = {
+      {NSEventTypeLeftMouseDown, true}, {NSEventTypeRightMouseDown, false}, {NSEventTypeLeftMouseDown, false}};
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].windowNumber, window->windowNumber()) << i;
+    EXPECT_EQ(requests[i].eventType, expected[i].first) << i;
+    EXPECT_EQ(requests[i].started, expected[i].second) << i;
+  }
+  server().clearRecords();
+  EXPECT_TRUE(server().windowDragRequests().empty());
 }
 
 TEST_F(WindowServerInputTest, MouseMovedGoesToTheKeyWindowThatAcceptsIt) {

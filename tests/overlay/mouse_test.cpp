@@ -111,6 +111,9 @@ TEST_F(Mouse, WithMovableByWindowBackgroundALeftDragMovesTheWindowByThePointersT
   EXPECT_EQ(receivedNames(), std::vector<std::string>{"MouseDown"})
       << "the drag's moves and release are the window server's";
   EXPECT_FALSE(server().isDraggingWindow());
+  ASSERT_EQ(server().windowDragRequests().size(), 1u);
+  EXPECT_EQ(server().windowDragRequests()[0].eventType, NSEventTypeLeftMouseDown);
+  EXPECT_TRUE(server().windowDragRequests()[0].started);
 }
 
 TEST_F(Mouse, RightAndOtherButtonsNeverDragTheWindow) {
@@ -120,6 +123,7 @@ TEST_F(Mouse, RightAndOtherButtonsNeverDragTheWindow) {
     server().drag(onScreen(overlay, 20, 20), onScreen(overlay, 70, 40), 2, button);
     EXPECT_TRUE(NSEqualRects(windowOf(overlay)->frame(), NSMakeRect(100, 750, 300, 100)));
     EXPECT_EQ(received().size(), 2u) << "the drag reached the view";
+    EXPECT_TRUE(server().windowDragRequests().empty()) << "the overlay never asks for a drag";
     received().clear();
   }
 }

@@ -26,6 +26,24 @@ TEST_F(Identity, WindowIDIsTheWindowNumber) {
   EXPECT_EQ(host().get(first, "WindowID").integer(), 0);
 }
 
+// Window numbers that do not fit in 32 bits: WindowID keeps the low 32 bits as a signed value.
+TEST_F(Identity, WindowIDKeepsTheLow32BitsOfTheWindowNumberAsASignedValue) {
+  const struct {
+    NSInteger number;
+    int64_t windowID;
+  } cases[] = {
+      {(NSInteger{1} << 32) + 7, 7},
+      {(NSInteger{1} << 32) + 0x80000005, -2147483643},
+      {(NSInteger{2} << 32) + 0xFFFFFFFF, -1},
+  };
+  for (const auto& c : cases) {
+    server().setNextWindowNumber(c.number);
+    Value overlay = openOverlay(100, 50, 300, 200);
+    ASSERT_EQ(windowOf(overlay)->windowNumber(), c.number);
+    EXPECT_EQ(host().get(overlay, "WindowID").integer(), c.windowID) << std::hex << c.number;
+  }
+}
+
 TEST_F(Identity, TitleRoundTripsFromEveryEncodingToUtf8) {
   struct Case {
     std::string bytes;
