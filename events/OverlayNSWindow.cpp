@@ -89,6 +89,10 @@ OverlayNSWindow* OverlayNSWindow::initWithContentRectImp(NSRect contentRect, NSW
   setMovableByWindowBackground(NO);
   makeFirstResponder(f.view);
   setCollectionBehavior(kCollectionBehavior);
+  // The record owns the window; closing it (a sibling plugin or the program may send close)
+  // must not release it. The override of isReleasedWhenClosed answers the same, but AppKit's
+  // close may read the flag without asking.
+  setReleasedWhenClosed(NO);
   QLX_DEBUG("%s%s %d", "isOpaque", objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("isOpaque")));
   return this;
 }

@@ -7,6 +7,7 @@
 #include "platform/appkit/NSGraphicsContext.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/WindowServer.h"
+#include "platform/foundation/NSException.h"
 
 namespace {
 
@@ -145,10 +146,13 @@ NSString* title(id self, SEL) {
   return kState.of(self).title;
 }
 
+// Whether AppKit takes a nil title as empty or refuses it is not documented; the stand-in
+// takes the stricter answer and refuses it, as AppKit's parameter checks do.
 void setTitle(id self, SEL, NSString* title) {
   server().raiseIfFailing("setTitle:");
+  if (!title) NSException::raise("NSInvalidArgumentException", "-[NSWindow setTitle:] nil title");
   WindowState& state = kState.of(self);
-  NSString* next = qlx_retainedOrEmpty(title);
+  NSString* next = objc_retain(title);
   objc_release(state.title);
   state.title = next;
 }
@@ -259,11 +263,14 @@ BOOL isReleasedWhenClosed(id self, SEL) { return kState.of(self).releasedWhenClo
 void setReleasedWhenClosed(id self, SEL, BOOL flag) { kState.of(self).releasedWhenClosed = flag; }
 BOOL answerNo(id, SEL) { return NO; }
 
+// Whether AppKit's close asks isReleasedWhenClosed by message (so that a subclass's override
+// counts) or reads its own flag is not documented; the stand-in takes the stricter answer and
+// reads the flag that setReleasedWhenClosed: set, so only that keeps a window alive.
 void closeWindow(id self, SEL) {
   NSWindow* window = asWindow(self);
   server().postWindowNotification("NSWindowWillCloseNotification", window);
   window->orderOut(nil);
-  if (window->isReleasedWhenClosed()) window->release();
+  if (kState.of(self).releasedWhenClosed) window->release();
 }
 
 NSPoint convertPointToScreen(id self, SEL, NSPoint point) {

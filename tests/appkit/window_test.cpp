@@ -235,9 +235,14 @@ TEST_F(AppKitWindowTest, PropertiesKeepWhatIsSet) {
   NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100, 100), 0, NSBackingStoreBuffered, NO);
   window->setTitle(NSString::stringWithUTF8String("Overlay"));
   EXPECT_STREQ(window->title()->UTF8String(), "Overlay");
-  window->setTitle(nil);
-  ASSERT_NE(window->title(), nullptr);
-  EXPECT_EQ(window->title()->length(), 0u);
+  bool refused = false;
+  try {
+    window->setTitle(nil);
+  } catch (NSException* e) {
+    refused = e->name()->utf8() == "NSInvalidArgumentException";
+  }
+  EXPECT_TRUE(refused) << "a nil title is refused";
+  EXPECT_STREQ(window->title()->UTF8String(), "Overlay");
   window->setBackgroundColor(NSColor::clearColor());
   EXPECT_EQ(window->backgroundColor(), NSColor::clearColor());
   window->setCollectionBehavior(0x141);
@@ -270,7 +275,7 @@ TEST_F(AppKitWindowTest, MessagesATestMakesFailRaiseForTheirCountThenWork) {
       {"setHasShadow:", [](NSWindow* w) { w->setHasShadow(YES); }},
       {"invalidateShadow", [](NSWindow* w) { w->invalidateShadow(); }},
       {"title", [](NSWindow* w) { w->title(); }},
-      {"setTitle:", [](NSWindow* w) { w->setTitle(nil); }},
+      {"setTitle:", [](NSWindow* w) { w->setTitle(NSString::stringWithUTF8String("t")); }},
       {"windowNumber", [](NSWindow* w) { w->windowNumber(); }},
       {"ignoresMouseEvents", [](NSWindow* w) { w->ignoresMouseEvents(); }},
       {"setIgnoresMouseEvents:", [](NSWindow* w) { w->setIgnoresMouseEvents(NO); }},
@@ -311,7 +316,27 @@ TEST_F(AppKitWindowTest, ResponderChainObjectsDoNotCopy) {
   window->release();
 }
 
+// A window subclass that only answers isReleasedWhenClosed NO.
+class AnsweringNotReleasedWindow : public RuntimeSubclass<AnsweringNotReleasedWindow, NSWindow> {
+ public:
+  static constexpr const char* kClassName = "AnsweringNotReleasedWindow";
+  static std::vector<ObjcMethod> methods() {
+    return {answer<&AnsweringNotReleasedWindow::isReleasedWhenClosedImp>("isReleasedWhenClosed")};
+  }
+
+ private:
+  BOOL isReleasedWhenClosedImp() { return NO; }
+};
+
+// close goes by the flag that setReleasedWhenClosed: set, not by a subclass's answer.
 TEST_F(AppKitWindowTest, CloseReleasesAWindowReleasedWhenClosed) {
+  NSWindow* answering =
+      AnsweringNotReleasedWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 10, 10), 0, NSBackingStoreBuffered, NO);
+  NSInteger answeringNumber = answering->windowNumber();
+  EXPECT_FALSE(answering->isReleasedWhenClosed());
+  answering->close();
+  EXPECT_EQ(server().windowWithNumber(answeringNumber), nullptr) << "the override does not keep it";
+
   NSWindow* kept = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 10, 10), 0, NSBackingStoreBuffered, NO);
   NSWindow* released = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 10, 10), 0, NSBackingStoreBuffered, NO);
   kept->setReleasedWhenClosed(NO);

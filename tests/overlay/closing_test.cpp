@@ -28,6 +28,22 @@ class Closing : public OverlayTest {
   }
 };
 
+// Cocoa's close (from a sibling plugin, or the program through the NSWindow wrapper) only
+// takes the window off the screen: the record still owns it, and "Close" releases it once.
+TEST_F(Closing, CocoasCloseLeavesTheWindowToTheRecord) {
+  Value overlay = shownOverlay();
+  OverlayNSWindow* w = windowOf(overlay);
+  NSInteger number = w->windowNumber();
+  w->close();
+  EXPECT_EQ(server().windowWithNumber(number), w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(windowOf(overlay), w);
+  EXPECT_EQ(w->retainCount(), 1u);
+  host().call(overlay, "Close");
+  EXPECT_EQ(server().windowWithNumber(number), nullptr);
+  EXPECT_EQ(receivedNames(), std::vector<std::string>{"WindowClosed"});
+}
+
 TEST_F(Closing, CloseRaisesWindowClosedAndTearsEverythingDown) {
   Value overlay = shownOverlay();
   fillReferences(overlay);

@@ -76,6 +76,18 @@ TEST_F(Identity, TitleRoundTripsFromEveryEncodingToUtf8) {
   EXPECT_TRUE(host().takeExceptions().empty());
 }
 
+// A null host string makes a nil NSString, which AppKit refuses as a title: the program gets
+// the Cocoa exception as a host exception and the title stays as it was.
+TEST_F(Identity, ANullTitleIsRefusedWithAHostException) {
+  Value overlay = openOverlay(100, 50, 300, 200);
+  host().set(overlay, "Title", Value::string("Overlay"));
+  host().set(overlay, "Title", Value());
+  auto raised = host().takeExceptions();
+  ASSERT_EQ(raised.size(), 1u);
+  EXPECT_NE(raised[0].message.find("NSInvalidArgumentException"), std::string::npos) << raised[0].message;
+  EXPECT_EQ(windowOf(overlay)->title()->utf8(), "Overlay");
+}
+
 TEST_F(Identity, WithoutAWindowTitleIsNull) {
   Value unopened = newOverlay();
   host().set(unopened, "Title", Value::string("ignored"));
