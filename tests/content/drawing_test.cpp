@@ -44,6 +44,12 @@ class Painting : public ContentTest {
     });
   }
   void display() { windowOf(overlay_)->display(); }
+  // drawRect: sent directly, as a program's own display code may, with the window's context
+  // current; the window's own save and restore around each view is not there.
+  void drawDirectly(OverlayNSView* view, NSRect dirty) {
+    NSGraphicsContext::setCurrentContext(windowOf(overlay_)->graphicsContext());
+    view->drawRect(dirty);
+  }
   OverlayNSView* view() const { return viewOf(overlay_); }
   NSGraphicsContext* windowContext() const { return windowOf(overlay_)->graphicsContext(); }
 };
@@ -66,6 +72,41 @@ TEST_F(Painting, WithoutAHandlerTheImageIsScaledToTheBoundsAndTheEventIsLookedUp
     EXPECT_EQ(drawLookups(), before + 1) << "later redraws do not look the event up";
     host().call(overlay, "Close");
   }
+}
+
+// The image fills the bounds of a view that is not square, and the whole bounds whatever the
+// dirty rectangle: a quadrant image in a 200 x 100 view, drawn for the lower-left 100 x 50.
+TEST_F(Painting, TheImageFillsTheWholeBoundsOfAViewThatIsNotSquare) {
+  const Probe probes[] = {{50, 75, kRed}, {150, 75, kGreen}, {50, 25, kBlue}, {150, 25, kWhite}, {75, 40, kBlue}};
+  for (const ImageKind& kind : imageKinds()) {
+    SCOPED_TRACE(kind.label);
+    Value wide = openOverlay(100, 100, 200, 100);
+    kind.setQuadrants(viewOf(wide));
+    windowOf(wide)->display();
+    for (const Probe& p : probes) EXPECT_EQ(stored(wide, p.x, p.y), p.colour) << p.x << ", " << p.y;
+    CGContextClearRect(windowOf(wide)->graphicsContext()->CGContext(), CGRectMake(0, 0, 200, 100));
+    NSGraphicsContext::setCurrentContext(windowOf(wide)->graphicsContext());
+    viewOf(wide)->drawRect(NSMakeRect(0, 0, 100, 50));
+    NSGraphicsContext::setCurrentContext(nil);
+    EXPECT_EQ(stored(wide, 75, 40), kBlue) << "scaled to the bounds, not to the dirty rectangle";
+    host().call(wide, "Close");
+  }
+}
+
+// What the handler does to the graphics state ends with drawRect:, also when drawRect: is sent
+// directly: a square filled at the origin afterwards lands at the origin.
+TEST_F(Painting, DrawRectRestoresTheGraphicsStateTheHandlerChanged) {
+  onDraw([](REALobject cgWrapper, REALobject) {
+    CGContextTranslateCTM(static_cast<CGContextRef>(simhost::wrappedObject(cgWrapper)), 100, 100);
+  });
+  display();
+  drawDirectly(view(), view()->bounds());
+  CGContextRef cg = windowContext()->CGContext();
+  CGContextSetRGBFillColor(cg, 1, 0, 0, 1);
+  CGContextFillRect(cg, CGRectMake(0, 0, 10, 10));
+  NSGraphicsContext::setCurrentContext(nil);
+  EXPECT_EQ(stored(overlay_, 5, 5), kRed);
+  EXPECT_EQ(stored(overlay_, 105, 105), kClear);
 }
 
 TEST_F(Painting, WithoutAnImageOnlyTransparencyIsPainted) {
@@ -137,6 +178,10 @@ TEST_F(Painting, AHandlerPaintsWithTheWrappedContextsAndNoImageIsPainted) {
       {"Call draw event...", "Event Draw", "NewNSGraphicsQLX", "retainCount 3", "UnregisterInstance"}));
   EXPECT_FALSE(logContains("setCurrentContext nil")) << "the context is still referenced elsewhere";
   keptGraphics = Value();
+  // Referenced elsewhere, the event's context stays current after the event.
+  drawDirectly(view(), view()->bounds());
+  EXPECT_EQ(NSGraphicsContext::currentContext(), windowContext());
+  NSGraphicsContext::setCurrentContext(nil);
 
   for (const ImageKind& kind : imageKinds()) {
     SCOPED_TRACE(kind.label);
@@ -160,6 +205,30 @@ TEST_F(Painting, WhatTheHandlerPaintsIsOnTheScreen) {
   EXPECT_EQ(onScreenAt(screen, onScreen(overlay_, 50, 100)), kGreen);
   EXPECT_EQ(onScreenAt(screen, onScreen(overlay_, 150, 100)), (Colour{0, 0, 200, 255}))
       << "the unpainted half shows the desktop";
+}
+
+// The event's context is taken off the current context only when the wrapper holds its last
+// reference and it is still current. A handler that makes another context current, the event
+// context then held by the wrapper alone, keeps its own context current.
+TEST_F(Painting, AContextTheHandlerMadeCurrentStaysCurrent) {
+  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+  CGContextRef cg = CGBitmapContextCreate(nullptr, 200, 200, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(space);
+  NSGraphicsContext* eventContext = NSGraphicsContext::alloc()->initWithCGContext(cg, NO);
+  NSGraphicsContext* other = NSGraphicsContext::alloc()->initWithCGContext(cg, NO);
+  CGContextRelease(cg);
+  NSGraphicsContext::setCurrentContext(eventContext);
+  eventContext->release();  // the current context's reference is the only one
+  onDraw([&](REALobject, REALobject) { NSGraphicsContext::setCurrentContext(other); });
+  setDebugging(true);
+  view()->drawRect(view()->bounds());
+  setDebugging(false);
+  EXPECT_TRUE(debugLinesInOrder({"Event Draw", "retainCount 1", "UnregisterInstance"}));
+  EXPECT_FALSE(logContains("setCurrentContext nil"));
+  EXPECT_EQ(NSGraphicsContext::currentContext(), other);
+  NSGraphicsContext::setCurrentContext(nil);
+  EXPECT_EQ(other->retainCount(), 1u);
+  other->release();
 }
 
 // What the sibling's methods acquired during the event is let go of afterwards: the focus
@@ -321,6 +390,25 @@ TEST_F(Painting, AHandlerThatClosesTheOverlayAndRaisesLeavesTheViewPaintingSafel
   CGPixelRGBA p = CGBitmapContextGetPixel(context->CGContext(), 50, 49);
   EXPECT_EQ((Colour{p.r, p.g, p.b, p.a}), kRed) << "painted after the overlay closed";
   context->release();
+}
+
+// Setting the image the view holds when the view's reference is its only one: the setter takes
+// its reference before it lets go of the old image.
+TEST_F(Painting, SettingTheCurrentImageWhenTheViewHoldsItsOnlyReferenceKeepsIt) {
+  NSImage* ns = quadrantNSImage(4, 4);
+  view()->setNSImage(ns);
+  ns->release();
+  view()->setNSImage(view()->currentNSImage());
+  ASSERT_EQ(view()->currentNSImage(), ns);
+  EXPECT_EQ(ns->retainCount(), 1u);
+  EXPECT_EQ(ns->size().width, 4);
+  CGImageRef cg = quadrantCGImage(4, 4);
+  view()->setCGImage(cg);
+  CGImageRelease(cg);
+  view()->setCGImage(view()->currentCGImage());
+  ASSERT_EQ(view()->currentCGImage(), cg);
+  EXPECT_EQ(CFGetRetainCount(cg), 1);
+  EXPECT_EQ(CGImageGetWidth(cg), 4u);
 }
 
 // Each setter keeps at most one image, and setting the image the view holds keeps it alive.

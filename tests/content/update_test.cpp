@@ -293,23 +293,35 @@ TEST_F(UpdateWithoutDictionary, CurrentImageAnswersANewNSImageQLXOnEveryRead) {
 }
 
 // Hosts before 2016.0 have no native image: a host picture always becomes a Core Graphics image.
-class UpdateOnAnOldHost : public Update {
+struct HostVersionCase {
+  const char* name;
+  double version;
+  bool nativeImage;
+  friend void PrintTo(const HostVersionCase& c, std::ostream* os) { *os << c.version; }
+};
+
+class UpdateByHostVersion : public Update, public ::testing::WithParamInterface<HostVersionCase> {
  protected:
   simhost::HostConfig hostConfig() const override {
     simhost::HostConfig config = Update::hostConfig();
-    config.version = 2015.0;
+    config.version = GetParam().version;
     return config;
   }
 };
 
-TEST_F(UpdateOnAnOldHost, APictureBecomesACoreGraphicsImage) {
+TEST_P(UpdateByHostVersion, AnImageSetIsTheHostsOwnImageFrom2016On) {
   Value imageSet = picture(100, 50, simhost::kImageSet);
   host().call(overlay_, "Update", {imageSet});
-  EXPECT_EQ(view()->currentNSImage(), nil);
-  ASSERT_NE(view()->currentCGImage(), nullptr);
+  EXPECT_EQ(view()->currentNSImage() != nil, GetParam().nativeImage);
+  EXPECT_EQ(view()->currentCGImage() != nullptr, !GetParam().nativeImage);
   Value current = currentImage();
   ASSERT_NE(current.object(), nullptr);
-  EXPECT_EQ(simhost::classOf(current.object())->name, "CGImageQLX");
+  EXPECT_EQ(simhost::classOf(current.object())->name, GetParam().nativeImage ? "NSImageQLX" : "CGImageQLX");
 }
+
+const HostVersionCase kHostVersions[] = {
+    {"Host2015", 2015.0, false}, {"Host2015r99", 2015.99, false}, {"Host2016", 2016.0, true}};
+INSTANTIATE_TEST_SUITE_P(Thresholds, UpdateByHostVersion, ::testing::ValuesIn(kHostVersions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -255,6 +255,14 @@ TEST_F(OlderHostDispatch, NativeImageIsNotAskedForBefore2016) {
   EXPECT_EQ(simhost::countCalls("CopyOSHandle sized") + simhost::countCalls("CopyOSHandle"), 0);
 }
 
+class Host2016Dispatch : public Dispatch {
+  double hostVersion() const override { return 2016.0; }
+};
+
+TEST_F(Host2016Dispatch, TheNativeImageIsAskedForFrom2016On) {
+  run({"the host's native image", [] { return plain(); }, join({kEntry, kNative}), Outcome::Native});
+}
+
 class ConsoleDispatch : public Dispatch {
   ApplicationKind kind() const override { return ApplicationKind::Console; }
 };
