@@ -53,7 +53,7 @@ Slot slotFor(const Argument& a) {
       s.real = a.value.real();
       break;
     case TypeName::Boolean:
-      s.boolean = a.value.boolean() ? 1 : 0;
+      s.boolean = a.value.booleanByte();
       break;
     case TypeName::String:
       s.pointer = a.value.hostString();
@@ -81,7 +81,7 @@ Value valueFromResult(TypeName type, const void* result) {
     case TypeName::Double:
       return Value(*static_cast<const double*>(result));
     case TypeName::Boolean:
-      return Value::Bool(static_cast<int8_t>(*static_cast<const ffi_sarg*>(result)) != 0);
+      return Value::BoolByte(static_cast<int8_t>(*static_cast<const ffi_sarg*>(result)));
     case TypeName::String:
       return Value::adoptString(*static_cast<REALstring const*>(result));
     case TypeName::Picture:
@@ -133,7 +133,7 @@ Value valueAt(TypeName type, const void* memory) {
     case TypeName::Double:
       return Value(*static_cast<const double*>(memory));
     case TypeName::Boolean:
-      return Value::Bool(*static_cast<const int8_t*>(memory) != 0);
+      return Value::BoolByte(*static_cast<const int8_t*>(memory));
     case TypeName::String:
       return Value::retainString(*static_cast<REALstring const*>(memory));
     case TypeName::Picture:
@@ -159,7 +159,7 @@ void storeValue(TypeName type, const Value& v, void* memory) {
       *static_cast<double*>(memory) = v.real();
       break;
     case TypeName::Boolean:
-      *static_cast<int8_t*>(memory) = v.boolean() ? 1 : 0;
+      *static_cast<int8_t*>(memory) = v.booleanByte();
       break;
     case TypeName::String:
       *static_cast<REALstring*>(memory) = v.hostString();

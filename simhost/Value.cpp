@@ -26,7 +26,14 @@ int64_t truncateToInteger(double v) {
 Value Value::Bool(bool v) {
   Value out;
   out.type_ = Type::Boolean;
-  out.boolean_ = v;
+  out.boolean_ = v ? 1 : 0;
+  return out;
+}
+
+Value Value::BoolByte(int8_t byte) {
+  Value out;
+  out.type_ = Type::Boolean;
+  out.boolean_ = byte;
   return out;
 }
 
@@ -108,7 +115,7 @@ int64_t Value::integer() const {
     case Type::Integer:
       return integer_;
     case Type::Boolean:
-      return boolean_ ? 1 : 0;
+      return boolean_ != 0 ? 1 : 0;
     case Type::Double:
       return truncateToInteger(real_);
     case Type::Empty:
@@ -134,7 +141,7 @@ double Value::real() const {
 bool Value::boolean() const {
   switch (type_) {
     case Type::Boolean:
-      return boolean_;
+      return boolean_ != 0;
     case Type::Integer:
       return integer_ != 0;
     case Type::Empty:
@@ -143,6 +150,8 @@ bool Value::boolean() const {
       throw std::logic_error("simhost: value is not a Boolean");
   }
 }
+
+int8_t Value::booleanByte() const { return type_ == Type::Boolean ? boolean_ : (boolean() ? 1 : 0); }
 
 std::string Value::text() const { return string_ ? stringToUtf8(string_) : std::string(); }
 

@@ -18,6 +18,8 @@ class Value {
   Value(int v) : type_(Type::Integer), integer_(v) {}
   Value(double v) : type_(Type::Double), real_(v) {}
   static Value Bool(bool v);
+  // A Boolean as the byte a host may pass: any non-zero byte is true.
+  static Value BoolByte(int8_t byte);
   // Takes over a reference that the caller owns.
   static Value adoptString(REALstring s);
   static Value adoptObject(REALobject o);
@@ -39,6 +41,8 @@ class Value {
   int64_t integer() const;
   double real() const;
   bool boolean() const;
+  // The byte a Boolean crosses as: the byte it was made with, else 0 or 1.
+  int8_t booleanByte() const;
   REALstring hostString() const { return type_ == Type::String ? string_ : nullptr; }
   REALobject object() const { return type_ == Type::Object ? object_ : nullptr; }
   // The string's text converted to UTF-8 (empty for nil).
@@ -52,7 +56,7 @@ class Value {
   Type type_ = Type::Empty;
   int64_t integer_ = 0;
   double real_ = 0;
-  bool boolean_ = false;
+  int8_t boolean_ = 0;
   REALstring string_ = nullptr;
   REALobject object_ = nullptr;
 };

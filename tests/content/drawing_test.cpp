@@ -1,5 +1,6 @@
 // The overlay view's painting: the image it holds scaled to its bounds over transparency, the
 // Draw event with the current graphics context wrapped for the program, and the image setters.
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -107,6 +108,25 @@ TEST_F(Painting, DrawRectRestoresTheGraphicsStateTheHandlerChanged) {
   NSGraphicsContext::setCurrentContext(nil);
   EXPECT_EQ(stored(overlay_, 5, 5), kRed);
   EXPECT_EQ(stored(overlay_, 105, 105), kClear);
+}
+
+// The painting path's debug lines, for each image kind, against the log: all of them in order.
+TEST_F(Painting, DebugLinesOfThePaintingPath) {
+  char noHandler[32];
+  std::snprintf(noHandler, sizeof noHandler, "Event Draw %p", static_cast<void*>(nullptr));
+  const std::vector<std::string> expected[] = {
+      {"-[OverlayNSView drawRect:]", "Call draw event...", noHandler, "Draw NSImage..."},
+      {"-[OverlayNSView drawRect:]", "Draw CGImage..."}};
+  const ImageKind kinds[] = {imageKinds()[0], imageKinds()[1]};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i].label);
+    kinds[i].setQuadrants(view());
+    setDebugging(true);
+    log().clear();
+    display();
+    setDebugging(false);
+    EXPECT_EQ(debugLabels(), expected[i]);
+  }
 }
 
 TEST_F(Painting, WithoutAnImageOnlyTransparencyIsPainted) {

@@ -1,6 +1,8 @@
 // "Update", "UpdateShow", "Update(NSImage as variant)" and "CurrentImage": the object's picture
 // cut by its mask, or an image the program hands in, in the view and on screen, and read back
 // wrapped for the program.
+#include <functional>
+
 #include "platform/foundation/NSException.h"
 #include "simhost/HostObject.h"
 #include "simhost/pictures/Pictures.h"
@@ -61,6 +63,19 @@ TEST_F(Update, ConvertsThePictureWithItsMaskAndPaintsBeforeItReturns) {
   ASSERT_NE(view()->currentNSImage(), nil);
   EXPECT_TRUE(showsMaskedPicture(overlay_));
   EXPECT_TRUE(host().takeExceptions().empty());
+}
+
+// Without a Draw handler every "Update" converts the picture anew: the second picture is shown.
+TEST_F(Update, EveryUpdateConvertsThePicture) {
+  const Colour colours[] = {kRed, kGreen};
+  for (const Colour& colour : colours) {
+    Value p = picture(100, 50);
+    simhost::fillPicture(simhost::pictureHandle(p), {colour.r, colour.g, colour.b, colour.a});
+    host().set(overlay_, "Pict", p);
+    host().call(overlay_, "Update");
+    EXPECT_EQ(stored(overlay_, 100, 100), colour);
+  }
+  EXPECT_EQ(record(overlay_).DrawState, 0) << "without a handler";
 }
 
 // Once the program's Draw handler has run the program paints: "Update" repaints but leaves the
@@ -158,19 +173,22 @@ TEST_F(Update, WrappedImagesAndPicturesAreShown) {
   server().runDisplayCycle();
   NSImage* ns = quadrantNSImage(100, 50);
   CGImageRef cg = quadrantCGImage(100, 50);
+  // An image set's representations start white, as the host makes them.
   Value imageSet = picture(100, 50, simhost::kImageSet);
   Value bitmap = picture(100, 50);
+  simhost::fillPicture(simhost::pictureHandle(bitmap), {0, 0, 255, 255});
   struct Case {
     const char* label;
     Value image;
     bool expectNSImage;
-    bool painted;
+    bool quadrants;  // else the picture's one colour over the whole view
+    Colour colour;
   };
   const Case cases[] = {
-      {"NSImageQLX", wrapNSImage(ns), true, true},
-      {"CGImageQLX", wrapCGImage(cg), false, true},
-      {"an image set: the host's own NSImage", imageSet, true, false},
-      {"a bitmap picture: a Core Graphics image", bitmap, false, false},
+      {"NSImageQLX", wrapNSImage(ns), true, true, {}},
+      {"CGImageQLX", wrapCGImage(cg), false, true, {}},
+      {"an image set: the host's own NSImage", imageSet, true, false, kWhite},
+      {"a bitmap picture: a Core Graphics image", bitmap, false, false, kBlue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -182,8 +200,10 @@ TEST_F(Update, WrappedImagesAndPicturesAreShown) {
     EXPECT_EQ(view()->currentCGImage() != nullptr, !c.expectNSImage);
     EXPECT_TRUE(isTransparent(overlay_)) << "not painted by the method";
     server().runDisplayCycle();
-    if (c.painted) {
+    if (c.quadrants) {
       EXPECT_TRUE(showsQuadrants(overlay_));
+    } else {
+      for (const Probe& p : quadrantProbes()) EXPECT_EQ(stored(overlay_, p.x, p.y), c.colour) << p.x << ", " << p.y;
     }
   }
   host().call(overlay_, "Update", {cases[0].image});
@@ -224,6 +244,37 @@ TEST_F(Update, CurrentImageAnswersTheRegisteredNSImageQLXAndANewCGImageQLXOnEver
   EXPECT_EQ(simhost::wrappedObject(a.object()), cg);
   EXPECT_EQ(simhost::wrapperKindTag(a.object()), kQLXCFKindTag);
   EXPECT_EQ(CFGetRetainCount(cg), 5) << "ours, the passed wrapper's, the view's and one per answer";
+  CGImageRelease(cg);
+}
+
+// The debug lines of "CurrentImage" for each kind of image the view holds.
+TEST_F(Update, DebugLinesOfCurrentImage) {
+  assignMaskedPicture();
+  host().call(overlay_, "Update");
+  Value first = currentImage();
+  CGImageRef cg = quadrantCGImage(4, 4);
+  Value passed = wrapCGImage(cg);
+  struct Case {
+    const char* label;
+    std::function<void()> setUp;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a registered NSImage", [] {}, {"getCurrentImage", "FindInstance", "found instance"}},
+      {"a Core Graphics image",
+       [&] { host().call(overlay_, "Update", {passed}); },
+       {"getCurrentImage", "NewCGImageQLX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.setUp();
+    setDebugging(true);
+    log().clear();
+    Value answer = currentImage();
+    setDebugging(false);
+    EXPECT_TRUE(debugLinesInOrder(c.lines));
+    EXPECT_EQ(debugLabels().size(), c.lines.size());
+  }
   CGImageRelease(cg);
 }
 

@@ -25,4 +25,15 @@ TEST_F(Debugging, TurningItOnLogsOneLineAndNothingElseDoes) {
   EXPECT_EQ(log().size(), 2u) << "off then on again announces itself again";
 }
 
+// A host may pass any non-zero byte for true; the switch stores 1 and reads back true.
+TEST_F(Debugging, AnyNonZeroByteTurnsItOnAsOne) {
+  for (int8_t byte : {int8_t{2}, int8_t{-1}}) {
+    SCOPED_TRACE(int(byte));
+    host().setShared("OverlayQLX", "Debugging", Value::BoolByte(byte));
+    EXPECT_EQ(host().getShared("OverlayQLX", "Debugging").booleanByte(), 1);
+    setDebugging(false);
+    EXPECT_EQ(host().getShared("OverlayQLX", "Debugging").booleanByte(), 0);
+  }
+}
+
 }  // namespace

@@ -138,6 +138,12 @@ class OverlayTest : public HostTest {
     thread.join();
   }
 
+  // How many events of a selector reached the end of the responder chain.
+  static long travelledUpCount(const char* selector) {
+    const auto& records = server().unhandledEvents();
+    return std::count_if(records.begin(), records.end(),
+                         [&](const UnhandledEventRecord& r) { return r.selector == selector; });
+  }
   // Whether an event reached the end of the responder chain, i.e. a view passed it on.
   static bool travelledUp(const char* selector) {
     const auto& records = server().unhandledEvents();

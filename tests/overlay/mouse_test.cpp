@@ -136,6 +136,37 @@ TEST_F(Mouse, WithoutMovableByWindowBackgroundTheWindowStays) {
 
 // Enter and exit follow MouseInside: a repeated enter raises nothing, an exit without an enter
 // raises nothing, and a mouse-down counts as being inside.
+// Handlers are looked up at every event: one added between two events is called at the second,
+// one removed is not.
+TEST_F(Mouse, AHandlerAddedOrRemovedBetweenTwoEventsIsUsedOrNot) {
+  struct Case {
+    const char* event;
+    NSEventType type;
+    void (*send)(OverlayNSView*, NSEvent*);
+  };
+  const Case cases[] = {
+      {"MouseDown", NSEventTypeLeftMouseDown, [](OverlayNSView* v, NSEvent* e) { v->mouseDown(e); }},
+      {"MouseUp", NSEventTypeLeftMouseUp, [](OverlayNSView* v, NSEvent* e) { v->mouseUp(e); }},
+      {"MouseMoved", NSEventTypeMouseMoved, [](OverlayNSView* v, NSEvent* e) { v->mouseMoved(e); }},
+      {"MouseDragged", NSEventTypeLeftMouseDragged, [](OverlayNSView* v, NSEvent* e) { v->mouseDragged(e); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    Value overlay = shownOverlay({});
+    auto raise = [&] {
+      received().clear();
+      c.send(viewOf(overlay), mouseEvent(c.type, overlay, 5, 5));
+      return receivedNames();
+    };
+    EXPECT_EQ(raise(), std::vector<std::string>{});
+    recordEvents(overlay, {c.event});
+    EXPECT_EQ(raise(), std::vector<std::string>{c.event});
+    host().removeHandler(overlay, c.event);
+    EXPECT_EQ(raise(), std::vector<std::string>{});
+    host().call(overlay, "Close");
+  }
+}
+
 TEST_F(Mouse, EnterAndExitFollowMouseInside) {
   struct Step {
     char call;  // 'e' enter, 'x' exit, 'd' mouse-down
@@ -153,6 +184,8 @@ TEST_F(Mouse, EnterAndExitFollowMouseInside) {
     for (const Step& step : sequences[s]) {
       received().clear();
       bool inside = false;
+      const char* inherited = step.call == 'e' ? "mouseEntered:" : step.call == 'x' ? "mouseExited:" : "mouseDown:";
+      const long upBefore = travelledUpCount(inherited);
       switch (step.call) {
         case 'e':
           view->mouseEntered(enterExitEvent(NSEventTypeMouseEntered, overlay, 5, 5));
@@ -171,6 +204,8 @@ TEST_F(Mouse, EnterAndExitFollowMouseInside) {
       if (step.raised) expected.push_back(step.raised);
       EXPECT_EQ(receivedNames(), expected) << "sequence " << s << ", step " << step.call;
       EXPECT_EQ(view->mouseInside(), inside) << "sequence " << s << ", step " << step.call;
+      EXPECT_EQ(travelledUpCount(inherited), upBefore + 1)
+          << "the inherited " << inherited << " ran, raised or not: sequence " << s << ", step " << step.call;
     }
   }
 }
