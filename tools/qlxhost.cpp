@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
   if (describeClass) return describe(options, raw);
 
   options.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  options.warn = [](const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qlxhost: %s\n", line.c_str());
+  };
   NSAutoreleasePoolScope pool;
   scenario::Runner runner(options);
   try {

@@ -16,6 +16,15 @@ constexpr const IvarState<WindowState>& kState = qlx_windowStateIvar;
 NSWindow* asWindow(id self) { return static_cast<NSWindow*>(self); }
 WindowServer& server() { return WindowServer::shared(); }
 
+// The window server keeps no window larger than kLargestExtent points either way, a larger
+// frame being cut to that size, and none of a negative size: such an extent (or one that is not
+// a number) becomes 0. The origin stays where it was asked for.
+NSRect constrainedFrame(NSRect frame) {
+  auto extent = [](double points) { return points > 0 ? std::fmin(points, NSWindow::kLargestExtent) : 0.0; };
+  frame.size = NSMakeSize(extent(frame.size.width), extent(frame.size.height));
+  return frame;
+}
+
 id initWithContentRect(id self, SEL, NSRect contentRect, NSWindowStyleMask style, NSBackingStoreType backing,
                        BOOL defer) {
   if (server().consumeWindowCreationFailure()) {
@@ -26,13 +35,15 @@ id initWithContentRect(id self, SEL, NSRect contentRect, NSWindowStyleMask style
   WindowState& state = kState.build(self);
   state.styleMask = style;
   state.backing = backing;
-  state.frame = NSWindow::frameRectForContentRect(contentRect, style);
+  state.frame = constrainedFrame(NSWindow::frameRectForContentRect(contentRect, style));
   // Borderless windows start without a shadow and cannot become key; titled ones have both.
   state.hasShadow = style != NSWindowStyleMaskBorderless;
   state.backgroundColor = objc_retain(NSColor::windowBackgroundColor());
   state.title = qlx_retainedOrEmpty(nil);
   if (!defer) state.windowNumber = server().nextWindowNumber();
-  NSView* content = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height));
+  // The content view fills the content rectangle of the frame as kept, not as asked.
+  NSSize contentSize = NSWindow::contentRectForFrameRect(state.frame, style).size;
+  NSView* content = NSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentSize.width, contentSize.height));
   state.contentView = content;
   content->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
   content->setNextResponder(asWindow(self));
@@ -74,8 +85,8 @@ void setFrameAndDisplay(id self, SEL, NSRect frame, BOOL display) {
   server().raiseIfFailing("setFrame:display:");
   WindowState& state = kState.of(self);
   NSSize oldSize = state.frame.size;
-  state.frame = frame;
-  if (!NSEqualSizes(oldSize, frame.size)) {
+  state.frame = constrainedFrame(frame);
+  if (!NSEqualSizes(oldSize, state.frame.size)) {
     qlx_windowReleaseBackingStore(state);
     layoutContentView(asWindow(self));
     state.viewsNeedDisplay = YES;

@@ -77,10 +77,13 @@ class NSWindow : public NSResponder {
     return send<NSRect>(OBJC_SEL("contentRectForFrameRect:"), frameRect);
   }
   static constexpr double kTitleBarHeight = 22;
+  // The largest width and height of a frame, in points. A frame given larger (to the
+  // initializer or to setFrame:display:) is cut to it; a negative width or height becomes 0.
+  static constexpr double kLargestExtent = 10000;
 
   NSRect frame() const { return send<NSRect>(OBJC_SEL("frame")); }
-  // Moves and resizes the window; the content view follows the new content size (and resizes
-  // its subviews). With display YES the window is drawn at once.
+  // Moves and resizes the window (within kLargestExtent); the content view follows the new
+  // content size (and resizes its subviews). With display YES the window is drawn at once.
   void setFrame(NSRect frame, BOOL display) { send<void>(OBJC_SEL("setFrame:display:"), frame, display); }
   void setFrameOrigin(NSPoint origin) { send<void>(OBJC_SEL("setFrameOrigin:"), origin); }
   NSWindowStyleMask styleMask() const { return send<NSWindowStyleMask>(OBJC_SEL("styleMask")); }

@@ -44,10 +44,10 @@ class CurrentContextScope {
   NSGraphicsContext* previous_;
 };
 
+// Frames are at most NSWindow::kLargestExtent points either way, so the store is too.
 size_t pixelExtent(double points) {
   if (!(points > 0)) return 0;
-  if (points > 32768) return 32768;
-  return static_cast<size_t>(std::ceil(points));
+  return static_cast<size_t>(std::ceil(std::fmin(points, NSWindow::kLargestExtent)));
 }
 
 }  // namespace

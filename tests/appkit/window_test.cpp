@@ -2,6 +2,8 @@
 // responder.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "tests/appkit/appkit_support.h"
 
 using ::testing::ElementsAre;
@@ -76,6 +78,56 @@ TEST_F(AppKitWindowTest, FrameAndContentRectanglesByStyle) {
     EXPECT_EQ(window->canBecomeKeyWindow(), c.canBecomeKey) << c.style;
     window->release();
   }
+}
+
+// No frame is larger than 10,000 points either way or of a negative size, whether the window is
+// made with it or given it later; the origin stays as asked, and the content view, the
+// backing store and a titled window's content rectangle follow the cut frame.
+TEST_F(AppKitWindowTest, FramesStayWithinTheLargestSizeAndAreNeverNegative) {
+  struct Case {
+    const char* label;
+    NSWindowStyleMask style;
+    NSSize asked;
+    NSSize frame;
+    NSSize content;
+  } cases[] = {
+      {"huge", NSWindowStyleMaskBorderless, NSMakeSize(100000, 100000), NSMakeSize(10000, 10000),
+       NSMakeSize(10000, 10000)},
+      {"one side huge", NSWindowStyleMaskBorderless, NSMakeSize(300, 1e300), NSMakeSize(300, 10000),
+       NSMakeSize(300, 10000)},
+      {"negative", NSWindowStyleMaskBorderless, NSMakeSize(-100, -5), NSMakeSize(0, 0), NSMakeSize(0, 0)},
+      {"not a number", NSWindowStyleMaskBorderless, NSMakeSize(std::nan(""), 7), NSMakeSize(0, 7), NSMakeSize(0, 7)},
+      {"titled at the limit", NSWindowStyleMaskTitled, NSMakeSize(200, 10000), NSMakeSize(200, 10000),
+       NSMakeSize(200, 10000 - NSWindow::kTitleBarHeight)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NSRect asked = NSRect{NSMakePoint(-20, 30), c.asked};
+    NSWindow* made = NSWindow::alloc()->initWithContentRect(asked, c.style, NSBackingStoreBuffered, NO);
+    NSWindow* resized =
+        NSWindow::alloc()->initWithContentRect(NSMakeRect(5, 5, 10, 10), c.style, NSBackingStoreBuffered, NO);
+    resized->setFrame(made->frameRectForContentRect(asked), NO);
+    for (NSWindow* window : {made, resized}) {
+      EXPECT_TRUE(NSEqualRects(window->frame(), NSRect{asked.origin, c.frame}));
+      EXPECT_TRUE(NSEqualSizes(window->contentView()->frame().size, c.content));
+    }
+    made->release();
+    resized->release();
+  }
+}
+
+// The backing store of the largest window is the largest frame in pixels, not the size asked.
+TEST_F(AppKitWindowTest, TheBackingStoreOfAHugeWindowIsTheLargestFrame) {
+  NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(0, 0, 100000, 100000),
+                                                            NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO);
+  window->display();
+  ASSERT_NE(window->graphicsContext(), nullptr);
+  CGContextRef store = window->graphicsContext()->CGContext();
+  EXPECT_EQ(CGBitmapContextGetWidth(store), 10000u);
+  EXPECT_EQ(CGBitmapContextGetHeight(store), 10000u);
+  window->setFrame(NSMakeRect(0, 0, -3, 40), YES);
+  EXPECT_EQ(window->graphicsContext(), nullptr) << "a window without width has no backing store";
+  window->release();
 }
 
 TEST_F(AppKitWindowTest, CreationFailsWhenTheServerRefusesAndLeaksNothing) {

@@ -413,6 +413,30 @@ TEST_F(ScenarioRun, LimitsForUntrustedScenarios) {
   }
 }
 
+// A width or height the OS would not keep is a warning at its line, not an error: the step runs,
+// and the program reads back the size the window got.
+TEST_F(ScenarioRun, SizesTheOSWouldNotKeepAreWarnedOfAndTheStepsRun) {
+  scenario::RunOptions options;
+  std::vector<std::string> warnings;
+  options.warn = [&](const std::string& line) { warnings.push_back(line); };
+  auto [printed, failure] = play(
+      "new ov 0 0 -100 20000\nget ov.Width\nget ov.Height\n"
+      "call ov.Resize 10000 -5\nset ov.Width 10001\nset ov.Left -50000\nget ov.Width\n",
+      nullptr, options);
+  EXPECT_EQ(failure, "");
+  EXPECT_THAT(printed, ::testing::IsSupersetOf({"ov.Width = 0", "ov.Height = 10000", "ov.Width = 10000"}));
+  EXPECT_THAT(warnings,
+              ::testing::ElementsAre(
+                  "case.scenario:1: warning: ov's width -100 is negative: the OS keeps no negative size, and the "
+                  "window is 0 points wide",
+                  "case.scenario:1: warning: ov's height 20000 is more than the largest window the OS keeps: the "
+                  "window is 10000 points high",
+                  "case.scenario:4: warning: ov's height -5 is negative: the OS keeps no negative size, and the "
+                  "window is 0 points high",
+                  "case.scenario:5: warning: ov's width 10001 is more than the largest window the OS keeps: the "
+                  "window is 10000 points wide"));
+}
+
 // Values are taken as the declaration types them: an Integer where a Double is declared, names in
 // any case, the result printed in the declared type.
 TEST_F(ScenarioRun, ArgumentsAreCheckedAndConvertedByTheDeclaration) {

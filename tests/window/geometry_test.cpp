@@ -1,5 +1,7 @@
 // Position and size of the overlay as the program reads and sets them: "Left", "Top", "Width",
 // "Height", "Move" and "Resize", and how the record's cache meets a window the user dragged.
+#include <functional>
+
 #include "tests/overlay/OverlayTest.h"
 
 namespace {
@@ -133,9 +135,63 @@ TEST_F(Geometry, MoveAndResizeOffTheMainThreadRaiseAndChangeNothing) {
 // of an undefined conversion.
 TEST_F(Geometry, HugeCoordinatesSaturate) {
   Value overlay = openOverlay(0, 0, 10, 10);
-  windowOf(overlay)->setFrame(NSMakeRect(-1e300, 0, 1e300, 10), NO);
+  windowOf(overlay)->setFrame(NSMakeRect(-1e300, -1e300, 10, 10), NO);
   EXPECT_EQ(host().get(overlay, "Left").integer(), INT64_MIN);
-  EXPECT_EQ(host().get(overlay, "Width").integer(), INT64_MAX);
+  EXPECT_EQ(host().get(overlay, "Top").integer(), INT64_MAX);
+}
+
+// Sizes the window server does not keep, as the program gives them to the constructor, to
+// Resize and to the setters: a negative width or height reads back as 0 (the top edge then
+// reads where the window's zero-high frame lies), a size above 10,000 points as 10,000, and
+// the window's backing store is never larger than that; drawing it is safe. The screen is 900
+// points high.
+TEST_F(Geometry, SizesTheWindowServerDoesNotKeepReadBackAsItKeepsThem) {
+  struct Case {
+    const char* label;
+    std::function<void(Value&)> give;
+    int64_t left, top, width, height;
+  };
+  const Case cases[] = {
+      {"new with a negative size", [this](Value& o) { construct(o, 0, 0, -100, -100); }, 0, -100, 0, 0},
+      {"Resize negative",
+       [this](Value& o) {
+         construct(o, 10, 20, 30, 40);
+         host().call(o, "Resize", {Value(-5), Value(-5)});
+       },
+       10, 15, 0, 0},
+      {"Width set negative",
+       [this](Value& o) {
+         construct(o, 10, 20, 30, 40);
+         host().set(o, "Width", Value(-7));
+       },
+       10, 20, 0, 40},
+      {"new huge", [this](Value& o) { construct(o, 0, 0, 100000, 100000); }, 0, 90000, 10000, 10000},
+      {"Resize huge",
+       [this](Value& o) {
+         construct(o, 10, 20, 30, 40);
+         host().call(o, "Resize", {Value(20000), Value(100000)});
+       },
+       10, 90020, 10000, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value overlay = newOverlay();
+    c.give(overlay);
+    EXPECT_TRUE(host().takeExceptions().empty());
+    const std::pair<const char*, int64_t> expected[] = {
+        {"Left", c.left}, {"Top", c.top}, {"Width", c.width}, {"Height", c.height}};
+    for (auto [property, value] : expected) EXPECT_EQ(host().get(overlay, property).integer(), value) << property;
+    windowOf(overlay)->display();
+    NSGraphicsContext* store = windowOf(overlay)->graphicsContext();
+    if (c.width && c.height) {
+      ASSERT_NE(store, nullptr);
+      EXPECT_EQ(CGBitmapContextGetWidth(store->CGContext()), size_t(c.width));
+      EXPECT_EQ(CGBitmapContextGetHeight(store->CGContext()), size_t(c.height));
+    } else {
+      EXPECT_EQ(store, nullptr) << "an empty window has no backing store";
+    }
+    host().call(overlay, "Close");
+  }
 }
 
 }  // namespace

@@ -124,6 +124,29 @@ struct Runner::State {
     throw ScenarioError(scenario->file, step ? step->line : 0, reason);
   }
   void print(const std::string& line) const { options.print(line); }
+  void warn(const std::string& reason) const {
+    if (options.warn)
+      options.warn(scenario->file + ":" + std::to_string(step ? step->line : 0) + ": warning: " + reason);
+  }
+  // A width or height that the window server will not keep as given: the step runs, and the
+  // user learns why the window is not that size.
+  void warnOfWindowSize(const std::string& objectName, const std::string& what, const Value& value) const {
+    bool width = sameWord(what, "width");
+    if ((!width && !sameWord(what, "height")) || value.type() != Value::Type::Integer) return;
+    const int64_t largest = static_cast<int64_t>(NSWindow::kLargestExtent);
+    std::string asked = objectName + "'s " + (width ? "width " : "height ") + std::to_string(value.integer());
+    std::string extent = width ? " points wide" : " points high";
+    if (value.integer() < 0) {
+      warn(asked + " is negative: the OS keeps no negative size, and the window is 0" + extent);
+    } else if (value.integer() > largest) {
+      warn(asked + " is more than the largest window the OS keeps: the window is " + std::to_string(largest) + extent);
+    }
+  }
+  void warnOfWindowSizes(const std::string& objectName, const simhost::PluginMethod& method,
+                         const std::vector<Value>& values) const {
+    for (size_t i = 0; i < values.size(); ++i)
+      warnOfWindowSize(objectName, method.declaration.parameters[i].name, values[i]);
+  }
   simhost::Host& host() const { return simhost::Host::shared(); }
 
   // --- The plugin ---
@@ -503,6 +526,7 @@ struct Runner::State {
     for (const std::function<void()>& action : pending[name]) action();
     pending.erase(name);
     pendingSince.erase(name);
+    warnOfWindowSizes(name, constructor, values);
     host().call(object, "Constructor", values);
     overlays[name].windowNumber = static_cast<NSInteger>(host().get(object, "WindowID").integer());
     print("new " + name + " = " + constructor.declarationText);
@@ -570,6 +594,7 @@ struct Runner::State {
       host().setShared(kClassName, p.name, value);
       debugging = p.name == "Debugging" ? value.boolean() : debugging;
     } else {
+      warnOfWindowSize(objectName, p.name, value);
       host().set(overlays[objectName].object, p.name, value);
     }
   }
@@ -595,6 +620,7 @@ struct Runner::State {
     const simhost::PluginMethod& method = methodFor(name, args);
     std::vector<Value> values = argumentsFor(method, args);
     Value object = o.object;
+    warnOfWindowSizes(objectName, method, values);
     Value result = host().call(object, method.declaration.name, values);
     if (method.declaration.result != TypeName::None)
       print(objectName + "." + method.declaration.name + " -> " + describe(result));

@@ -19,6 +19,8 @@ struct RunOptions {
   std::optional<double> hostVersion;  // the host version unless the scenario says another
   bool addresses = false;             // print the log's addresses as they are
   std::function<void(const std::string& line)> print;
+  // A step that runs but will not do what it seems to, as "FILE:LINE: warning: reason".
+  std::function<void(const std::string& line)> warn;
   // Limits for scenarios from nobody in particular (the fuzzer's): no file is read or written,
   // and every integer, the sizes of pictures, screens and windows among them, is at most this
   // large, so that a step cannot ask for gigabytes.
