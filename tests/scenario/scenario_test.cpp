@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 #include "tests/support/HostTest.h"
 #include "tools/scenario/Runner.h"
@@ -265,7 +266,7 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
        "boolean = false, WindowsTopMost as boolean=true): height is an Integer, not the number 1.5"},
       {"new o2 1 1", "no Constructor takes 2 arguments"},
       {"desktop 300 0 0", "a colour channel is 0 to 255, not 300"},
-      {"type \"caf\xc3\xa9\"", "no key of the keyboard types the byte 195"},
+      {"type \"caf\xc3\"", "type takes UTF-8 text, and the byte \\xC3 at 4 begins no UTF-8 character"},
       {"key hyper", "no key named hyper"},
       {"click 1 1 hyper", "not a modifier: hyper"},
       {"screens 10x0", "a screen is WIDTHxHEIGHT (1 to 8192 each), not 10x0"},
@@ -435,6 +436,101 @@ TEST_F(ScenarioRun, SizesTheOSWouldNotKeepAreWarnedOfAndTheStepsRun) {
                   "window is 0 points high",
                   "case.scenario:5: warning: ov's width 10001 is more than the largest window the OS keeps: the "
                   "window is 10000 points wide"));
+}
+
+// Every named key reaches the program's KeyDown handler with the characters, the virtual key
+// code and the flags the OS gives its events; the printed line shows the characters that do not
+// show as themselves escaped.
+TEST_F(ScenarioRun, NamedKeysReachKeyDownWithTheCharactersAndCodesOfTheOS) {
+  const uint64_t keypad = 1u << 21, function = 1u << 23, arrow = keypad | function;
+  struct Case {
+    const char* name;
+    const char* shown;
+    int keyCode;
+    uint64_t modifiers;
+  } cases[] = {
+      {"return", "\\r", 0x24, 0},
+      {"enter", "\\u{03}", 0x4C, keypad},
+      {"tab", "\\t", 0x30, 0},
+      {"space", " ", 0x31, 0},
+      {"delete", "\\u{7F}", 0x33, 0},
+      {"escape", "\\u{1B}", 0x35, 0},
+      {"forward-delete", "\\u{F728}", 0x75, function},
+      {"home", "\\u{F729}", 0x73, function},
+      {"end", "\\u{F72B}", 0x77, function},
+      {"page-up", "\\u{F72C}", 0x74, function},
+      {"page-down", "\\u{F72D}", 0x79, function},
+      {"up", "\\u{F700}", 0x7E, arrow},
+      {"down", "\\u{F701}", 0x7D, arrow},
+      {"left", "\\u{F702}", 0x7B, arrow},
+      {"right", "\\u{F703}", 0x7C, arrow},
+      {"f1", "\\u{F704}", 0x7A, function},
+      {"f2", "\\u{F705}", 0x78, function},
+      {"f3", "\\u{F706}", 0x63, function},
+      {"f4", "\\u{F707}", 0x76, function},
+      {"f5", "\\u{F708}", 0x60, function},
+      {"f6", "\\u{F709}", 0x61, function},
+      {"f7", "\\u{F70A}", 0x62, function},
+      {"f8", "\\u{F70B}", 0x64, function},
+      {"f9", "\\u{F70C}", 0x65, function},
+      {"f10", "\\u{F70D}", 0x6D, function},
+      {"f11", "\\u{F70E}", 0x67, function},
+      {"f12", "\\u{F70F}", 0x6F, function},
+  };
+  std::string text = "on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n";
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    text += std::string("key ") + c.name + "\n";
+    expected.push_back(std::string("ov.KeyDown(key=\"") + c.shown + "\", keyCode=" + std::to_string(c.keyCode) +
+                       ", modifiers=" + std::to_string(c.modifiers) + ") -> true");
+  }
+  text += "key up shift\n";
+  expected.push_back("ov.KeyDown(key=\"\\u{F700}\", keyCode=126, modifiers=" + std::to_string(arrow | (1u << 17)) +
+                     ") -> true");
+  auto [printed, failure] = play(text);
+  EXPECT_EQ(failure, "");
+  std::vector<std::string> keyDowns;
+  for (const std::string& line : printed)
+    if (line.rfind("ov.KeyDown", 0) == 0) keyDowns.push_back(line);
+  EXPECT_EQ(keyDowns, expected);
+
+  // --help names every one of them.
+  const std::string help = scenario::languageSummary(), intro = "the user presses a key: ";
+  size_t from = help.find(intro);
+  ASSERT_NE(from, std::string::npos);
+  std::smatch nextStep;
+  std::string rest = help.substr(from + intro.size());
+  ASSERT_TRUE(std::regex_search(rest, nextStep, std::regex("\n  [^ ]")));
+  std::string list = std::regex_replace(rest.substr(0, nextStep.position()), std::regex("\n +"), " ");
+  std::vector<std::string> listed;
+  const std::regex comma(", ");
+  for (std::sregex_token_iterator it(list.begin(), list.end(), comma, -1), end; it != end; ++it) listed.push_back(*it);
+  for (const Case& c : cases) EXPECT_THAT(listed, ::testing::Contains(c.name));
+  EXPECT_EQ(listed.size(), std::size(cases));
+}
+
+// type takes any text: what a US key types comes with that key's code (and Shift where the
+// character needs it), any other character as an input method hands it over, one event each
+// with the character and key code 0; control characters typed go as their keys.
+TEST_F(ScenarioRun, TypeTakesAnyTextAndCharactersOffTheKeyboardComeWithKeyCodeZero) {
+  auto [printed, failure] = play(
+      "on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n"
+      "type \"b\xc3\xa9\xe2\x9c\x93\xe6\x97\xa5\xe6\x9c\xac"
+      "B\t\xf0\x9f\x98\x80\\\\\\\"\"\n");
+  EXPECT_EQ(failure, "");
+  std::vector<std::string> keyDowns;
+  for (const std::string& line : printed)
+    if (line.rfind("ov.KeyDown", 0) == 0) keyDowns.push_back(line);
+  EXPECT_THAT(keyDowns, ::testing::ElementsAre("ov.KeyDown(key=\"b\", keyCode=11, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\xc3\xa9\", keyCode=0, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\xe2\x9c\x93\", keyCode=0, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\xe6\x97\xa5\", keyCode=0, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\xe6\x9c\xac\", keyCode=0, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"B\", keyCode=11, modifiers=131072) -> true",
+                                               "ov.KeyDown(key=\"\\t\", keyCode=48, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\xf0\x9f\x98\x80\", keyCode=0, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\\\\\", keyCode=42, modifiers=0) -> true",
+                                               "ov.KeyDown(key=\"\\\"\", keyCode=39, modifiers=131072) -> true"));
 }
 
 // Values are taken as the declaration types them: an Integer where a Double is declared, names in

@@ -1,6 +1,8 @@
 #include "tools/scenario/Keys.h"
 
-#include <cstring>
+#include <cstdio>
+
+#include "tools/scenario/Text.h"
 
 namespace scenario {
 
@@ -22,39 +24,80 @@ constexpr KeyCap kKeyCaps[] = {
     {44, '/', '?'}, {45, 'n', 'N'}, {46, 'm', 'M'},  {47, '.', '>'}, {49, ' ', ' '}, {50, '`', '~'},
 };
 
+// The keys that type no printing character, with the characters the OS gives their events
+// (the function keys' from the private use area) and the flags it sets for them: the arrows
+// count as keys of the numeric keypad and as function keys, the keypad's Enter as a keypad key.
+constexpr NSEventModifierFlags kFunction = NSEventModifierFlagFunction;
+constexpr NSEventModifierFlags kArrow = NSEventModifierFlagFunction | NSEventModifierFlagNumericPad;
 struct NamedKey {
   const char* name;
   uint16_t code;
   const char* characters;
+  NSEventModifierFlags flags;
 };
-// The arrows type the function-key characters of the private use area (U+F700 to U+F703).
 constexpr NamedKey kNamedKeys[] = {
-    {"return", 36, "\r"},
-    {"tab", 48, "\t"},
-    {"space", 49, " "},
-    {"delete", 51, "\x7f"},
-    {"escape", 53, "\x1b"},
-    {"left", 123, "\xef\x9c\x82"},
-    {"right", 124, "\xef\x9c\x83"},
-    {"down", 125, "\xef\x9c\x81"},
-    {"up", 126, "\xef\x9c\x80"},
+    {"return", 0x24, "\r", 0},
+    {"enter", 0x4C, "\x03", NSEventModifierFlagNumericPad},
+    {"tab", 0x30, "\t", 0},
+    {"space", 0x31, " ", 0},
+    {"delete", 0x33, "\x7f", 0},
+    {"escape", 0x35, "\x1b", 0},
+    {"forward-delete", 0x75, "\uF728", kFunction},
+    {"home", 0x73, "\uF729", kFunction},
+    {"end", 0x77, "\uF72B", kFunction},
+    {"page-up", 0x74, "\uF72C", kFunction},
+    {"page-down", 0x79, "\uF72D", kFunction},
+    {"left", 0x7B, "\uF702", kArrow},
+    {"right", 0x7C, "\uF703", kArrow},
+    {"down", 0x7D, "\uF701", kArrow},
+    {"up", 0x7E, "\uF700", kArrow},
+    {"f1", 0x7A, "\uF704", kFunction},
+    {"f2", 0x78, "\uF705", kFunction},
+    {"f3", 0x63, "\uF706", kFunction},
+    {"f4", 0x76, "\uF707", kFunction},
+    {"f5", 0x60, "\uF708", kFunction},
+    {"f6", 0x61, "\uF709", kFunction},
+    {"f7", 0x62, "\uF70A", kFunction},
+    {"f8", 0x64, "\uF70B", kFunction},
+    {"f9", 0x65, "\uF70C", kFunction},
+    {"f10", 0x6D, "\uF70D", kFunction},
+    {"f11", 0x67, "\uF70E", kFunction},
+    {"f12", 0x6F, "\uF70F", kFunction},
 };
 
 }  // namespace
 
 bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error) {
-  for (char c : text) {
-    const KeyCap* cap = nullptr;
-    for (const KeyCap& k : kKeyCaps)
-      if (k.plain == c || k.shifted == c) cap = &k;
-    if (!cap) {
-      error = "no key of the keyboard types the byte " + std::to_string(static_cast<unsigned char>(c)) +
-              " (type takes the characters of a US keyboard; key takes named keys)";
+  for (size_t at = 0; at < text.size();) {
+    size_t length = utf8CharacterAt(text, at).length;
+    if (!length) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "\\x%02X", static_cast<unsigned char>(text[at]));
+      error = std::string("type takes UTF-8 text, and the byte ") + byte + " at " + std::to_string(at + 1) +
+              " begins no UTF-8 character";
       return false;
     }
-    bool shift = cap->plain != c;
-    strokes.push_back(KeyStroke{std::string(1, c), cap->code,
-                                shift ? NSEventModifierFlags(NSEventModifierFlagShift) : NSEventModifierFlags(0)});
+    std::string character = text.substr(at, length);
+    at += length;
+    KeyStroke stroke{character, 0, 0};
+    bool onTheKeyboard = false;
+    for (const KeyCap& k : kKeyCaps) {
+      if (length == 1 && (k.plain == character[0] || k.shifted == character[0])) {
+        stroke.keyCode = k.code;
+        stroke.flags = k.plain == character[0] ? 0 : NSEventModifierFlags(NSEventModifierFlagShift);
+        onTheKeyboard = true;
+        break;
+      }
+    }
+    for (const NamedKey& k : kNamedKeys) {
+      if (!onTheKeyboard && character == k.characters) {
+        stroke = KeyStroke{k.characters, k.code, k.flags};
+        onTheKeyboard = true;
+      }
+    }
+    // Any other character comes as an input method hands it over: an event with that
+    // character and key code 0.
+    strokes.push_back(stroke);
   }
   return true;
 }
@@ -62,7 +105,7 @@ bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes,
 bool namedKey(const std::string& name, KeyStroke& stroke) {
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
-      stroke = KeyStroke{k.characters, k.code, 0};
+      stroke = KeyStroke{k.characters, k.code, k.flags};
       return true;
     }
   }

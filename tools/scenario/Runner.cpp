@@ -23,6 +23,7 @@
 #include "tools/scenario/Desktop.h"
 #include "tools/scenario/Drawing.h"
 #include "tools/scenario/Keys.h"
+#include "tools/scenario/Text.h"
 
 namespace scenario {
 
@@ -214,7 +215,7 @@ struct Runner::State {
       case Value::Type::Boolean:
         return v.boolean() ? "true" : "false";
       case Value::Type::String:
-        return v.isNil() ? "\"\"" : "\"" + v.text() + "\"";
+        return v.isNil() ? "\"\"" : quotedText(v.text());
       case Value::Type::Object:
         return v.isNil() ? "nil" : nameOf(v.object());
     }

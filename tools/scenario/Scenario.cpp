@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "tools/scenario/Keys.h"
+
 namespace scenario {
 
 namespace {
@@ -101,8 +103,11 @@ const std::vector<VerbRule>& rules() {
       {"click", {"nn|w*"}, "click X Y [right] [double] [shift|control|option|command...]", "the user clicks"},
       {"drag", {"nnnn|i"}, "drag X1 Y1 X2 Y2 [STEPS]", "the user drags with the left button"},
       {"scroll", {"nnnn"}, "scroll X Y DX DY", "the user turns the scroll wheel over a point"},
-      {"type", {"t"}, "type \"TEXT\"", "the user types the text into the key window"},
-      {"key", {"w|w*"}, "key return|tab|escape|delete|left|right|up|down [MODIFIERS...]", "the user presses a key"},
+      {"type",
+       {"t"},
+       "type \"TEXT\"",
+       "the user types the text into the key window (a character no US key types comes as from an input method)"},
+      {"key", {"w|w*"}, "key NAME [shift|control|option|command...]", "the user presses a key: "},
       {"debugging", {"w"}, "debugging on|off", "the plugin's debug log (lines \"log: ...\")"},
       {"screenshot", {"t"}, "screenshot \"FILE.png\"", "write a PNG of the whole screen"},
       {"print", {"t"}, "print \"TEXT\"", "print a line"},
@@ -344,9 +349,31 @@ double parseHostVersion(const std::string& text) {
   return std::strtod((year + "." + (hundredths < 10 ? "0" : "") + std::to_string(hundredths)).c_str(), nullptr);
 }
 
+namespace {
+
+// Lines of at most 100 columns after the indent, broken after a comma or at a space.
+std::string wrapped(const std::string& text, const std::string& indent) {
+  constexpr size_t kColumns = 100;
+  std::string out;
+  size_t at = 0;
+  while (text.size() - at > kColumns - indent.size()) {
+    size_t end = text.rfind(' ', at + kColumns - indent.size());
+    if (end == std::string::npos || end <= at) break;
+    out += indent + text.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return out + indent + text.substr(at) + "\n";
+}
+
+}  // namespace
+
 std::string languageSummary() {
   std::string out;
-  for (const VerbRule& rule : rules()) out += std::string("  ") + rule.usage + "\n      " + rule.what + "\n";
+  for (const VerbRule& rule : rules()) {
+    // The key names are those of the keyboard's one table.
+    std::string what = rule.what + (std::strcmp(rule.verb, "key") == 0 ? namedKeyList() : std::string());
+    out += std::string("  ") + rule.usage + "\n" + wrapped(what, "      ");
+  }
   return out;
 }
 
