@@ -14,7 +14,9 @@
 #include <fstream>
 #include <regex>
 
+#include "simhost/pictures/Pictures.h"
 #include "tests/support/HostTest.h"
+#include "tools/scenario/Drawing.h"
 #include "tools/scenario/Runner.h"
 
 namespace {
@@ -250,6 +252,9 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
        "a Boolean (true or false), not the number 3"},
       {"on ov.GotFocus answer true", "GotFocus answers nothing"},
       {"on ov.menuForEvent menu \"A\"", "a menu is handed back as an NSMenuQLX: load the sibling plugins first"},
+      {"circle ov 5 5 3 0 0 0",
+       "circle on an overlay paints in its Draw event, which gets its context as a CGContextQLX: load the sibling "
+       "plugins first (siblings all)"},
       {"picture p file \"missing.png\"", "cannot read " + dir + "missing.png: No such file or directory"},
       {"picture p file \"not-a-picture.png\"", "the picture does not load: " + dir + "not-a-picture.png"},
       {"desktop picture \"missing.png\"", "cannot read " + dir + "missing.png: No such file or directory"},
@@ -531,6 +536,103 @@ TEST_F(ScenarioRun, TypeTakesAnyTextAndCharactersOffTheKeyboardComeWithKeyCodeZe
                                                "ov.KeyDown(key=\"\xf0\x9f\x98\x80\", keyCode=0, modifiers=0) -> true",
                                                "ov.KeyDown(key=\"\\\\\", keyCode=42, modifiers=0) -> true",
                                                "ov.KeyDown(key=\"\\\"\", keyCode=39, modifiers=131072) -> true"));
+}
+
+// The shapes painted in rows leave every pixel as the plain per-pixel form below does: each
+// pixel whose centre the shape covers mixed with what it held, source over destination in
+// straight colour, rounded to the nearest, in every native form of pictures, over pixels that
+// differ from their neighbours.
+class ShapesOnPictures : public ScenarioRun {
+ protected:
+  static uint8_t mix(uint8_t from, uint8_t to, double t) { return uint8_t(std::lround(from + (to - from) * t)); }
+  static simhost::RGBA over(scenario::RGBAColour top, simhost::RGBA below) {
+    double a = top.a / 255.0, b = below.a / 255.0, out = a + b * (1 - a);
+    if (out <= 0) return simhost::RGBA{0, 0, 0, 0};
+    auto channel = [&](uint8_t t, uint8_t u) { return uint8_t(std::lround((t * a + u * b * (1 - a)) / out)); };
+    return simhost::RGBA{channel(top.r, below.r), channel(top.g, below.g), channel(top.b, below.b),
+                         uint8_t(std::lround(out * 255))};
+  }
+  static void paintEachPixel(REALpicture picture, const scenario::Paint& p) {
+    const simhost::PictureState& s = simhost::pictureState(picture);
+    const std::vector<double>& n = p.numbers;
+    for (int64_t y = 0; y < s.height; ++y) {
+      for (int64_t x = 0; x < s.width; ++x) {
+        double cx = x + 0.5, cy = y + 0.5;
+        scenario::RGBAColour c = p.colour;
+        bool covered = true;
+        if (p.shape == scenario::Paint::Shape::Rect)
+          covered = cx >= n[0] && cx < n[0] + n[2] && cy >= n[1] && cy < n[1] + n[3];
+        if (p.shape == scenario::Paint::Shape::Circle) covered = std::hypot(cx - n[0], cy - n[1]) <= n[2];
+        if (p.shape == scenario::Paint::Shape::Gradient) {
+          double extent = double(p.across ? s.width : s.height),
+                 t = extent > 1 ? ((p.across ? cx : cy) - 0.5) / (extent - 1) : 0;
+          c = {mix(p.colour.r, p.second.r, t), mix(p.colour.g, p.second.g, t), mix(p.colour.b, p.second.b, t),
+               mix(p.colour.a, p.second.a, t)};
+        }
+        if (covered) simhost::setPixel(picture, x, y, over(c, simhost::pixelAt(picture, x, y)));
+      }
+    }
+  }
+};
+
+TEST_F(ShapesOnPictures, PaintedInRowsEveryPixelEndsAsPaintedOneByOne) {
+  using Shape = scenario::Paint::Shape;
+  struct Form {
+    const char* name;
+    simhost::NativeForm form;
+    bool alpha;
+  } forms[] = {{"cg", simhost::NativeForm::CGContext, false},
+               {"cg alpha", simhost::NativeForm::CGContext, true},
+               {"gd", simhost::NativeForm::GDTrueColor, false},
+               {"gd alpha", simhost::NativeForm::GDTrueColor, true},
+               {"gd palette", simhost::NativeForm::GDPalette, false}};
+  struct Case {
+    const char* name;
+    Shape shape;
+    std::vector<double> numbers;
+    bool across;
+  } cases[] = {{"fill", Shape::Fill, {}, false},
+               {"rect", Shape::Rect, {-3, 4, 20, 11}, false},
+               {"rect off the picture", Shape::Rect, {40, 0, 5, 5}, false},
+               {"circle", Shape::Circle, {17, 9, 12}, false},
+               {"circle past the edges", Shape::Circle, {-2, 30, 19}, false},
+               {"gradient down", Shape::Gradient, {}, false},
+               {"gradient across", Shape::Gradient, {}, true}};
+  for (const Form& form : forms) {
+    for (const Case& c : cases) {
+      for (uint8_t alpha : {uint8_t(255), uint8_t(97)}) {
+        SCOPED_TRACE(std::string(form.name) + " " + c.name + " alpha " + std::to_string(alpha));
+        simhost::PictureOptions options;
+        options.width = 37;
+        options.height = 23;
+        options.form = form.form;
+        options.hasAlphaChannel = form.alpha;
+        simhost::Value inRows = simhost::newPicture(options), oneByOne = simhost::newPicture(options);
+        // Stripes of three colours, two pixels wide, with a transparent one where there is alpha.
+        for (int64_t y = 0; y < options.height; ++y)
+          for (int64_t x = 0; x < options.width; ++x) {
+            int k = int((x / 2 + y) % 3);
+            simhost::RGBA p{uint8_t(40 * k), uint8_t(200 - 50 * k), 90,
+                            uint8_t(k == 2 && form.alpha ? 0 : 255 - 60 * k)};
+            for (const simhost::Value* v : {&inRows, &oneByOne}) simhost::setPixel(simhost::pictureHandle(*v), x, y, p);
+          }
+        scenario::Paint paint;
+        paint.shape = c.shape;
+        paint.numbers = c.numbers;
+        paint.across = c.across;
+        paint.colour = {250, 20, 120, alpha};
+        paint.second = {10, 240, 30, uint8_t(alpha / 2)};
+        scenario::paintPicture(inRows, paint);
+        paintEachPixel(simhost::pictureHandle(oneByOne), paint);
+        int differing = 0;
+        for (int64_t y = 0; y < options.height; ++y)
+          for (int64_t x = 0; x < options.width; ++x)
+            differing += !(simhost::pixelAt(simhost::pictureHandle(inRows), x, y) ==
+                           simhost::pixelAt(simhost::pictureHandle(oneByOne), x, y));
+        EXPECT_EQ(differing, 0);
+      }
+    }
+  }
 }
 
 // Values are taken as the declaration types them: an Integer where a Double is declared, names in

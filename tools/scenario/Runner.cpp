@@ -465,6 +465,13 @@ struct Runner::State {
       paintPicture(pictures[name], paint);
       return;
     }
+    // The Draw event hands over its contexts wrapped by the sibling plugins' classes; without
+    // them it gets nil, and nothing would be painted.
+    if (overlays.count(name)) overlay(name);
+    ensureLoaded();
+    if (!simhost::ClassRegistry::shared().find("CGContextQLX"))
+      fail(s.verb + " on an overlay paints in its Draw event, which gets its context as a CGContextQLX: " +
+           "load the sibling plugins first (siblings all)");
     forOverlay(name, [this, name, paint] {
       Overlay& o = overlays[name];
       o.draws.push_back(paint);
