@@ -44,6 +44,13 @@ expect 0 out '^new ov 400 250 240 240 0 0 0$' --default-scenario
 expect 0 out '^class OverlayQLX$' --plugin "$plugin" --describe
 expect 0 out '^      the whole overlay.s opacity, from 0 \(invisible\) to 1$' --plugin "$plugin" --describe
 expect 0 out 'flags 2\]$' --plugin "$plugin" --describe --raw
+expect 0 out '^      declared for the program, and never raised: moving or resizing the overlay does not raise it$' \
+  --plugin "$plugin" --describe
+expect 0 out '^  KeyDown\(key as String, keyCode as Integer, modifiers as Integer\) as Boolean$' --plugin "$plugin" --describe
+if grep -Eq ' as (boolean|integer|double|string|picture|variant)\b' out.txt; then
+  echo "FAILED: --describe spells a type in lower case: $(grep -Em1 ' as (boolean|integer|double|string)\b' out.txt)"
+  failures=$((failures + 1))
+fi
 expect 1 err '^qlxhost: wrongtype.scenario:3: Alpha as Double: the value is a Double, not the text "half"$' \
   --plugin "$plugin" wrongtype.scenario
 expect 1 err '^qlxhost: missing.scenario: cannot read the scenario: No such file or directory$' \
@@ -99,6 +106,21 @@ if [ $? -ne 1 ] || ! grep -q '^qlxhost: cannot write large\.png: File too large$
   failures=$((failures + 1))
 fi
 absent large.png large.png.tmp no-such-dir/x.png
+
+# Standard output into a file gets each line as it is printed: the first line is there while the
+# next step waits to open a FIFO; opening and closing its other end lets the step go on.
+mkfifo wait.png
+printf 'print "first"\npicture p file "wait.png"\n' >wait.scenario
+"$qlxhost" --plugin "$plugin" wait.scenario >waiting.txt 2>/dev/null &
+waiting=$!
+tries=0
+while ! grep -q '^first$' waiting.txt && [ $tries -lt 100 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+grep -q '^first$' waiting.txt || { echo "FAILED: the first line was not written before the second step"; failures=$((failures + 1)); }
+timeout 10 sh -c ': >wait.png'
+wait $waiting
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

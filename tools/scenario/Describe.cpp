@@ -1,5 +1,6 @@
 #include "tools/scenario/Describe.h"
 
+#include <cctype>
 #include <map>
 
 namespace scenario {
@@ -50,7 +51,8 @@ const std::map<std::string, const char*>& memberWords() {
       {"InvalidateShadow", "recomputes the shadow after the picture changed shape"},
       // Events.
       {"WindowClosed", "the overlay was closed"},
-      {"WindowBoundsChanged", "the overlay moved or changed size"},
+      {"WindowBoundsChanged",
+       "declared for the program, and never raised: moving or resizing the overlay does not raise it"},
       {"WindowShown", "the overlay came on screen"},
       {"WindowHidden", "the overlay left the screen"},
       {"MouseDown", "a button went down over the overlay (y from the top); its answer changes nothing"},
@@ -77,8 +79,24 @@ std::string wordsFor(const std::string& key) {
   return found == memberWords().end() ? "(not described here)" : found->second;
 }
 
+// The declarations as registered spell a type both ways ("as boolean", "as Boolean"); the host
+// language does not care, and the listing spells each the host's way.
+std::string withTypesSpelledOneWay(std::string declaration) {
+  static const char* const kTypes[] = {"Boolean", "Integer", "Double", "String", "Picture", "Variant"};
+  for (const char* type : kTypes) {
+    std::string lower = std::string(" as ") + type, cased = lower;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = declaration.find(lower); at != std::string::npos; at = declaration.find(lower, at + 1)) {
+      const size_t end = at + lower.size();
+      if (end == declaration.size() || !std::isalnum(static_cast<unsigned char>(declaration[end])))
+        declaration.replace(at, lower.size(), cased);
+    }
+  }
+  return declaration;
+}
+
 void line(std::string& out, const std::string& what, const std::string& words) {
-  out += "  " + what + "\n      " + words + "\n";
+  out += "  " + withTypesSpelledOneWay(what) + "\n      " + words + "\n";
 }
 
 }  // namespace

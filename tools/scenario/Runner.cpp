@@ -1,5 +1,7 @@
 #include "tools/scenario/Runner.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -263,7 +265,7 @@ struct Runner::State {
     for (const UnhandledEventRecord& r : server.unhandledEvents()) {
       std::string where = windowName(r.windowNumber);
       print(where.rfind("overlay ", 0) == 0 ? where + " passed " + r.selector + " up its responder chain"
-                                            : where + " got " + r.selector);
+                                            : where + " got " + r.selector + " (not handled)");
     }
     for (const MenuPopUpRecord& m : server.menuPopUps()) {
       std::string titles;
@@ -439,11 +441,9 @@ struct Runner::State {
     }
     if (fromFile) {
       std::string path = readablePath(s.args[2].text);
-      if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-      } else {
-        fail("cannot read " + path + ": " + std::strerror(errno));
-      }
+      // Asked without opening: the file is opened once, by the host's reader, so that a pipe or a
+      // FIFO is read as it comes and does not wait for a second writer.
+      if (access(path.c_str(), R_OK) != 0) fail("cannot read " + path + ": " + std::strerror(errno));
       Value loaded = simhost::loadPNGPicture(path, options.form);
       if (loaded.isNil()) fail("the picture does not load: " + path + " is not a PNG file the host reads");
       pictures[name] = loaded;
