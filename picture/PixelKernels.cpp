@@ -1,5 +1,6 @@
 #include "picture/PixelKernels.h"
 
+#include <Foundation/Foundation.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,15 +59,25 @@ size_t maskIndex(const PixelRowSource& source) {
   return kMaskBytes.count;
 }
 
+// The widest set the processor runs, or the one QLX_PIXEL_KERNELS names. A name of no set this
+// processor runs is told once, in the log, and the widest set is used.
 const PixelKernelSet& chooseKernels() {
   const char* forced = std::getenv("QLX_PIXEL_KERNELS");
-  const PixelKernelSet* chosen = &kReferencePixelKernels;
+  const PixelKernelSet* widest = &kReferencePixelKernels;
+  const PixelKernelSet* named = nullptr;
+  char names[64] = "";
   for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
     const PixelKernelSet* set = kPixelKernelSets[i];
     if (!set->available()) continue;
-    if (!forced || std::strcmp(forced, set->name) == 0) chosen = set;
+    widest = set;
+    if (forced && std::strcmp(forced, set->name) == 0) named = set;
+    std::snprintf(names + std::strlen(names), sizeof names - std::strlen(names), "%s%s", *names ? ", " : "", set->name);
   }
-  return *chosen;
+  if (forced && !named)
+    NSLog(const_cast<NSString*>(CFSTR("QLX_PIXEL_KERNELS=%s names no pixel kernel set this processor runs (%s): "
+                                      "%s is used")),
+          forced, names, widest->name);
+  return named ? *named : *widest;
 }
 
 bool streams(size_t touchedBytes) { return touchedBytes > LastLevelCacheBytes() / 2; }

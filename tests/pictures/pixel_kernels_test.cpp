@@ -10,6 +10,7 @@
 
 #include "picture/PixelKernels.h"
 #include "picture/PixelMath.h"
+#include "platform/testing/LogCapture.h"
 
 namespace {
 
@@ -45,14 +46,33 @@ std::vector<KernelCase> vectorKernels() {
   return cases;
 }
 
+// Without QLX_PIXEL_KERNELS the widest set runs; a set it names runs; a name of no set is told
+// once in the log and the widest set runs (the suite runs with each, see CMakeLists.txt).
 TEST(PixelKernels, TheProcessorRunsVectorKernelsAndTheChoiceHonoursTheVariable) {
   ASSERT_TRUE(kSSE2PixelKernels.available());
   EXPECT_FALSE(vectorKernels().empty());
+  std::vector<std::string> logged;
+  platform_testing::setLogCapture([&](const std::string& line) { logged.push_back(line); });
   const char* forced = std::getenv("QLX_PIXEL_KERNELS");
-  if (forced) {
-    EXPECT_STREQ(ActivePixelKernels().name, forced);
+  const PixelKernelSet* widest = nullptr;
+  bool named = false;
+  std::string names;
+  for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
+    if (!kPixelKernelSets[i]->available()) continue;
+    widest = kPixelKernelSets[i];
+    named = named || (forced && std::string(forced) == widest->name);
+    names += (names.empty() ? "" : ", ") + std::string(widest->name);
+  }
+  EXPECT_STREQ(ActivePixelKernels().name, named ? forced : widest->name);
+  EXPECT_STREQ(ActivePixelKernels().name, named ? forced : widest->name) << "the choice stays";
+  platform_testing::setLogCapture(nullptr);
+  if (forced && !named) {
+    ASSERT_EQ(logged.size(), 1u) << "told once";
+    EXPECT_EQ(logged[0], std::string("QLX_PIXEL_KERNELS=") + forced +
+                             " names no pixel kernel set this processor runs (" + names + "): " + widest->name +
+                             " is used");
   } else {
-    EXPECT_STRNE(ActivePixelKernels().name, "reference");
+    EXPECT_TRUE(logged.empty());
   }
 }
 
@@ -121,8 +141,8 @@ struct Aligned64 {
   Aligned64() = default;
   template <class U>
   Aligned64(const Aligned64<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
-  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+  T* allocate(size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
   bool operator==(const Aligned64&) const { return true; }
 };
 using Bytes = std::vector<uint8_t, Aligned64<uint8_t>>;
@@ -184,14 +204,14 @@ TEST(PixelKernels, ShortRowsAtEveryStartWithPaddedRowsAndGuardBytes) {
         masked.composeMasked(ComposeMaskedRowReference, k.colour(), k.maskChannels(), expected);
         masked.composeMasked(k.set->masked[k.stream][k.layout][k.mask], k.colour(), k.maskChannels(), got);
         ASSERT_TRUE(got == expected) << k.name() << ", masked, width " << width << ", offset " << offset
-                                 << differences(got, expected);
+                                     << differences(got, expected);
         if (k.mask != 0) continue;
         Scene opaque(width, 3, offset % 4, offset, 5 + offset % 11, 3, static_cast<uint32_t>(width * 64 + offset));
         expected = opaque.out, got = opaque.out;
         opaque.copyOpaque(CopyOpaqueRowReference, k.colour(), expected);
         opaque.copyOpaque(k.set->opaque[k.stream][k.layout], k.colour(), got);
         ASSERT_TRUE(got == expected) << k.name() << ", opaque, width " << width << ", offset " << offset
-                                 << differences(got, expected);
+                                     << differences(got, expected);
       }
     }
   }
