@@ -10,6 +10,8 @@
 //
 // Input is injected at screen positions in Cocoa coordinates (points, origin at the bottom left
 // of the first screen, y up), as a user would give it:
+// - every pointer event (buttons, moves, drags, enter and exit, wheel) carries the given
+//   modifier flags with the device-dependent bit 0x100 that the real window server adds;
 // - a mouse-down goes to the frontmost visible window under the pointer that takes it (higher
 //   levels first), at the deepest view under it; that view gets the dragged and up events of
 //   the button until it is released (mouse capture);

@@ -27,6 +27,10 @@ const ButtonEvents kButtonEvents[3] = {
      &NSResponder::otherMouseUp, &NSResponder::otherMouseDragged},
 };
 
+// The device-dependent bit that the real window server sets in every pointer event it sends
+// (IOKit's NX_NONCOALSESCEDMASK): a plain click's modifierFlags are 0x100 there, not 0.
+constexpr NSEventModifierFlags kPointerEventDeviceBits = 0x100;
+
 NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
   NSView* content = qlx_windowState(window).contentView;
   return content ? content->hitTest(locationInWindow) : nil;
@@ -48,9 +52,9 @@ void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventMo
 
 NSEvent* WindowServer::makeMouseEvent(NSWindow* window, NSEventType type, NSPoint screenPoint,
                                       NSEventModifierFlags flags, NSInteger clickCount, float pressure) {
-  return NSEvent::mouseEventWithType(type, qlx_windowPointFromScreen(window, screenPoint), flags, nextTimestamp(),
-                                     qlx_windowState(window).windowNumber, nil, nextEventNumber(), clickCount,
-                                     pressure);
+  return NSEvent::mouseEventWithType(
+      type, qlx_windowPointFromScreen(window, screenPoint), flags | kPointerEventDeviceBits, nextTimestamp(),
+      qlx_windowState(window).windowNumber, nil, nextEventNumber(), clickCount, pressure);
 }
 
 void WindowServer::sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event,
@@ -295,8 +299,9 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
   }
   qlx_trackingAreaBookkeeping(d.area).pointerInside = d.type == NSEventTypeMouseEntered;
   NSPoint location = qlx_windowPointFromScreen(d.window, mouseLocation_);
-  NSEvent* event = NSEvent::enterExitEventWithTrackingArea(d.type, location, flags, nextTimestamp(),
-                                                           qlx_windowState(d.window).windowNumber, d.area);
+  NSEvent* event =
+      NSEvent::enterExitEventWithTrackingArea(d.type, location, flags | kPointerEventDeviceBits, nextTimestamp(),
+                                              qlx_windowState(d.window).windowNumber, d.area);
   if (d.type == NSEventTypeMouseEntered) {
     owner->mouseEntered(event);
   } else {
@@ -311,8 +316,8 @@ void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY
   modifierFlags_ = flags;
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {
     NSPoint location = qlx_windowPointFromScreen(target, screenPoint);
-    NSEvent* event =
-        NSEvent::scrollWheelEventWithLocation(location, flags, nextTimestamp(), target->windowNumber(), deltaX, deltaY);
+    NSEvent* event = NSEvent::scrollWheelEventWithLocation(location, flags | kPointerEventDeviceBits, nextTimestamp(),
+                                                           target->windowNumber(), deltaX, deltaY);
     NSView* view = viewAtPoint(target, location);
     NSResponder* responder = view ? static_cast<NSResponder*>(view) : target;
     responder->scrollWheel(event);

@@ -245,7 +245,7 @@ TEST_F(WindowServerInputTest, WheelGoesToTheViewUnderThePointerAndUpTheChain) {
   EXPECT_NEAR(log[0].where.x, 5.9, 1e-9);
   EXPECT_NEAR(log[0].where.y, 0.4, 1e-9);
   EXPECT_EQ(log[0].deltaY, -1.5);
-  EXPECT_EQ(log[0].flags, NSEventModifierFlagShift);
+  EXPECT_EQ(log[0].flags, NSEventModifierFlagShift | 0x100) << "with the device-dependent bit of pointer events";
   EXPECT_EQ(log[1].who, "w.view");
   EXPECT_EQ(log[1].deltaX, 2);
   inner->recording().passOn = true;

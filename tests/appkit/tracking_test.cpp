@@ -216,7 +216,7 @@ TEST_F(TrackingAreaTest, EnterAndExitEventsCarryTheirAreaAndWindow) {
     EXPECT_EQ(c.trackingArea, area);
     EXPECT_EQ(c.windowNumber, window->windowNumber());
   }
-  EXPECT_EQ(log[0].flags, NSEventModifierFlagCommand);
+  EXPECT_EQ(log[0].flags, NSEventModifierFlagCommand | 0x100) << "with the device-dependent bit of pointer events";
   NSAutoreleasePoolScope pool;
   NSEvent* event = NSEvent::enterExitEventWithTrackingArea(NSEventTypeMouseEntered, NSMakePoint(1, 2), 0, 0,
                                                            window->windowNumber(), area);

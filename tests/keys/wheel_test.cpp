@@ -79,7 +79,7 @@ TEST_F(Wheel, ThePositionIsMeasuredFromTheTopLeftAndTruncated) {
   EXPECT_EQ(seen.y, int64_t(kViewHeight) - 1) << "300 - 0.4 = 299.6, truncated";
   EXPECT_EQ(seen.dx, 0.0);
   EXPECT_EQ(seen.dy, -1.5);
-  EXPECT_EQ(seen.modifiers, int64_t(flags)) << "the flags go unmasked";
+  EXPECT_EQ(seen.modifiers, int64_t(flags | 0x100)) << "the flags go unmasked, with the bit the window server adds";
 }
 
 // Wheel events end at the overlay view, whatever the program does with them: handled, not

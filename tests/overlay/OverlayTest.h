@@ -18,6 +18,10 @@
 #include "tests/support/HostTest.h"
 #include "tests/support/PaintedBackdrop.h"
 
+// The modifiers of a pointer event without any key held, as a Mac gives them: the window server
+// sets a device-dependent bit in every pointer event.
+constexpr int64_t kPlainModifiers = 0x100;
+
 class OverlayTest : public HostTest {
  protected:
   using Value = simhost::Value;

@@ -36,7 +36,8 @@ class Mouse : public OverlayTest {
 TEST_F(Mouse, AClickRaisesDownAndUpWithTheTopLeftPosition) {
   Value overlay = shownOverlay();
   server().click(onScreen(overlay, 10.7, 20.2));
-  EXPECT_EQ(received(), (std::vector<Received>{{"MouseDown", {10, 79, 0}}, {"MouseUp", {10, 79, 0}}}));
+  EXPECT_EQ(received(),
+            (std::vector<Received>{{"MouseDown", {10, 79, kPlainModifiers}}, {"MouseUp", {10, 79, kPlainModifiers}}}));
   EXPECT_TRUE(viewOf(overlay)->mouseInside()) << "a mouse-down sets MouseInside";
 }
 
@@ -54,7 +55,8 @@ TEST_F(Mouse, PositionsOutsideTheViewTruncateTowardZero) {
     received().clear();
     server().moveMouse(onScreen(overlay, c.x, c.y));
     ASSERT_EQ(received().size(), 1u) << c.x << ", " << c.y;
-    EXPECT_EQ(received()[0].args, (std::vector<int64_t>{c.expectedX, c.expectedY, 0})) << c.x << ", " << c.y;
+    EXPECT_EQ(received()[0].args, (std::vector<int64_t>{c.expectedX, c.expectedY, kPlainModifiers}))
+        << c.x << ", " << c.y;
   }
   server().releaseMouse(onScreen(overlay, 150, 50));
 }
@@ -82,10 +84,10 @@ TEST_F(Mouse, EveryButtonRaisesTheSameEventsAndGoesOnUpTheChain) {
     received().clear();
     server().clearRecords();
     server().drag(onScreen(overlay, 10, 90), onScreen(overlay, 30, 60), 2, c.button);
-    EXPECT_EQ(received(), (std::vector<Received>{{"MouseDown", {10, 10, 0}},
-                                                 {"MouseDragged", {20, 25, 0}},
-                                                 {"MouseDragged", {30, 40, 0}},
-                                                 {"MouseUp", {30, 40, 0}}}))
+    EXPECT_EQ(received(), (std::vector<Received>{{"MouseDown", {10, 10, kPlainModifiers}},
+                                                 {"MouseDragged", {20, 25, kPlainModifiers}},
+                                                 {"MouseDragged", {30, 40, kPlainModifiers}},
+                                                 {"MouseUp", {30, 40, kPlainModifiers}}}))
         << c.downSelector;
     EXPECT_TRUE(travelledUp(c.downSelector)) << "the inherited " << c.downSelector << " ran";
     EXPECT_TRUE(travelledUp(c.upSelector)) << "the inherited " << c.upSelector << " ran";
@@ -216,10 +218,10 @@ TEST_F(Mouse, ThePointerCrossingTheWindowRaisesEnterMovedAndExit) {
   server().moveMouse(onScreen(overlay, 10, 90));
   server().moveMouse(onScreen(overlay, 20.5, 80.5));
   server().moveMouse(NSMakePoint(50, 50));
-  EXPECT_EQ(received(), (std::vector<Received>{{"MouseEnter", {10, 10, 0}},
-                                               {"MouseMoved", {10, 10, 0}},
-                                               {"MouseMoved", {20, 19, 0}},
-                                               {"MouseExit", {-50, 800, 0}}}));
+  EXPECT_EQ(received(), (std::vector<Received>{{"MouseEnter", {10, 10, kPlainModifiers}},
+                                               {"MouseMoved", {10, 10, kPlainModifiers}},
+                                               {"MouseMoved", {20, 19, kPlainModifiers}},
+                                               {"MouseExit", {-50, 800, kPlainModifiers}}}));
 }
 
 TEST_F(Mouse, ATrackingAreaExistsOnlyWhenEnterOrExitIsImplementedAtCreation) {
@@ -264,7 +266,7 @@ TEST_F(Mouse, TheTrackingAreaFollowsEveryFrameChange) {
   server().moveMouse(NSMakePoint(500, 500));
   server().moveMouse(NSMakePoint(55, 25));
   ASSERT_FALSE(received().empty());
-  EXPECT_EQ(received()[0], (Received{"MouseEnter", {45, 5, 0}}));
+  EXPECT_EQ(received()[0], (Received{"MouseEnter", {45, 5, kPlainModifiers}}));
 }
 
 TEST_F(Mouse, ACocoaExceptionFromAHandlerIsLoggedAndSwallowed) {

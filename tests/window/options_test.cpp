@@ -44,14 +44,14 @@ TEST_F(Options, IgnoreMouseClicksReadsTheWindowAndLetsClicksThrough) {
   EXPECT_TRUE(host().get(above, "IgnoreMouseClicks").boolean());
   server().click(overlap);
   ASSERT_EQ(received().size(), 1u);
-  EXPECT_EQ(received()[0].args, (std::vector<int64_t>{100, 150, 0})) << "the window below got the click";
+  EXPECT_EQ(received()[0].args, (std::vector<int64_t>{100, 150, kPlainModifiers})) << "the window below got the click";
 
   windowOf(above)->setIgnoresMouseEvents(NO);
   EXPECT_FALSE(host().get(above, "IgnoreMouseClicks").boolean()) << "the window's answer, not the stored field";
   received().clear();
   server().click(overlap);
   ASSERT_EQ(received().size(), 1u);
-  EXPECT_EQ(received()[0].args, (std::vector<int64_t>{50, 100, 0})) << "the window above takes it again";
+  EXPECT_EQ(received()[0].args, (std::vector<int64_t>{50, 100, kPlainModifiers})) << "the window above takes it again";
 
   Value unopened = newOverlay();
   host().set(unopened, "IgnoreMouseClicks", Value::Bool(true));
