@@ -12,7 +12,9 @@ namespace {
 const std::map<std::string, const char*>& memberWords() {
   static const std::map<std::string, const char*> words = {
       // Properties.
-      {"CurrentImage", "the image the overlay shows now (an NSImage wrapped for the program), or nil"},
+      {"CurrentImage",
+       "the image the overlay shows now, wrapped for the program: an NSImageQLX, or a new CGImageQLX for a Core "
+       "Graphics image; nil when it shows none"},
       {"WindowHandle", "the overlay's window as a number (its handle)"},
       {"WindowID", "the window server's number for the overlay's window"},
       {"Left", "distance of the overlay from the left of the main screen, in points"},
@@ -40,11 +42,13 @@ const std::map<std::string, const char*>& memberWords() {
        "boolean = false, WindowsTopMost as boolean=true)",
        "creates the overlay's window at that place and size, hidden"},
       {"Update", "takes up Pict and Mask again and repaints"},
-      {"Update(NSImage as variant)", "shows the given NSImage instead of Pict and Mask"},
+      {"Update(NSImage as variant)",
+       "shows the given image instead of Pict and Mask: a wrapped NSImage (NSImageQLX), a wrapped CGImage "
+       "(CGImageQLX) or a Picture"},
       {"Close", "closes the overlay's window for good (WindowClosed follows)"},
       {"Show(WindowsShowMode as integer = 0)", "puts the overlay on screen, in front"},
       {"Hide", "takes the overlay off the screen"},
-      {"UpdateShow", "Update, then Show"},
+      {"UpdateShow", "Show, then Update"},
       {"Resize(width as integer, height as integer)", "changes the overlay's size"},
       {"Move(left as integer, top as integer)", "moves the overlay, Left and Top at once"},
       {"SetFocus", "makes the overlay the key window, so that it gets the keys"},
