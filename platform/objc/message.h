@@ -78,6 +78,8 @@ R send(id self, SEL selector, A... arguments) {
 
 template <class R, class... A>
 R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
+  // The super entries do not test the receiver: with nil the method itself would run.
+  if (!self) return zero<R>();
   using Method = R (*)(objc_super*, SEL, A...);
   objc_super super{self, superclass};
   if constexpr (returnsInMemory<R>()) {

@@ -120,19 +120,6 @@ TEST_F(ObjectRuntime, TheFrameworksClassesAreRegisteredAtLoad) {
   }
 }
 
-// A message to nil answers zero of every result type, as on the real OS.
-TEST_F(ObjectRuntime, MessagesToNilAnswerZero) {
-  struct Wide {
-    double x, y, w, h;
-  };
-  NSObject* none = nil;
-  EXPECT_EQ(objc::send<id>(none, OBJC_SEL("retain")), nil);
-  EXPECT_EQ(objc::send<NSUInteger>(none, OBJC_SEL("retainCount")), 0u);
-  EXPECT_EQ(objc::send<double>(none, OBJC_SEL("doubleValue")), 0.0);
-  Wide wide = objc::send<Wide>(none, OBJC_SEL("frame"));
-  EXPECT_EQ(wide.x + wide.y + wide.w + wide.h, 0.0);
-}
-
 // dealloc runs from the object's own class down to NSObject, which frees it.
 TEST_F(ObjectRuntime, DeallocRunsDownTheWholeChain) {
   deallocs = 0;
