@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/Foundation.h"
 #include "simhost/ClassListing.h"
 #include "simhost/Host.h"
 #include "tools/scenario/Describe.h"
+#include "tools/scenario/Progress.h"
 #include "tools/scenario/Runner.h"
 
 namespace {
@@ -143,7 +145,16 @@ int main(int argc, char** argv) {
   }
   if (describeClass) return describe(options, raw);
 
-  options.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  // A step that runs long is shown on standard error while it runs, when a person watches it.
+  std::optional<scenario::StepProgress> progress;
+  if (isatty(STDERR_FILENO)) {
+    progress.emplace(stderr, std::chrono::seconds(1));
+    options.stepStarted = [&progress](const std::string& step) { progress->step(step); };
+  }
+  options.print = [&progress](const std::string& line) {
+    if (progress) progress->erase();
+    std::printf("%s\n", line.c_str());
+  };
   options.warn = [](const std::string& line) {
     std::fflush(stdout);
     std::fprintf(stderr, "qlxhost: %s\n", line.c_str());

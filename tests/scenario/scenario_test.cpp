@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "simhost/pictures/Pictures.h"
 #include "tests/support/HostTest.h"
 #include "tools/scenario/Drawing.h"
+#include "tools/scenario/Progress.h"
 #include "tools/scenario/Runner.h"
 
 namespace {
@@ -201,6 +203,27 @@ TEST(ScenarioReader, ReadingIsBounded) {
   } catch (const ScenarioError& e) {
     EXPECT_EQ(e.reason(), "cannot read the scenario: it is larger than 1 MiB, the most qlxhost reads of a scenario");
   }
+}
+
+// A step that runs longer than the delay is shown, rewritten while it runs and erased when the
+// next starts; a quick one shows nothing.
+TEST(StepProgress, ALongStepIsShownWhileItRuns) {
+  FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    scenario::StepProgress progress(out, std::chrono::milliseconds(50));
+    progress.step("quick.scenario:1: print");
+    progress.step("slow.scenario:2: drag");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    progress.step("");
+  }
+  std::rewind(out);
+  std::string written;
+  for (int c; (c = std::fgetc(out)) != EOF;) written += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_THAT(written, ::testing::StartsWith("\r\x1b[Kqlxhost: slow.scenario:2: drag: still running ("));
+  EXPECT_THAT(written, ::testing::EndsWith(" s)\r\x1b[K")) << "erased when the steps are over";
+  EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("quick")));
 }
 
 // Runs scenarios in the simulated host, one fresh runner each.

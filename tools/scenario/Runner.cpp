@@ -927,9 +927,17 @@ Runner::~Runner() {
 void Runner::run(const Scenario& scenario) {
   State& s = *state_;
   s.scenario = &scenario;
+  struct StepsOver {
+    const RunOptions& options;
+    ~StepsOver() {
+      if (options.stepStarted) options.stepStarted("");
+    }
+  } over{s.options};
   for (const Step& step : scenario.steps) {
     NSAutoreleasePoolScope pool;
     s.step = &step;
+    if (s.options.stepStarted)
+      s.options.stepStarted(printable(scenario.file) + ":" + std::to_string(step.line) + ": " + step.verb);
     s.checkLimits(step);
     (s.*State::stepTable().at(step.verb))(step);
     if (simhost::Host::shared().loaded()) s.report();

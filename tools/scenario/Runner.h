@@ -19,6 +19,8 @@ struct RunOptions {
   std::optional<double> hostVersion;  // the host version unless the scenario says another
   bool addresses = false;             // print the log's addresses as they are
   std::function<void(const std::string& line)> print;
+  // Told "FILE:LINE: VERB" as each step starts and "" when the steps are over (for progress).
+  std::function<void(const std::string& step)> stepStarted;
   // A step that runs but will not do what it seems to, as "FILE:LINE: warning: reason".
   std::function<void(const std::string& line)> warn;
   // Limits for scenarios from nobody in particular (the fuzzer's): no file is read or written,
