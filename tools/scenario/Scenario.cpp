@@ -14,32 +14,11 @@
 #include <sstream>
 
 #include "tools/scenario/Keys.h"
+#include "tools/scenario/Text.h"
 
 namespace scenario {
 
 namespace {
-
-// The length of the UTF-8 character at text[i], 0 when the bytes there are not one (a stray
-// continuation byte, a cut or overlong sequence, a surrogate, a code point past U+10FFFF).
-size_t utf8Length(const std::string& text, size_t i, char32_t* codePoint) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  size_t length = lead < 0x80                   ? 1
-                  : lead >= 0xC2 && lead < 0xE0 ? 2
-                  : lead >= 0xE0 && lead < 0xF0 ? 3
-                  : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *codePoint = c;
-  return length;
-}
 
 // Control characters, and the format characters a terminal shows as nothing or that turn the
 // text around (zero widths, direction marks and overrides, the byte-order mark).
@@ -227,9 +206,9 @@ std::vector<Token> tokenize(const std::string& line, const std::string& file, in
 std::string printable(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    size_t length = utf8Length(text, i, &c);
-    if (length && !isControl(c)) {
+    const Utf8Character c = utf8CharacterAt(text, i);
+    const size_t length = c.length;
+    if (length && !isControl(c.value)) {
       out.append(text, i, length);
       i += length;
       continue;
@@ -247,8 +226,7 @@ std::string printable(const std::string& text) {
 std::string cutShort(const std::string& text, size_t longest) {
   size_t at = 0;
   for (size_t characters = 0; at < text.size() && characters < longest; ++characters) {
-    char32_t c = 0;
-    at += std::max<size_t>(utf8Length(text, at, &c), 1);
+    at += std::max<size_t>(utf8CharacterAt(text, at).length, 1);
   }
   return at < text.size() ? text.substr(0, at) + "..." : text;
 }
