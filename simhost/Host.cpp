@@ -342,7 +342,18 @@ void Host::setHandler(const Value& object, const std::string& event, Handler han
 void Host::removeHandler(const Value& object, const std::string& event) {
   const PluginClassInfo* info = nullptr;
   REALobject o = pluginObject(object, info);
-  sideOf(o).handlers.erase(event);
+  ObjectSide& side = sideOf(o);
+  side.handlers.erase(event);
+  // What the host handed out for the handler is no longer a handler: a real host may free it or
+  // reuse it, so a plugin that kept the pointer and calls it now ends the process here.
+  for (auto entry = side.handlerClosures.begin(); entry != side.handlerClosures.end();) {
+    if (entry->first->declaration.name != event) {
+      ++entry;
+      continue;
+    }
+    *entry->second.removed = true;
+    entry = side.handlerClosures.erase(entry);
+  }
 }
 
 namespace {
@@ -387,15 +398,25 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   auto handler = side.handlers.find(name);
   if (handler == side.handlers.end()) return nullptr;
   auto cached = side.handlerClosures.find(event);
-  if (cached != side.handlerClosures.end()) return cached->second;
-  // The closure calls whatever handler is installed at the time of the call.
-  Handler dispatch = [object, name](const std::vector<Value>& arguments) {
+  if (cached != side.handlerClosures.end()) return cached->second.code;
+  // The closure calls whatever handler is installed at the time of the call, until the program
+  // removes it. The closure's memory stays until the object goes, so that a late call lands here
+  // and says what happened instead of jumping into freed code.
+  auto removed = std::make_shared<bool>(false);
+  Handler dispatch = [object, name, removed](const std::vector<Value>& arguments) {
+    if (*removed) {
+      std::fprintf(stderr,
+                   "simhost: the %s handler of %p was called through a pointer the plugin kept after the program "
+                   "removed the handler; ask GetEventInstance at every event\n",
+                   name.c_str(), static_cast<void*>(object));
+      std::abort();
+    }
     auto& handlers = sideOf(object).handlers;
     auto current = handlers.find(name);
     return current == handlers.end() ? Value() : current->second(arguments);
   };
   HandlerClosure closure = makeHandlerClosure(event->declaration, object, dispatch);
-  side.handlerClosures[event] = closure.code;
+  side.handlerClosures[event] = ObjectSide::HandedOutHandler{closure.code, removed};
   side.cleanups.push_back(closure.free);
   return closure.code;
 }

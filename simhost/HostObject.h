@@ -51,7 +51,13 @@ struct HostClass {
 struct ObjectSide {
   std::map<std::string, Value> propertyStore;
   std::map<std::string, std::function<Value(const std::vector<Value>&)>> handlers;
-  std::map<const PluginEvent*, void*> handlerClosures;  // callable code of each event
+  // The callable code handed out for each event's handler while it is set, and the flag that
+  // tells that code the program removed the handler.
+  struct HandedOutHandler {
+    void* code = nullptr;
+    std::shared_ptr<bool> removed;
+  };
+  std::map<const PluginEvent*, HandedOutHandler> handlerClosures;
   std::vector<std::function<void()>> cleanups;
   std::shared_ptr<void> extra;  // for built-in classes (pictures keep their pixels here)
 };

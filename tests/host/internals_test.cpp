@@ -120,6 +120,32 @@ TEST_F(Internals, EventLookupFindsTheProgramsHandlerThroughTheIdentity) {
   EXPECT_EQ(received, (std::vector<int64_t>{10, -79, 131072}));
 }
 
+// What the host handed out for a handler is a handler only until the program removes it: a
+// plugin that kept the pointer and calls it later ends the process, where a real host may have
+// freed the code. A handler set again is handed out anew.
+TEST_F(Internals, AHandlerPointerKeptPastTheHandlersRemovalEndsTheProcess) {
+  Value overlay = host().newInstance("OverlayQLX");
+  REALobject o = overlay.object();
+  int calls = 0;
+  auto count = [&calls](const std::vector<Value>&) {
+    ++calls;
+    return Value();
+  };
+  host().setHandler(overlay, "GotFocus", count);
+  void* kept = FindEventHandler(o, kEventGotFocus);
+  ASSERT_NE(kept, nullptr);
+  host().removeHandler(overlay, "GotFocus");
+  EXPECT_EQ(FindEventHandler(o, kEventGotFocus), nullptr);
+  host().setHandler(overlay, "GotFocus", count);
+  void* fresh = FindEventHandler(o, kEventGotFocus);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, kept);
+  CallEventHandler<void>(fresh, o);
+  EXPECT_EQ(calls, 1);
+  EXPECT_DEATH(CallEventHandler<void>(kept, o), "GotFocus handler of .* kept after the program removed the handler");
+  EXPECT_EQ(calls, 1);
+}
+
 // The plugin calls each handler through the type of its declaration; whether that type has a
 // result is what the host reads from the same declaration.
 TEST_F(Internals, EveryEventIsCalledWithTheResultItsDeclarationGives) {
