@@ -1,13 +1,13 @@
 #include "picture/PixelKernels.h"
 
 #include <Foundation/Foundation.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "picture/PixelMath.h"
+#include "picture/ProcessorQueries.h"
 
 void ComposeMaskedRowReference(PixelRowSource picture, PixelRowSource mask, uint8_t* out, size_t outStep,
                                size_t width) {
@@ -86,28 +86,19 @@ bool streams(size_t touchedBytes) { return touchedBytes > LastLevelCacheBytes() 
 
 const PixelKernelSet kReferencePixelKernels = {"reference", always, {}, {}};
 
-const PixelKernelSet* const kPixelKernelSets[] = {&kReferencePixelKernels, &kSSE2PixelKernels, &kAVX2PixelKernels};
+// One row per instruction set, the narrowest first; a processor's sets are compiled only for it.
+const PixelKernelSet* const kPixelKernelSets[] = {
+    &kReferencePixelKernels,
+#if defined(__x86_64__)
+    &kSSE2PixelKernels,
+    &kAVX2PixelKernels,
+#endif
+};
 const size_t kPixelKernelSetCount = std::size(kPixelKernelSets);
 
 const PixelKernelSet& ActivePixelKernels() {
   static const PixelKernelSet& active = chooseKernels();
   return active;
-}
-
-size_t LastLevelCacheBytes() {
-  static const size_t bytes = [] {
-    // The cache one processor shares with its neighbours, as the kernel describes it; the C
-    // library's figure can be the sum over all of them.
-    size_t kilobytes = 0;
-    if (FILE* in = std::fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
-      if (std::fscanf(in, "%zu", &kilobytes) != 1) kilobytes = 0;
-      std::fclose(in);
-    }
-    if (kilobytes) return kilobytes * 1024;
-    const long reported = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    return reported > 0 ? static_cast<size_t>(reported) : size_t{8} << 20;
-  }();
-  return bytes;
 }
 
 MaskedRowKernel MaskedRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, const PixelRowSource& mask,

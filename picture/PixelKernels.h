@@ -1,8 +1,8 @@
 // The row kernels of the two pixel conversions, the masked composition and the opaque copy, in
 // a scalar reference form and in vector forms for the processors that have them. Every form
 // gives the reference's bits. One set is chosen for the process the first time it is asked for:
-// the widest the processor runs, unless QLX_PIXEL_KERNELS names another ("reference", "sse2",
-// "avx2"), which tests use to run the reference path.
+// the widest the processor runs, unless QLX_PIXEL_KERNELS names another ("reference", and on
+// x86-64 "sse2" or "avx2"), which tests use to run the reference path.
 #pragma once
 
 #include <cstddef>
@@ -83,10 +83,14 @@ struct PixelKernelSet {
   OpaqueRowKernel opaque[2][kMaxColourLayouts];
 };
 
-// Every set, the reference (which has no vector kernels) first and the widest last.
+// Every set of this processor's build, the reference (which has no vector kernels) first and the
+// widest last.
 extern const PixelKernelSet* const kPixelKernelSets[];
 extern const size_t kPixelKernelSetCount;
-extern const PixelKernelSet kReferencePixelKernels, kSSE2PixelKernels, kAVX2PixelKernels;
+extern const PixelKernelSet kReferencePixelKernels;
+#if defined(__x86_64__)
+extern const PixelKernelSet kSSE2PixelKernels, kAVX2PixelKernels;
+#endif
 
 // The set of this process, chosen once.
 const PixelKernelSet& ActivePixelKernels();
@@ -100,6 +104,3 @@ MaskedRowKernel MaskedRowKernelFor(const PixelKernelSet& set, const PixelRowSour
                                    size_t outStep, size_t touchedBytes);
 OpaqueRowKernel OpaqueRowKernelFor(const PixelKernelSet& set, const PixelRowSource& picture, size_t outStep,
                                    size_t touchedBytes);
-
-// The size of the last-level cache, read once.
-size_t LastLevelCacheBytes();

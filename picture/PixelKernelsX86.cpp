@@ -5,6 +5,11 @@
 // (v * 0x8081) >> 23, PixelDiv255Multiply of picture/PixelMath.h, which is floor(v / 255) for
 // every product of two bytes. The colour's fourth byte is set to 255, so that the same multiply
 // gives back alpha in the fourth place.
+//
+// The file is empty on other processors: a universal build compiles each source once for every
+// architecture, so the choice is made here and not by the build.
+#if defined(__x86_64__)
+
 #include <immintrin.h>
 
 #include <utility>
@@ -293,3 +298,5 @@ using LayoutIndices = std::make_index_sequence<kColourLayouts.count>;
 
 const PixelKernelSet kSSE2PixelKernels = makeSet<SSE2Kernels>("sse2", hasSSE2, LayoutIndices{});
 const PixelKernelSet kAVX2PixelKernels = makeSet<AVX2Kernels>("avx2", hasAVX2, LayoutIndices{});
+
+#endif  // __x86_64__

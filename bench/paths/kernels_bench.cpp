@@ -11,6 +11,7 @@
 
 #include "bench/paths/PathsBench.h"
 #include "picture/PixelKernels.h"
+#include "picture/ProcessorQueries.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The graphics state and drawing: rectangle fills and clears, images scaled into rectangles.
+#if defined(__x86_64__)
 #include <tmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +163,7 @@ bool byteChannels(pixman_format_code_t format, ByteChannels* out) {
 
 // A copy between 8-bit premultiplied layouts only moves channels (alpha 255 where the source has
 // none), which is what pixman's SRC gives: one byte shuffle of four pixels at a time where the
-// processor has it (SSSE3), else byte by byte. The stores bypass the cache for large bitmaps,
+// processor has it (SSSE3 on x86-64), else byte by byte. The stores bypass the cache for large bitmaps,
 // whose rows nothing reads back soon.
 class ChannelCopy {
  public:
@@ -179,19 +181,23 @@ class ChannelCopy {
   }
 
   void row(const uint8_t* from, uint8_t* to, size_t pixels, bool stream) const {
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    size_t x = 0;
-    if (shuffles) {
-      if (stream) {
-        for (; x < pixels && (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) != 0; ++x) one(from + 4 * x, to + 4 * x);
-        stream = (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) == 0;
-      }
-      x = shuffleRow(from, to, x, pixels, stream);
-    }
-    for (; x < pixels; ++x) one(from + 4 * x, to + 4 * x);
+    for (size_t x = vectorRow(from, to, pixels, stream); x < pixels; ++x) one(from + 4 * x, to + 4 * x);
   }
 
  private:
+#if defined(__x86_64__)
+  // The pixels copied with byte shuffles, from the start of the row; the rest are left.
+  size_t vectorRow(const uint8_t* from, uint8_t* to, size_t pixels, bool stream) const {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (!shuffles) return 0;
+    size_t x = 0;
+    if (stream) {
+      for (; x < pixels && (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) != 0; ++x) one(from + 4 * x, to + 4 * x);
+      stream = (reinterpret_cast<uintptr_t>(to + 4 * x) & 15) == 0;
+    }
+    return shuffleRow(from, to, x, pixels, stream);
+  }
+
   __attribute__((target("ssse3"))) size_t shuffleRow(const uint8_t* from, uint8_t* to, size_t x, size_t pixels,
                                                      bool stream) const {
     const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle_));
@@ -209,6 +215,9 @@ class ChannelCopy {
     if (stream) _mm_sfence();
     return x;
   }
+#else
+  size_t vectorRow(const uint8_t*, uint8_t*, size_t, bool) const { return 0; }
+#endif
 
   void one(const uint8_t* from, uint8_t* to) const {
     for (int b = 0; b < 4; ++b) to[b] = shuffle_[b] == 0x80 ? opaque_[b] : from[shuffle_[b]];

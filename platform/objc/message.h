@@ -1,7 +1,7 @@
 // Sending a message from C++: the one place that knows how a runtime dispatches. On GCC's runtime
 // a send looks the method up and calls it through the exact C type of the method; on the real
-// OS it calls objc_msgSend and its floating-point and struct-return variants through that type.
-// A message to nil answers zero on both.
+// OS it calls objc_msgSend through that type (and on x86-64 its floating-point and struct-return
+// variants where the result needs them). A message to nil answers zero on both.
 #pragma once
 
 #include <type_traits>
@@ -37,56 +37,67 @@ R zero() {
 
 #if defined(__APPLE__) || defined(QLX_OBJC_APPLE_RUNTIME)
 
-// Which entry the real runtime wants for a result type: struct results that do not come back in
-// registers go through the _stret entry (x86-64 only; arm64 has none), long double on x86-64
-// through _fpret.
-template <class R>
-constexpr bool returnsInMemory() {
-#if defined(__x86_64__)
-  if constexpr (std::is_class_v<R>) return sizeof(R) > 16 || !std::is_trivially_copyable_v<R>;
-#endif
-  return false;
-}
-template <class R>
-constexpr bool returnsOnFloatStack() {
-#if defined(__x86_64__)
-  return std::is_same_v<R, long double>;
-#else
-  return false;
-#endif
-}
-
 // The entry points are declared without a type: each call casts them to the method's own.
 template <class Method, class Entry>
 Method entry(Entry function) {
   return reinterpret_cast<Method>(reinterpret_cast<void (*)()>(function));
 }
 
+// Which entry the real runtime wants for a result type. The _stret and _fpret entries exist on
+// x86-64 alone, so they are named only there: arm64 sends every result through objc_msgSend.
+#if defined(__x86_64__)
+// A struct that does not come back in registers (more than 16 bytes, or not trivially copyable)
+// goes through the _stret entries, a long double through _fpret.
+template <class R>
+constexpr bool returnsInMemory() {
+  if constexpr (std::is_class_v<R>) return sizeof(R) > 16 || !std::is_trivially_copyable_v<R>;
+  return false;
+}
+template <class R>
+auto sendEntry() {
+  if constexpr (returnsInMemory<R>()) {
+    return &objc_msgSend_stret;
+  } else if constexpr (std::is_same_v<R, long double>) {
+    return &objc_msgSend_fpret;
+  } else {
+    return &objc_msgSend;
+  }
+}
+template <class R>
+auto superEntry() {
+  if constexpr (returnsInMemory<R>()) {
+    return &objc_msgSendSuper_stret;
+  } else {
+    return &objc_msgSendSuper;
+  }
+}
+#else
+template <class R>
+auto sendEntry() {
+  return &objc_msgSend;
+}
+template <class R>
+auto superEntry() {
+  return &objc_msgSendSuper;
+}
+#endif
+
 template <class R, class... A>
 R send(id self, SEL selector, A... arguments) {
-  using Method = R (*)(id, SEL, A...);
-  if constexpr (returnsInMemory<R>()) {
-    // objc_msgSend_stret leaves the result as it was for nil.
+  // For nil the runtime clears the result registers only: a struct result that comes back in
+  // memory (x86-64's _stret, arm64's larger structs) would be left as it was.
+  if constexpr (std::is_class_v<R>) {
     if (!self) return zero<R>();
-    return entry<Method>(&objc_msgSend_stret)(self, selector, arguments...);
-  } else if constexpr (returnsOnFloatStack<R>()) {
-    return entry<Method>(&objc_msgSend_fpret)(self, selector, arguments...);
-  } else {
-    return entry<Method>(&objc_msgSend)(self, selector, arguments...);
   }
+  return entry<R (*)(id, SEL, A...)>(sendEntry<R>())(self, selector, arguments...);
 }
 
 template <class R, class... A>
 R sendSuper(Class superclass, id self, SEL selector, A... arguments) {
   // The super entries do not test the receiver: with nil the method itself would run.
   if (!self) return zero<R>();
-  using Method = R (*)(objc_super*, SEL, A...);
   objc_super super{self, superclass};
-  if constexpr (returnsInMemory<R>()) {
-    return entry<Method>(&objc_msgSendSuper_stret)(&super, selector, arguments...);
-  } else {
-    return entry<Method>(&objc_msgSendSuper)(&super, selector, arguments...);
-  }
+  return entry<R (*)(objc_super*, SEL, A...)>(superEntry<R>())(&super, selector, arguments...);
 }
 
 #else

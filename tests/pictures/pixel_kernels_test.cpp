@@ -49,7 +49,9 @@ std::vector<KernelCase> vectorKernels() {
 // Without QLX_PIXEL_KERNELS the widest set runs; a set it names runs; a name of no set is told
 // once in the log and the widest set runs (the suite runs with each, see CMakeLists.txt).
 TEST(PixelKernels, TheProcessorRunsVectorKernelsAndTheChoiceHonoursTheVariable) {
+#if defined(__x86_64__)
   ASSERT_TRUE(kSSE2PixelKernels.available());
+#endif
   EXPECT_FALSE(vectorKernels().empty());
   std::vector<std::string> logged;
   platform_testing::setLogCapture([&](const std::string& line) { logged.push_back(line); });

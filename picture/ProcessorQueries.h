@@ -1,0 +1,9 @@
+// What the pixel code asks of the processor it runs on, answered by the OS: the one place that
+// knows how each OS describes its processors.
+#pragma once
+
+#include <cstddef>
+
+// The size of the last-level cache (the one a core shares with its neighbours), read once; 8 MiB
+// when the OS does not say.
+size_t LastLevelCacheBytes();
