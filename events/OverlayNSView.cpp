@@ -179,7 +179,7 @@ void OverlayNSView::callImp(NSEvent* event, int32_t eventID) {
           CallEventHandler<void, int64_t, int64_t, int64_t>(handler, target, x, y, modifiers);
         }
       },
-      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
+      [&](NSException* e) { NSLog((NSString*)CFSTR("%@"), e); });
 }
 
 // Every mouse method goes on after the program's handler (the inherited method, MouseInside,

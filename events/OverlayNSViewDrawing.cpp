@@ -107,7 +107,7 @@ class EmptyAfterEvent {
   ~EmptyAfterEvent() {
     if (!*wrapper_) return;
     if (NSException* e = EmptyGraphicsWrapper(*wrapper_)) {
-      NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+      NSLog((NSString*)CFSTR("%@"), e);
       *failed_ = true;
     }
   }
@@ -170,7 +170,7 @@ bool OverlayNSView::raiseDrawEvent() {
       },
       [&](NSException* e) {
         // The guards have emptied and dropped both wrappers by now.
-        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        NSLog((NSString*)CFSTR("%@"), e);
         return false;
       });
   return raised && !emptyingFailed;

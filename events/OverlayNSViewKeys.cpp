@@ -37,7 +37,7 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
         // dead key) give no string at all.
         REALstring key = nullptr;
         rbFreeLater dropKey(&key);
-        key = CFString2RBString(event ? event->characters() : nil);
+        key = CFString2RBString(event ? (CFStringRef)event->characters() : nullptr);
         // The key code is unsigned: 65535 stays 65535. The modifier flags go unmasked.
         int64_t keyCode = event ? static_cast<int64_t>(event->keyCode()) : 0;
         int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
@@ -48,7 +48,7 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
       },
       [&](NSException* e) {
         // dropKey has released the characters by now.
-        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        NSLog((NSString*)CFSTR("%@"), e);
         return false;
       });
 }
@@ -83,7 +83,7 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
       },
       [&](NSException* e) {
         // The guards have dropped the wrapper and the returned object by now.
-        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        NSLog((NSString*)CFSTR("%@"), e);
         return nil;
       });
 }
@@ -141,7 +141,7 @@ void OverlayNSView::scrollWheelImp(NSEvent* event) {
         CallEventHandler<void, int64_t, int64_t, double, double, int64_t>(handler, ivars().target, x, y, dx, dy,
                                                                           modifiers);
       },
-      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
+      [&](NSException* e) { NSLog((NSString*)CFSTR("%@"), e); });
 }
 
 // The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)

@@ -25,7 +25,7 @@ void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
         QLX_DEBUG("%s%s %p", label, handler);
         if (handler) CallEventHandler<void>(handler, target);
       },
-      [&](NSException* e) { NSLog(const_cast<NSString*>(CFSTR("%@")), e); });
+      [&](NSException* e) { NSLog((NSString*)CFSTR("%@"), e); });
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void LogMessageX(const char* format, ...) {
   va_start(args, format);
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  NSLog(const_cast<NSString*>(CFSTR("%s\n")), buffer);
+  NSLog((NSString*)CFSTR("%s\n"), buffer);
 }
 
 RBBoolean getDebugging(void) { return DebuggingEnabled; }

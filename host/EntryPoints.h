@@ -5,13 +5,12 @@
 // call itself; the look-up of an entry not yet cached is out of line.
 #pragma once
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cstdint>
 #include <type_traits>
 
 #include "sdk/REALplugin.h"
-
-class NSString;
-typedef const NSString* CFStringRef;
 
 // Asks the resolver for the entry and keeps its address in *cache (null when it is unknown).
 [[gnu::cold]] void* ResolveEntry(const char* name, void** cache);

@@ -93,7 +93,7 @@ void RaiseHostExceptionFor(NSException* e, NSString* name, NSString* reason) {
     exception = NewHostException("NSExceptionQLX");
     if (exception) {
       NSString* text = NSString::stringWithFormat("A Cocoa %@ was not handled: %@", name, reason);
-      REALstring message = text ? CFString2RBString(text) : nullptr;
+      REALstring message = text ? CFString2RBString((CFStringRef)text) : nullptr;
       rbFreeLater dropMessage(&message);
       REALSetPropValueString(exception, "Message", message);
     }
@@ -108,7 +108,7 @@ void RaiseNSExceptionQLX(NSException* e) {
   NSString* name = e ? e->name() : nil;
   NSString* reason = e ? e->reason() : nil;
   NSObject* userInfo = e ? e->userInfo() : nil;
-  NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
+  NSLog((NSString*)CFSTR("A %@: %@, Info: %@\n"), name, reason, userInfo);
   RaiseHostExceptionFor(e, name, reason);
   // Written once the exception object is let go of.
   QLX_DEBUG("%s%s %p", "RaiseNSExceptions ends", static_cast<void*>(e));

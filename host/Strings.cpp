@@ -144,12 +144,12 @@ NSString* NewNSString(REALstring s) {
     rbData bytes(s);
     CFStringRef cf = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data),
                                              static_cast<CFIndex>(bytes.length), kCFStringEncodingMacRoman, true);
-    return objc_autorelease(const_cast<NSString*>(cf));
+    return objc_autorelease((NSString*)cf);
   }
   CFStringRef ready = nullptr;
   if (rbversion >= kREALVersion2012) ready = REALCopyStringCFString(s);
   if (!ready) ready = REALGetStringCFString(s);
-  if (ready) return objc_autorelease(const_cast<NSString*>(ready));
+  if (ready) return objc_autorelease((NSString*)ready);
 
   rbData bytes(s);
   CFStringRef cf = nullptr;
@@ -168,7 +168,7 @@ NSString* NewNSString(REALstring s) {
     cf = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data),
                                  static_cast<CFIndex>(bytes.length), encoding, true);
   }
-  return objc_autorelease(const_cast<NSString*>(cf));
+  return objc_autorelease((NSString*)cf);
 }
 
 REALstring CFString2RBString(CFStringRef cf) {

@@ -1,12 +1,13 @@
 // Text between host strings and Cocoa strings.
 #pragma once
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cstdint>
 
 #include "sdk/REALplugin.h"
 
 class NSString;
-typedef const NSString* CFStringRef;
 
 // The bytes of a host string, valid while this scope object holds its reference. When the host
 // has no lock entry no reference is taken (and none dropped): the bytes then stay valid only as

@@ -52,7 +52,7 @@ void RaiseWindowClosed(REALobject instance) {
       },
       [&](NSException* e) {
         // The teardown goes on whatever the program's handler did.
-        NSLog(const_cast<NSString*>(CFSTR("%@")), e);
+        NSLog((NSString*)CFSTR("%@"), e);
       });
 }
 

@@ -10,7 +10,7 @@ REALstring GetTitle(REALobject instance) {
   return TranslateCocoaExceptions<REALstring>(nullptr, [&]() -> REALstring {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     NSString* title = window ? window->title() : nil;
-    return title ? CFString2RBString(title) : nullptr;
+    return title ? CFString2RBString((CFStringRef)title) : nullptr;
   });
 }
 

@@ -74,8 +74,8 @@ const PixelKernelSet& chooseKernels() {
     std::snprintf(names + std::strlen(names), sizeof names - std::strlen(names), "%s%s", *names ? ", " : "", set->name);
   }
   if (forced && !named)
-    NSLog(const_cast<NSString*>(CFSTR("QLX_PIXEL_KERNELS=%s names no pixel kernel set this processor runs (%s): "
-                                      "%s is used")),
+    NSLog((NSString*)CFSTR("QLX_PIXEL_KERNELS=%s names no pixel kernel set this processor runs (%s): "
+                           "%s is used"),
           forced, names, widest->name);
   return named ? *named : *widest;
 }

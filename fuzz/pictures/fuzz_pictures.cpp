@@ -89,7 +89,7 @@ simhost::Value desktopPicture(FuzzedDataProvider& in, int64_t w, int64_t h, uint
   options.representationScales = {in.ConsumeIntegralInRange<int>(1, 3) * 0.5};
   const bool sixteen = in.ConsumeIntegralInRange<int>(0, 7) == 0;
   options.bitsPerComponent = sixteen ? 5 : 8;
-  options.bitmapInfo = sixteen ? (kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little)
+  options.bitmapInfo = sixteen ? (static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Little)
                                : (in.ConsumeIntegralInRange<uint32_t>(0, 7) | in.PickValueInArray(kOrders));
   const size_t minimum = static_cast<size_t>(w) * (sixteen ? 2 : 4);
   options.bytesPerRow = in.ConsumeBool() ? 0 : (minimum + 3) / 4 * 4 + 4 * in.ConsumeIntegralInRange<size_t>(0, 16);

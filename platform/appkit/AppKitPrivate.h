@@ -15,7 +15,8 @@
 
 // The layout of a window's backing store: premultiplied ARGB in one little-endian word, which
 // is pixman's a8r8g8b8, so the compositor reads the store in place.
-constexpr CGBitmapInfo kBackingStoreBitmapInfo = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+constexpr CGBitmapInfo kBackingStoreBitmapInfo =
+    static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little;
 
 // Whether an initialiser of an image or representation of exactly that class fails, consuming
 // one failure armed by platform_testing::failNextImageInits.

@@ -15,6 +15,8 @@ NSObject* qlx_cfObject(CFTypeRef cf, const char* function) {
 
 extern "C" {
 
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+
 CFTypeRef CFRetain(CFTypeRef cf) {
   qlx_cfObject(cf, "CFRetain")->retain();
   return cf;

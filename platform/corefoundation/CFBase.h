@@ -2,19 +2,26 @@
 // the same objects as their Foundation counterparts, so CFRetain and retain move one count.
 #pragma once
 
-#include <cstdint>
-
 typedef const void* CFTypeRef;
 typedef long CFIndex;
+typedef unsigned long CFHashCode;
 typedef unsigned char Boolean;
-typedef uint8_t UInt8;
-typedef uint16_t UInt16;
-typedef uint32_t UInt32;
+typedef unsigned char UInt8;
+typedef unsigned short UInt16;
+typedef unsigned int UInt32;
 typedef UInt16 UniChar;
 
+// Opaque references, spelled as the real headers spell them: a CFString is the same object as an
+// NSString (see NSString.h for how the two are converted).
+typedef const struct __CFString* CFStringRef;
+typedef struct __CFString* CFMutableStringRef;
 typedef const struct __CFAllocator* CFAllocatorRef;
-// The default allocator is NULL, as on the real OS; no other allocator is modelled.
-inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
+
+typedef struct {
+  CFIndex location;
+  CFIndex length;
+} CFRange;
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
 
 #ifndef TRUE
 #define TRUE 1
@@ -24,6 +31,9 @@ inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 #endif
 
 extern "C" {
+// The default allocator is NULL, as on the real OS; no other allocator is modelled.
+extern const CFAllocatorRef kCFAllocatorDefault;
+
 // Like the real functions, these do not accept NULL: the process stops with a message, so
 // that a caller that forgot to test for NULL is caught.
 CFTypeRef CFRetain(CFTypeRef cf);

@@ -4,33 +4,31 @@
 
 #include "platform/corefoundation/CFBase.h"
 
-class NSString;
-
 typedef const struct __CFDictionary* CFDictionaryRef;
 typedef struct __CFDictionary* CFMutableDictionaryRef;
 
 typedef const void* (*CFDictionaryRetainCallBack)(CFAllocatorRef allocator, const void* value);
 typedef void (*CFDictionaryReleaseCallBack)(CFAllocatorRef allocator, const void* value);
-typedef const NSString* (*CFDictionaryCopyDescriptionCallBack)(const void* value);
+typedef CFStringRef (*CFDictionaryCopyDescriptionCallBack)(const void* value);
 typedef Boolean (*CFDictionaryEqualCallBack)(const void* value1, const void* value2);
-typedef unsigned long (*CFDictionaryHashCallBack)(const void* value);
+typedef CFHashCode (*CFDictionaryHashCallBack)(const void* value);
 
-struct CFDictionaryKeyCallBacks {
+typedef struct {
   CFIndex version;
   CFDictionaryRetainCallBack retain;
   CFDictionaryReleaseCallBack release;
   CFDictionaryCopyDescriptionCallBack copyDescription;
   CFDictionaryEqualCallBack equal;
   CFDictionaryHashCallBack hash;
-};
+} CFDictionaryKeyCallBacks;
 
-struct CFDictionaryValueCallBacks {
+typedef struct {
   CFIndex version;
   CFDictionaryRetainCallBack retain;
   CFDictionaryReleaseCallBack release;
   CFDictionaryCopyDescriptionCallBack copyDescription;
   CFDictionaryEqualCallBack equal;
-};
+} CFDictionaryValueCallBacks;
 
 extern "C" {
 // A new empty dictionary (+1). Only NULL callbacks (pointer keys, nothing retained) are

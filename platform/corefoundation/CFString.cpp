@@ -157,7 +157,7 @@ bool encode(const EncodingRow& row, const std::u16string& units, std::string& ou
 
 const NSString* stringArgument(CFStringRef string, const char* function) {
   qlx_cfObject(string, function);
-  return string;
+  return (const NSString*)string;
 }
 
 [[noreturn]] void stopOnBadArgument(const char* function, const char* what) {
@@ -177,7 +177,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
   if (!row) return nullptr;
   std::u16string units;
   if (!decode(*row, bytes, static_cast<size_t>(numBytes), isExternalRepresentation != 0, units)) return nullptr;
-  return qlx_newStringWithUnits(std::move(units));
+  return (CFStringRef)qlx_newStringWithUnits(std::move(units));
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex numChars) {
@@ -186,7 +186,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
     stopOnBadArgument("CFStringCreateWithCharacters", "NULL characters with a non-zero count");
   std::u16string units(static_cast<size_t>(numChars), u'\0');
   for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(chars[i]);
-  return qlx_newStringWithUnits(std::move(units));
+  return (CFStringRef)qlx_newStringWithUnits(std::move(units));
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding) {
@@ -280,5 +280,5 @@ CFStringRef __CFStringMakeConstantString(const char* text) {
     string = qlx_newStringWithUnits(qlx_textToUtf16(text));
     string->makeImmortal();
   }
-  return string;
+  return (CFStringRef)string;
 }

@@ -3,13 +3,10 @@
 #pragma once
 
 #include "platform/corefoundation/CFBase.h"
-#include "platform/foundation/NSString.h"
 
-typedef const NSString* CFStringRef;
-typedef NSString* CFMutableStringRef;
 typedef UInt32 CFStringEncoding;
 
-enum : CFStringEncoding {
+enum CFStringBuiltInEncodings : CFStringEncoding {
   kCFStringEncodingMacRoman = 0,
   kCFStringEncodingUnicode = 0x0100,  // UTF-16 in the machine's byte order
   kCFStringEncodingUTF16 = 0x0100,
@@ -22,14 +19,8 @@ enum : CFStringEncoding {
   kCFStringEncodingUTF16LE = 0x14000100,
   kCFStringEncodingUTF32BE = 0x18000100,
   kCFStringEncodingUTF32LE = 0x1C000100,
-  kCFStringEncodingInvalidId = 0xFFFFFFFFu,
 };
-
-struct CFRange {
-  CFIndex location;
-  CFIndex length;
-};
-inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+#define kCFStringEncodingInvalidId (0xffffffffU)
 
 extern "C" {
 // A new string (+1) from numBytes bytes in the given encoding, or NULL when the bytes are not
@@ -63,6 +54,11 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
 Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
 }
 
-// A string that lives for the whole process, made once per text (UTF-8), for literals.
+// A string that lives for the whole process, made once per text (UTF-8), for literals. The
+// compiler makes them itself for the real OS, as constant objects of Core Foundation's class.
 extern "C" CFStringRef __CFStringMakeConstantString(const char* text);
+#if defined(__APPLE__) && defined(__CONSTANT_CFSTRINGS__)
+#define CFSTR(text) ((CFStringRef)__builtin___CFStringMakeConstantString("" text ""))
+#else
 #define CFSTR(text) __CFStringMakeConstantString("" text "")
+#endif

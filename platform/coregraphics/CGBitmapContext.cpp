@@ -28,7 +28,7 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   size_t bitsPerPixel = 0;
   if (ok) {
     // The bits per pixel follow from the components and the alpha info.
-    const CGImageAlphaInfo alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+    const auto alpha = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
     if (alpha == kCGImageAlphaOnly)
       bitsPerPixel = bitsPerComponent;
     else if (bitsPerComponent == 5)

@@ -49,7 +49,7 @@ CGImageRef CGImageCreateWithMask(CGImageRef image, CGImageRef mask) {
   if (!cut->layout.hasColour || base->width != cut->width || base->height != cut->height) return nullptr;
   // The masked image describes itself as premultiplied ARGB in one little-endian word, the
   // form in which it is drawn.
-  const CGBitmapInfo info = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+  const CGBitmapInfo info = static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little;
   CGPixelLayout layout;
   CGFindPixelLayout(8, 32, base->space, info, false, &layout);
   CGImageRef masked = CGCreateObject<CGImageRef>(imageClass, kCGImageState);

@@ -45,7 +45,7 @@ const CGPixelLayout kLayouts[] = {
 bool CGFindPixelLayout(size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
                        bool forContext, CGPixelLayout* out) {
   if (bitmapInfo & kCGBitmapFloatComponents) return false;
-  const CGImageAlphaInfo alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+  const auto alpha = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
   uint32_t order = bitmapInfo & kCGBitmapByteOrderMask;
   // The default order of 8-bit components is the big one.
   if (order == kCGBitmapByteOrderDefault && bitsPerComponent == 8) order = kBig;

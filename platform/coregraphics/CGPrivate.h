@@ -47,7 +47,7 @@ struct CGRaster {
   CGPixelLayout layout;
   CGColorSpaceRef space = nullptr;
 
-  CGImageAlphaInfo alphaInfo() const { return bitmapInfo & kCGBitmapAlphaInfoMask; }
+  CGImageAlphaInfo alphaInfo() const { return static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask); }
 };
 
 struct CGContextPrivate : CGRaster {

@@ -17,7 +17,15 @@
 // The functions and constants have C linkage, as the real framework's do.
 extern "C" {
 
+// As the real headers define it: double where pointers and longs are 64 bits wide, float
+// otherwise.
+#if defined(__LP64__) && __LP64__
 typedef double CGFloat;
+#define CGFLOAT_IS_DOUBLE 1
+#else
+typedef float CGFloat;
+#define CGFLOAT_IS_DOUBLE 0
+#endif
 
 struct CGPoint {
   CGFloat x;
@@ -85,25 +93,39 @@ CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t);
 
 // ---- Bitmap layout -------------------------------------------------------------------------
 
+enum CGImageAlphaInfo : uint32_t {
+  kCGImageAlphaNone = 0,
+  kCGImageAlphaPremultipliedLast = 1,
+  kCGImageAlphaPremultipliedFirst = 2,
+  kCGImageAlphaLast = 3,
+  kCGImageAlphaFirst = 4,
+  kCGImageAlphaNoneSkipLast = 5,
+  kCGImageAlphaNoneSkipFirst = 6,
+  kCGImageAlphaOnly = 7,
+};
+
+enum CGImageByteOrderInfo : uint32_t {
+  kCGImageByteOrderMask = 0x7000,
+  kCGImageByteOrderDefault = 0u << 12,
+  kCGImageByteOrder16Little = 1u << 12,
+  kCGImageByteOrder32Little = 2u << 12,
+  kCGImageByteOrder16Big = 3u << 12,
+  kCGImageByteOrder32Big = 4u << 12,
+};
+
+// Options that combine with | (and with an alpha info) into one number.
 typedef uint32_t CGBitmapInfo;
-typedef uint32_t CGImageAlphaInfo;
-// Plain constants rather than enumerators, so that alpha info and byte order combine with |.
-constexpr CGImageAlphaInfo kCGImageAlphaNone = 0;
-constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedLast = 1;
-constexpr CGImageAlphaInfo kCGImageAlphaPremultipliedFirst = 2;
-constexpr CGImageAlphaInfo kCGImageAlphaLast = 3;
-constexpr CGImageAlphaInfo kCGImageAlphaFirst = 4;
-constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipLast = 5;
-constexpr CGImageAlphaInfo kCGImageAlphaNoneSkipFirst = 6;
-constexpr CGImageAlphaInfo kCGImageAlphaOnly = 7;
-constexpr CGBitmapInfo kCGBitmapAlphaInfoMask = 0x1F;
-constexpr CGBitmapInfo kCGBitmapFloatComponents = 1u << 8;
-constexpr CGBitmapInfo kCGBitmapByteOrderMask = 0x7000;
-constexpr CGBitmapInfo kCGBitmapByteOrderDefault = 0u << 12;
-constexpr CGBitmapInfo kCGBitmapByteOrder16Little = 1u << 12;
-constexpr CGBitmapInfo kCGBitmapByteOrder32Little = 2u << 12;
-constexpr CGBitmapInfo kCGBitmapByteOrder16Big = 3u << 12;
-constexpr CGBitmapInfo kCGBitmapByteOrder32Big = 4u << 12;
+enum : uint32_t {
+  kCGBitmapAlphaInfoMask = 0x1F,
+  kCGBitmapFloatInfoMask = 0xF00,
+  kCGBitmapFloatComponents = 1u << 8,
+  kCGBitmapByteOrderMask = kCGImageByteOrderMask,
+  kCGBitmapByteOrderDefault = kCGImageByteOrderDefault,
+  kCGBitmapByteOrder16Little = kCGImageByteOrder16Little,
+  kCGBitmapByteOrder32Little = kCGImageByteOrder32Little,
+  kCGBitmapByteOrder16Big = kCGImageByteOrder16Big,
+  kCGBitmapByteOrder32Big = kCGImageByteOrder32Big,
+};
 
 // Supported layouts (anything else makes the creating function answer NULL):
 //   8 bits per component, 32 bits per pixel, alpha info 0 to 6, byte order default, 32Big or
@@ -148,8 +170,13 @@ CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, size_t si
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 
-typedef int32_t CGColorRenderingIntent;
-enum : int32_t { kCGRenderingIntentDefault = 0 };
+enum CGColorRenderingIntent : int32_t {
+  kCGRenderingIntentDefault = 0,
+  kCGRenderingIntentAbsoluteColorimetric = 1,
+  kCGRenderingIntentRelativeColorimetric = 2,
+  kCGRenderingIntentPerceptual = 3,
+  kCGRenderingIntentSaturation = 4,
+};
 
 enum CGBlendMode : int32_t {
   kCGBlendModeNormal = 0,  // source over

@@ -88,8 +88,8 @@ void addObject(id, SEL, NSObject* object) {
     kState.of(poolStack.back()).objects.push_back(object);
     return;
   }
-  NSLog(const_cast<NSString*>(CFSTR(
-            "*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking")),
+  NSLog((NSString*)CFSTR(
+            "*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking"),
         static_cast<void*>(object), object_getClassName(object));
   std::lock_guard<std::mutex> guard(leaked().lock);
   leaked().objects.push_back(object);

@@ -1,5 +1,9 @@
-// NSString: immutable text of UTF-16 code units. The same object as a Core Foundation string
-// (CFStringRef), so CFRetain and retain count alike.
+// NSString: immutable text of UTF-16 code units. Toll-free bridged: an NSString is the same
+// object as a Core Foundation string, so CFRetain and retain count alike, and the two pointer
+// types are converted with a plain C cast, (NSString*)cf and (CFStringRef)ns, as code with
+// manual reference counting writes it on the real OS. The cast moves no reference (__bridge
+// belongs to ARC), it reads the same in C++ and Objective-C++, and it says in one step what no
+// single C++ cast can: CFStringRef points to an opaque const struct, NSString* to the class.
 #pragma once
 
 #include <cstdarg>

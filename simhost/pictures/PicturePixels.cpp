@@ -16,7 +16,8 @@ namespace simhost {
 
 namespace {
 
-constexpr CGBitmapInfo kStraightRGBA = kCGImageAlphaLast | kCGBitmapByteOrder32Big;  // R G B A in memory
+constexpr CGBitmapInfo kStraightRGBA =
+    static_cast<CGBitmapInfo>(kCGImageAlphaLast) | kCGBitmapByteOrder32Big;  // R G B A in memory
 
 int alphaToGD(uint8_t alpha) { return 127 - (alpha * 127 + 127) / 255; }
 

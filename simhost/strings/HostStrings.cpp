@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/foundation/NSString.h"
 #include "simhost/Entries.h"
 #include "simhost/HostString.h"
 
@@ -95,7 +96,7 @@ std::optional<std::string> hostStringUtf8(REALstring s) {
   if (!s) return std::string();
   CFStringRef text = copyHostStringAsCFString(s);
   if (!text) return std::nullopt;
-  std::string out = text->utf8();
+  std::string out = ((const NSString*)text)->utf8();
   CFRelease(text);
   return out;
 }

@@ -44,8 +44,9 @@ class ContentTest : public OverlayTest {
   // An opaque image: red top left, green top right, blue bottom left, white bottom right (+1).
   static CGImageRef quadrantCGImage(size_t width, size_t height) {
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef cg = CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
-                                            kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGContextRef cg =
+        CGBitmapContextCreate(nullptr, width, height, 8, 0, space,
+                              static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little);
     CGColorSpaceRelease(space);
     const double w = double(width) / 2, h = double(height) / 2;
     const struct {

@@ -206,7 +206,7 @@ TEST_F(CFStringTest, LengthCountsUtf16UnitsAndZeroCharactersAreKept) {
 
 TEST_F(CFStringTest, CFRetainAndRetainMoveTheSameCount) {
   CFStringRef cf = CFStringCreateWithCString(kCFAllocatorDefault, "count", kCFStringEncodingASCII);
-  NSString* ns = const_cast<NSString*>(cf);
+  NSString* ns = (NSString*)cf;
   EXPECT_EQ(CFRetain(cf), cf);
   EXPECT_EQ(ns->retainCount(), 2u);
   ns->retain();

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(AllAlphaInfosAndByteOrders, BitmapLayout, ::testing::Va
 using BitmapContext = PlatformTest;
 
 TEST_F(BitmapContext, OwnMemoryIsZeroFilledWithTheRowLengthChosen) {
-  Context c = makeContext(5, 3, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  Context c =
+      makeContext(5, 3, static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little);
   ASSERT_TRUE(c);
   EXPECT_EQ(CGBitmapContextGetBytesPerRow(c.get()), 20u);
   EXPECT_EQ(CGBitmapContextGetWidth(c.get()), 5u);
@@ -106,7 +107,8 @@ TEST_F(BitmapContext, OwnMemoryIsZeroFilledWithTheRowLengthChosen) {
 }
 
 TEST_F(BitmapContext, SixteenBitFiveFiveFiveIsCreatedAndDrawnInto) {
-  Context c = makeContext(3, 2, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 0, nullptr, 5);
+  Context c = makeContext(3, 2, static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Little, 0,
+                          nullptr, 5);
   ASSERT_TRUE(c);
   EXPECT_EQ(CGBitmapContextGetBitsPerPixel(c.get()), 16u);
   EXPECT_EQ(CGBitmapContextGetBitsPerComponent(c.get()), 5u);
@@ -145,11 +147,15 @@ TEST_F(BitmapContext, UnsupportedArgumentsAreRefused) {
       {"row not whole words", 4, 2, 8, 18, kCGImageAlphaPremultipliedLast, true, 0},
       {"memory not word aligned", 4, 2, 8, 16, kCGImageAlphaPremultipliedLast, true, 1},
       {"16 bits per component", 4, 2, 16, 0, kCGImageAlphaPremultipliedLast, true, 0},
-      {"float components", 4, 2, 8, 0, kCGImageAlphaPremultipliedLast | kCGBitmapFloatComponents, true, 0},
+      {"float components", 4, 2, 8, 0,
+       static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedLast) | kCGBitmapFloatComponents, true, 0},
       {"colour without colour space", 4, 2, 8, 0, kCGImageAlphaPremultipliedLast, false, 0},
-      {"16 bits big endian", 4, 2, 5, 0, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Big, true, 0},
-      {"16 bits with alpha", 4, 2, 5, 0, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true, 0},
-      {"16-bit order for 32 bits", 4, 2, 8, 0, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder16Little, true, 0},
+      {"16 bits big endian", 4, 2, 5, 0,
+       static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Big, true, 0},
+      {"16 bits with alpha", 4, 2, 5, 0,
+       static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder16Little, true, 0},
+      {"16-bit order for 32 bits", 4, 2, 8, 0,
+       static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder16Little, true, 0},
       {"alpha info out of range", 4, 2, 8, 0, 9, true, 0},
   };
   std::vector<uint8_t> memory(64 + 4);

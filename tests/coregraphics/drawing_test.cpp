@@ -122,7 +122,7 @@ TEST_F(Drawing, ImagesHonourBlendModeAndGlobalAlpha) {
 }
 
 TEST_F(Drawing, ClearRectZeroesWhateverTheBlendMode) {
-  Context c = makeContext(2, 2, kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little);
+  Context c = makeContext(2, 2, static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder32Little);
   fill(c.get(), CGRectMake(0, 0, 2, 2), 1, 1, 1, 1);
   CGContextSetBlendMode(c.get(), kCGBlendModeNormal);
   CGContextClearRect(c.get(), CGRectMake(1, 0, 1, 2));
@@ -231,7 +231,8 @@ TEST_F(Drawing, CopyPixelForPixelBetweenEveryPremultipliedLayout) {
 // A fill of zeros is skipped only while the context knows every byte is zero: after its memory
 // was handed out, or anything was drawn, the fill runs again.
 TEST_F(Drawing, ClearingAgainAfterTheMemoryWasWrittenOrDrawnInto) {
-  Context c = makeContext(8, 4, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  Context c =
+      makeContext(8, 4, static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little);
   const CGRect whole = CGRectMake(0, 0, 8, 4);
   // A pointer kept from before the clears, as a program may keep one.
   auto* memory = static_cast<uint8_t*>(CGBitmapContextGetData(c.get()));

@@ -24,7 +24,8 @@ Image imageFromBytes(const std::vector<uint8_t>& bytes, size_t width, size_t hei
 }
 
 TEST_F(Images, ContextImageIsACopyThatOutlivesTheContext) {
-  Context c = makeContext(4, 3, kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, 32);
+  Context c =
+      makeContext(4, 3, static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little, 32);
   ASSERT_TRUE(c);
   fill(c.get(), CGRectMake(0, 0, 4, 3), 0, 0, 1, 1);
   Image image(CGBitmapContextCreateImage(c.get()));
@@ -35,7 +36,8 @@ TEST_F(Images, ContextImageIsACopyThatOutlivesTheContext) {
   EXPECT_EQ(CGImageGetBitsPerPixel(image.get()), 32u);
   EXPECT_EQ(CGImageGetBytesPerRow(image.get()), 32u);
   EXPECT_EQ(CGImageGetAlphaInfo(image.get()), kCGImageAlphaPremultipliedFirst);
-  EXPECT_EQ(CGImageGetBitmapInfo(image.get()), kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+  EXPECT_EQ(CGImageGetBitmapInfo(image.get()),
+            static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little);
 
   fill(c.get(), CGRectMake(0, 0, 4, 3), 1, 0, 0, 1);
   c.reset();
@@ -128,9 +130,9 @@ struct MaskCase {
 // decides, as 255 minus it.
 TEST_F(Images, MaskRedIsAnInverseAlphaInEveryLayout) {
   const MaskCase values[] = {{0, 255}, {127, 128}, {255, 0}, {64, 191}};
-  const CGBitmapInfo maskLayouts[] = {kCGImageAlphaNoneSkipLast,
-                                      kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, kCGImageAlphaFirst,
-                                      kCGImageAlphaPremultipliedLast};
+  const CGBitmapInfo maskLayouts[] = {
+      kCGImageAlphaNoneSkipLast, static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder32Little,
+      kCGImageAlphaFirst, kCGImageAlphaPremultipliedLast};
   Context picture = makeContext(4, 1, kCGImageAlphaPremultipliedLast);
   fill(picture.get(), CGRectMake(0, 0, 4, 1), 200.0 / 255, 1, 0, 1);
   Image colour(CGBitmapContextCreateImage(picture.get()));

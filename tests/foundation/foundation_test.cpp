@@ -81,7 +81,7 @@ TEST_F(Foundation, FormattedBytesThatAreNotUtf8AreKeptOneCharacterEach) {
 
 TEST_F(Foundation, NSLogWritesOneLineWithDateProcessAndThread) {
   testing::internal::CaptureStderr();
-  NSLog(const_cast<NSString*>(CFSTR("%@ then %d\n")), NSString::stringWithUTF8String("text"), 7);
+  NSLog((NSString*)CFSTR("%@ then %d\n"), NSString::stringWithUTF8String("text"), 7);
   std::string out = testing::internal::GetCapturedStderr();
   std::regex shape(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[]+\[\d+:\d+\] text then 7\n$)");
   EXPECT_TRUE(std::regex_match(out, shape)) << out;
@@ -91,7 +91,7 @@ TEST_F(Foundation, NSLogCaptureTakesTheLinesInstead) {
   std::vector<std::string> lines;
   platform_testing::setLogCapture([&](const std::string& line) { lines.push_back(line); });
   testing::internal::CaptureStderr();
-  NSLog(const_cast<NSString*>(CFSTR("%s%s %p")), "QLX Debug: ", "handle", static_cast<void*>(nullptr));
+  NSLog((NSString*)CFSTR("%s%s %p"), "QLX Debug: ", "handle", static_cast<void*>(nullptr));
   std::string out = testing::internal::GetCapturedStderr();
   platform_testing::setLogCapture(nullptr);
   EXPECT_EQ(out, "");

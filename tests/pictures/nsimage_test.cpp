@@ -170,12 +170,12 @@ TEST_F(NSImageFormats, EveryDesktopFormatInBothByteOrdersIsReadAtItsBytes) {
       {kCGImageAlphaNoneSkipLast, {10, 20, 30}, 11},
       {kCGImageAlphaNoneSkipFirst, {20, 30, 40}, 22},
       // One little-endian word in the named order: the bytes reversed.
-      {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
-      {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
-      {kCGImageAlphaLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
-      {kCGImageAlphaFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
-      {kCGImageAlphaNoneSkipLast | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
-      {kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedLast) | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaLast) | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaFirst) | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipLast) | kCGBitmapByteOrder32Little, {40, 30, 20}, 44},
+      {static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder32Little, {30, 20, 10}, 33},
   };
   expectEveryPairOfFormats(cases, NativeForm::CGContext);
 }

@@ -73,7 +73,7 @@ TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixInBothByteOrdersOpensInPlaceWith
                 {kCGBitmapByteOrder32Big, 0},
                 {kCGBitmapByteOrder32Little, kPictureFormatLittleEndian}};
   for (const auto& order : orders) {
-    for (CGImageAlphaInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
+    for (CGBitmapInfo alpha = kCGImageAlphaPremultipliedLast; alpha <= kCGImageAlphaNoneSkipFirst; ++alpha) {
       SCOPED_TRACE(testing::Message() << "alpha info " << alpha << ", byte order " << order.order);
       Value p = desktopPicture(alpha | order.order, 8, 3 * 4 + 20);
       paintDistinct(handle(p));
@@ -101,7 +101,7 @@ TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixInBothByteOrdersOpensInPlaceWith
 }
 
 TEST_F(DesktopReader, SixteenBitContextIsOpenedThroughAThirtyTwoBitCopy) {
-  Value p = desktopPicture(kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 5);
+  Value p = desktopPicture(static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Little, 5);
   simhost::fillPicture(handle(p), RGBA{255, 0, 0, 255});
   debugOn();
   PictureReader r;
@@ -379,7 +379,8 @@ class UndeterminedKindReader : public PictureTest {
 };
 
 TEST_F(UndeterminedKindReader, ADesktopLockDecidesDesktop) {
-  Value sixteenBit = desktopPicture(kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 5);
+  Value sixteenBit =
+      desktopPicture(static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Little, 5);
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(sixteenBit)));
   EXPECT_TRUE(CheckedApplication);

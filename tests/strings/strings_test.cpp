@@ -67,7 +67,7 @@ TEST_P(TextCrossing, ReachesCocoaAndComesBackAsUTF8) {
   NSString* cocoa = NewNSString(original.hostString());
   ASSERT_NE(cocoa, nullptr);
   EXPECT_EQ(cocoa->utf8(), c.text);
-  Value back = adopt(CFString2RBString(cocoa));
+  Value back = adopt(CFString2RBString((CFStringRef)cocoa));
   ASSERT_FALSE(back.isNil());
   EXPECT_EQ(bytesOf(back.hostString()), c.text);
   EXPECT_EQ(encodingOf(back.hostString()), kUTF8) << "CFString2RBString always builds UTF-8";
