@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the tools need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config clang lld
+packages=(build-essential cmake ninja-build pkg-config clang lld llvm
           libicu-dev libpixman-1-dev libgd-dev libffi-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libobjc-12-dev)
 missing=()

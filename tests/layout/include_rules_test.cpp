@@ -1,7 +1,8 @@
 // The layout rules of docs/internals.md, checked against the sources: every folder with C or
 // C++ sources has a row in the layout table, every quoted include of a file in that folder names
 // its own folder or one that the row's "may include" column allows, the plugin's process-wide
-// variables have one home, and the numbers both sides rely on are written in sdk/ only.
+// variables have one home, the numbers both sides rely on are written in sdk/ only, and the
+// plugin uses no C library type by its layout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -221,6 +222,29 @@ TEST(IncludeRules, SharedNumbersAreWrittenOnlyInTheSdk) {
     }
   });
   EXPECT_TRUE(elsewhere.empty()) << "numbers of the sdk written again:" << listed(elsewhere);
+}
+
+// The plugin reaches the C library only through functions over numbers, pointers and bytes. The
+// C library headers on this machine are glibc's, also where the plugin's sources are compiled for
+// the real OS: a C library struct or stream named there, its size or a field of it, would be
+// glibc's layout in a library built for the Mac.
+TEST(IncludeRules, ThePluginTouchesNoCLibraryTypeByLayout) {
+  const fs::path root = QLX_SOURCE_TREE;
+  static const std::regex layout(
+      R"(\bstruct\s+(stat|stat64|tm|timeval|timespec|timezone|itimerval|dirent|sockaddr\w*|rusage|utsname|passwd|)"
+      R"(group|statfs|statvfs|flock|sigaction|sched_param|rlimit|lconv|iovec|pollfd|msghdr)\b)"
+      R"(|\b(std::)?(FILE|DIR|fpos_t|jmp_buf|sigjmp_buf|sigset_t|siginfo_t|mbstate_t|locale_t|l?l?div_t)\b|\bstd::tm\b)"
+      R"(|\bpthread_(mutex|cond|rwlock|barrier|spinlock|attr|mutexattr|condattr|rwlockattr|once|key)_t\b)"
+      R"(|(\.|->)(st|tm|tv|d|sa|sin|ru|pw|gr)_[a-z]+\b)");
+  std::vector<std::string> folders = kPluginFolders;
+  folders.push_back("sdk");
+  std::vector<std::string> uses;
+  forEachSourceLine(root, folders, [&](const std::string& name, int number, const std::string& line) {
+    const std::string code = line.substr(0, line.find("//"));
+    std::smatch m;
+    if (std::regex_search(code, m, layout)) uses.push_back(name + ":" + std::to_string(number) + ": " + m.str());
+  });
+  EXPECT_TRUE(uses.empty()) << "C library types used by their layout:" << listed(uses);
 }
 
 }  // namespace
