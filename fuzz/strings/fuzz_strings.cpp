@@ -74,7 +74,7 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
   REALstring original = simhost::newHostString(bytes, count, encoding);
   NSString* cocoa = NewNSString(original);
   if (cocoa) {
-    REALstring back = CFString2RBString(cocoa);
+    REALstring back = CFString2RBString((CFStringRef)cocoa);
     if (!back) {
       if (cocoa->length() > 0 && !hasUnpairedSurrogate(cocoa) && cocoa->units()[0] != u'\0') {
         fail("a convertible string gave no host string", encoding);
@@ -90,7 +90,7 @@ void checkCrossing(const uint8_t* bytes, size_t count, uint32_t encoding) {
     // The 8-bit encodings have a character for every byte and give each byte back.
     if (isEightBit(encoding) && std::memchr(bytes, 0, count) == nullptr) {
       std::string out(count + 1, '\x55');
-      if (!CFStringGetCString(cocoa, out.data(), static_cast<CFIndex>(count + 1), encoding) ||
+      if (!CFStringGetCString((CFStringRef)cocoa, out.data(), static_cast<CFIndex>(count + 1), encoding) ||
           std::memcmp(out.data(), bytes, count) != 0) {
         fail("8-bit text did not round-trip", encoding);
       }
