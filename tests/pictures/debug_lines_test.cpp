@@ -178,7 +178,10 @@ TEST_F(ReaderDebugLines, EachWayOfOpeningOnTheDesktop) {
              {"setPicture"},
              kClearOpen})},
       {"a 16-bit context, through a 32-bit copy",
-       [] { return desktopPicture(kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder16Little, 5); }, nullptr,
+       [] {
+         return desktopPicture(static_cast<CGBitmapInfo>(kCGImageAlphaNoneSkipFirst) | kCGBitmapByteOrder16Little, 5);
+       },
+       nullptr,
        join({openingLines(2),
              {"Mutable Image, ok", "HasAlphaChannel 0"},
              contextLines(3, 2, 5, 16, 6, "kCGImageAlphaNoneSkipFirst"),
