@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,18 +96,59 @@ std::vector<PluginMethod> readMethods(const uint64_t* table, int64_t count) {
 
 }  // namespace
 
-const PluginProperty* PluginClassInfo::findProperty(const std::string& propertyName) const {
+bool sameName(const std::string& a, const std::string& b, NameMatch match) {
+  if (match == NameMatch::Exact) return a == b;
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+namespace {
+
+const PluginProperty* findIn(const std::vector<PluginProperty>& properties, const std::string& name, NameMatch match) {
   for (const PluginProperty& p : properties) {
-    if (p.name == propertyName) return &p;
+    if (sameName(p.name, name, match)) return &p;
   }
   return nullptr;
 }
 
-const PluginEvent* PluginClassInfo::findEvent(const std::string& eventName) const {
-  for (const PluginEvent& e : events) {
-    if (e.declaration.name == eventName) return &e;
+}  // namespace
+
+const PluginProperty* PluginClassInfo::findProperty(const std::string& propertyName, NameMatch match) const {
+  return findIn(properties, propertyName, match);
+}
+
+const PluginProperty* PluginClassInfo::findSharedProperty(const std::string& propertyName, NameMatch match) const {
+  return findIn(sharedProperties, propertyName, match);
+}
+
+const PluginMethod* PluginClassInfo::findPropertyStyleMethod(const std::string& methodName, NameMatch match) const {
+  for (const PluginMethod& m : methods) {
+    if (m.usedAsProperty() && sameName(m.declaration.name, methodName, match)) return &m;
   }
   return nullptr;
+}
+
+const PluginEvent* PluginClassInfo::findEvent(const std::string& eventName, NameMatch match) const {
+  for (const PluginEvent& e : events) {
+    if (sameName(e.declaration.name, eventName, match)) return &e;
+  }
+  return nullptr;
+}
+
+MethodChoice PluginClassInfo::chooseMethod(const std::string& methodName, size_t argumentCount, NameMatch match) const {
+  MethodChoice choice;
+  for (const PluginMethod& m : methods) {
+    const Declaration& d = m.declaration;
+    if (m.usedAsProperty() || !sameName(d.name, methodName, match)) continue;
+    choice.named.push_back(&m);
+    if (argumentCount < d.requiredCount() || argumentCount > d.parameters.size()) continue;
+    const bool exact = d.parameters.size() == argumentCount;
+    if (choice.method && choice.method->declaration.parameters.size() != argumentCount && !exact)
+      choice.ambiguous = true;
+    if (!choice.method || exact) choice.method = &m;
+  }
+  return choice;
 }
 
 Host& Host::shared() {
@@ -238,14 +281,6 @@ void writeField(REALobject o, const PluginProperty& p, const Value& v) {
   if (old.object()) unlockObject(old.object());
 }
 
-const PluginMethod* findPropertyStyleMethod(const PluginClassInfo& info, const std::string& name) {
-  for (const PluginMethod& m : info.methods) {
-    if (!m.declaration.hasParameterList && m.declaration.result != TypeName::None && m.declaration.name == name)
-      return &m;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 Value Host::get(const Value& object, const std::string& property) {
@@ -256,7 +291,7 @@ Value Host::get(const Value& object, const std::string& property) {
     return callFunction(p->getter, p->type,
                         {{TypeName::Variant, object}, {TypeName::Integer, Value(int64_t(p->param))}});
   }
-  if (const PluginMethod* m = findPropertyStyleMethod(*info, property)) {
+  if (const PluginMethod* m = info->findPropertyStyleMethod(property)) {
     return callFunction(m->function, m->declaration.result, {{TypeName::Variant, object}});
   }
   throw std::logic_error("simhost: no property " + property);
@@ -272,7 +307,7 @@ void Host::set(const Value& object, const std::string& property, const Value& va
                  {{TypeName::Variant, object}, {TypeName::Integer, Value(int64_t(p->param))}, {p->type, value}});
     return;
   }
-  if (const PluginMethod* m = findPropertyStyleMethod(*info, property)) {
+  if (const PluginMethod* m = info->findPropertyStyleMethod(property)) {
     if (!m->setter) throw std::logic_error("simhost: " + property + " cannot be assigned");
     callFunction(m->setter, TypeName::None, {{TypeName::Variant, object}, {m->declaration.result, value}});
     return;
@@ -283,17 +318,9 @@ void Host::set(const Value& object, const std::string& property, const Value& va
 Value Host::call(const Value& object, const std::string& method, const std::vector<Value>& arguments) {
   const PluginClassInfo* info = nullptr;
   pluginObject(object, info);
-  const PluginMethod* chosen = nullptr;
-  for (const PluginMethod& m : info->methods) {
-    const Declaration& d = m.declaration;
-    if (d.name != method || (!d.hasParameterList && d.result != TypeName::None)) continue;
-    if (arguments.size() < d.requiredCount() || arguments.size() > d.parameters.size()) continue;
-    if (chosen && chosen->declaration.parameters.size() != arguments.size() &&
-        d.parameters.size() != arguments.size()) {
-      throw std::logic_error("simhost: ambiguous call of " + method);
-    }
-    if (!chosen || d.parameters.size() == arguments.size()) chosen = &m;
-  }
+  const MethodChoice choice = info->chooseMethod(method, arguments.size());
+  if (choice.ambiguous) throw std::logic_error("simhost: ambiguous call of " + method);
+  const PluginMethod* chosen = choice.method;
   if (!chosen) throw std::logic_error("simhost: no method " + method + " taking " + std::to_string(arguments.size()));
   std::vector<Argument> args{{TypeName::Variant, object}};
   const auto& parameters = chosen->declaration.parameters;
@@ -314,20 +341,16 @@ Value Host::call(const Value& object, const std::string& method, const std::vect
 Value Host::getShared(const std::string& className, const std::string& property) {
   const PluginClassInfo* info = pluginClass(className);
   if (!info) throw std::logic_error("simhost: no plugin class " + className);
-  for (const PluginProperty& p : info->sharedProperties) {
-    if (p.name == property) return callFunction(p.getter, p.type, {});
-  }
+  if (const PluginProperty* p = info->findSharedProperty(property)) return callFunction(p->getter, p->type, {});
   throw std::logic_error("simhost: no shared property " + property);
 }
 
 void Host::setShared(const std::string& className, const std::string& property, const Value& value) {
   const PluginClassInfo* info = pluginClass(className);
   if (!info) throw std::logic_error("simhost: no plugin class " + className);
-  for (const PluginProperty& p : info->sharedProperties) {
-    if (p.name == property) {
-      callFunction(p.setter, TypeName::None, {{p.type, value}});
-      return;
-    }
+  if (const PluginProperty* p = info->findSharedProperty(property)) {
+    callFunction(p->setter, TypeName::None, {{p->type, value}});
+    return;
   }
   throw std::logic_error("simhost: no shared property " + property);
 }

@@ -39,12 +39,29 @@ struct PluginMethod {
   void* function = nullptr;
   void* setter = nullptr;
   uint32_t flags = 0;
+  // "Name as Type": a method without a parameter list that answers, read and assigned like a
+  // property rather than called.
+  bool usedAsProperty() const { return !declaration.hasParameterList && declaration.result != TypeName::None; }
 };
 
 struct PluginEvent {
   std::string declarationText;
   Declaration declaration;
   intptr_t identity = 0;  // what the host wrote, read back for checking
+};
+
+// The host binds members by their exact names; the language itself ignores case, and a program
+// written in it (the scenario tool's) finds members in any case.
+enum class NameMatch { Exact, AnyCase };
+bool sameName(const std::string& a, const std::string& b, NameMatch match);
+
+// The method that a call by name with a number of arguments means: among the callable methods
+// of that name that the arguments fit (defaults filling the rest), one that takes exactly that
+// many (the last such), else the first that fits.
+struct MethodChoice {
+  const PluginMethod* method = nullptr;    // null: no method of that name takes that many
+  bool ambiguous = false;                  // two fit before one that takes exactly that many
+  std::vector<const PluginMethod*> named;  // every callable method of that name, in table order
 };
 
 // The class as the host read it from the class definition, word by word.
@@ -64,8 +81,11 @@ struct PluginClassInfo {
   uint32_t flags = 0;
   std::vector<PluginProperty> sharedProperties;
   std::vector<PluginMethod> sharedMethods;
-  const PluginProperty* findProperty(const std::string& name) const;
-  const PluginEvent* findEvent(const std::string& name) const;
+  const PluginProperty* findProperty(const std::string& name, NameMatch match = NameMatch::Exact) const;
+  const PluginProperty* findSharedProperty(const std::string& name, NameMatch match = NameMatch::Exact) const;
+  const PluginMethod* findPropertyStyleMethod(const std::string& name, NameMatch match = NameMatch::Exact) const;
+  const PluginEvent* findEvent(const std::string& name, NameMatch match = NameMatch::Exact) const;
+  MethodChoice chooseMethod(const std::string& name, size_t argumentCount, NameMatch match = NameMatch::Exact) const;
 };
 
 struct RaisedException {

@@ -111,13 +111,12 @@ std::string describeForUser(const simhost::PluginClassInfo& info) {
   for (const simhost::PluginProperty& p : info.properties)
     line(out, p.name + " as " + p.typeText + (p.setter ? "" : "  (read-only)"), wordsFor(p.name));
   for (const simhost::PluginMethod& m : info.methods) {
-    if (!m.declaration.hasParameterList && m.declaration.result != simhost::TypeName::None)
+    if (m.usedAsProperty())
       line(out, m.declarationText + (m.setter ? "" : "  (read-only)"), wordsFor(m.declarationText));
   }
   out += "methods:\n";
   for (const simhost::PluginMethod& m : info.methods) {
-    if (m.declaration.hasParameterList || m.declaration.result == simhost::TypeName::None)
-      line(out, m.declarationText, wordsFor(m.declarationText));
+    if (!m.usedAsProperty()) line(out, m.declarationText, wordsFor(m.declarationText));
   }
   out += "events (the program's handlers):\n";
   for (const simhost::PluginEvent& e : info.events) line(out, e.declarationText, wordsFor(e.declaration.name));

@@ -1,130 +1,116 @@
 #include "tools/scenario/Desktop.h"
 
-#include <gd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
-#include "platform/appkit/NSGraphicsContext.h"
+#include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSScreen.h"
-#include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/objc/NSObjectPrivate.h"
 #include "platform/testing/WindowServerControl.h"
-
-namespace {
-
-// The desktop's window level: the lowest level but 20, below every window of a program.
-constexpr NSWindowLevel kDesktopWindowLevel = std::numeric_limits<int32_t>::min() + 20;
-
-// The desktop picture's view, a subclass of NSView made at run time: it draws its image over
-// its bounds, is opaque and takes no events.
-struct DesktopPictureState {
-  CGImageRef image = nullptr;  // owned
-};
-constinit const IvarState<DesktopPictureState> kDesktopPicture("DesktopPictureView");
-
-NSView* takeNoEvents(id, SEL, NSPoint) { return nil; }
-BOOL answerYes(id, SEL) { return YES; }
-
-void drawPicture(id self, SEL, NSRect) {
-  NSGraphicsContext* current = NSGraphicsContext::currentContext();
-  CGImageRef image = kDesktopPicture.of(self).image;
-  if (current && image) CGContextDrawImage(current->CGContext(), static_cast<NSView*>(self)->bounds(), image);
-}
-
-void deallocPicture(id self, SEL) {
-  CGImageRelease(kDesktopPicture.of(self).image);
-  kDesktopPicture.destroy(self);
-  objc::sendSuper<void>(NSView::class_(), self, OBJC_SEL("dealloc"));
-}
-
-Class desktopPictureViewClass() {
-  static const Class cls =
-      qlx_defineClass(NSView::class_(), "DesktopPictureView",
-                      {{"hitTest:", objc::imp(&takeNoEvents)},
-                       {"isOpaque", objc::imp(&answerYes)},
-                       {"drawRect:", objc::imp(&drawPicture)},
-                       {"dealloc", objc::imp(&deallocPicture)}},
-                      {}, IvarState<DesktopPictureState>::size(), IvarState<DesktopPictureState>::alignment());
-  return cls;
-}
-
-// A new view (+1) keeping its own reference to the image.
-NSView* newDesktopPictureView(NSRect frame, CGImageRef image) {
-  auto* view = static_cast<NSView*>(objc::sendClass<id>(desktopPictureViewClass(), OBJC_SEL("alloc")));
-  if (!view->initWithFrame(frame)) return nil;
-  kDesktopPicture.build(view).image = CGImageRetain(image);
-  return view;
-}
-
-// The PNG file as an opaque image (+1), or null.
-CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  gdImagePtr png = gdImageCreateFromPng(file);
-  std::fclose(file);
-  if (!png) {
-    error = "the picture does not load: " + path + " is not a PNG file";
-    return nullptr;
-  }
-  if (!png->trueColor) gdImagePaletteToTrueColor(png);
-  int width = gdImageSX(png), height = gdImageSY(png);
-  CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kCGImageAlphaNoneSkipFirst);
-  CGColorSpaceRelease(space);
-  CGImageRef image = nullptr;
-  if (context) {
-    auto* bytes = static_cast<uint8_t*>(CGBitmapContextGetData(context));
-    size_t stride = CGBitmapContextGetBytesPerRow(context);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        int c = png->tpixels[y][x];
-        uint8_t* p = bytes + y * stride + 4 * x;  // padding, red, green, blue
-        p[0] = 255;
-        p[1] = static_cast<uint8_t>(gdTrueColorGetRed(c));
-        p[2] = static_cast<uint8_t>(gdTrueColorGetGreen(c));
-        p[3] = static_cast<uint8_t>(gdTrueColorGetBlue(c));
-      }
-    }
-    image = CGBitmapContextCreateImage(context);
-    CGContextRelease(context);
-  }
-  gdImageDestroy(png);
-  if (!image) error = "the picture does not load: " + path + " is too large";
-  return image;
-}
-
-}  // namespace
+#include "tools/scenario/DesktopPicture.h"
 
 namespace scenario {
 
-std::vector<NSWindow*> makeDesktopPictureWindows(const std::string& pngPath, std::string& error) {
-  std::vector<NSWindow*> windows;
-  CGImageRef image = readOpaqueImage(pngPath, error);
-  if (!image) return windows;
-  for (NSScreen* screen : platform_testing::windowServer().screens()) {
-    NSRect frame = screen->frame();
-    NSWindow* window =
-        NSWindow::alloc()->initWithContentRect(frame, NSWindowStyleMaskBorderless, NSBackingStoreBuffered, NO);
-    if (!window) continue;
-    window->setReleasedWhenClosed(NO);
-    window->setLevel(kDesktopWindowLevel);
-    window->setOpaque(YES);
-    window->setIgnoresMouseEvents(YES);
-    NSView* view = newDesktopPictureView(NSMakeRect(0, 0, frame.size.width, frame.size.height), image);
-    window->contentView()->addSubview(view);
-    objc_release(view);
-    window->orderFront(nil);
-    windows.push_back(window);
+NSPoint cocoaPoint(double x, double y) {
+  std::vector<NSScreen*> screens = platform_testing::windowServer().screens();
+  double top = screens.empty() ? 0 : NSMaxY(screens.front()->frame());
+  return NSMakePoint(x, top - y);
+}
+
+void Desktop::close() {
+  for (auto& [name, w] : windows_) {
+    w->close();
+    objc_release(w);
   }
-  CGImageRelease(image);
-  return windows;
+  windows_.clear();
+  for (NSWindow* w : pictureWindows_) {
+    w->close();
+    objc_release(w);
+  }
+  pictureWindows_.clear();
+}
+
+void Desktop::stepScreens(const Step& s) {
+  std::vector<NSRect> frames;
+  if (!(s.args.size() == 1 && s.args[0].text == "none")) {
+    double left = 0, top = 0;
+    for (const Token& t : s.args) {
+      int width = 0, height = 0, used = 0;
+      if (std::sscanf(t.text.c_str(), "%dx%d%n", &width, &height, &used) != 2 || used != int(t.text.size()) ||
+          width < 1 || height < 1 || width > 8192 || height > 8192)
+        context_.fail("a screen is WIDTHxHEIGHT (1 to 8192 each), not " + t.text);
+      if (frames.empty()) top = height;
+      frames.push_back(NSMakeRect(left, top - height, width, height));
+      left += width;
+    }
+  }
+  platform_testing::windowServer().setScreenFrames(frames, frames.empty() ? -1 : 0);
+}
+
+void Desktop::stepDesktop(const Step& s) {
+  if (s.args[0].kind == Token::Kind::Integer) {
+    RGBAColour c = context_.colour(s.args, 0);
+    platform_testing::windowServer().setDesktopColor(c.r, c.g, c.b);
+    return;
+  }
+  if (s.args[0].text != "picture") context_.fail("desktop takes R G B or picture \"FILE.png\"");
+  for (NSWindow* w : pictureWindows_) objc_release(w);
+  pictureWindows_.clear();
+  std::string error;
+  pictureWindows_ = makeDesktopPictureWindows(context_.readablePath(s.args[1].text), error);
+  if (!error.empty()) context_.fail(error);
+}
+
+void Desktop::stepWindow(const Step& s) {
+  const std::string& name = s.args[0].text;
+  names_.requireNew(name);
+  double left = s.args[1].number(), top = s.args[2].number();
+  double width = s.args[3].number(), height = s.args[4].number();
+  if (width < 1 || height < 1 || width > 8192 || height > 8192)
+    context_.fail("a window is 1 to 8192 points wide and high");
+  RGBAColour c = context_.colour(s.args, 5);
+  NSPoint bottomLeft = cocoaPoint(left, top + height);
+  NSWindow* window = NSWindow::alloc()->initWithContentRect(NSMakeRect(bottomLeft.x, bottomLeft.y, width, height),
+                                                            NSWindowStyleMaskTitled, NSBackingStoreBuffered, NO);
+  if (!window) context_.fail("the window server made no window");
+  window->setReleasedWhenClosed(NO);
+  window->setTitle(NSString::stringWithUTF8String(name.c_str()));
+  window->setBackgroundColor(NSColor::colorWithDeviceRed(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0));
+  window->makeKeyAndOrderFront(nil);
+  windows_[name] = window;
+  names_.add(name, Names::Kind::Window);
+}
+
+void Desktop::stepScreenshot(const Step& s) {
+  context_.requireFiles();
+  const std::string& path = s.args[0].text;
+  platform_testing::WindowServerControl& server = platform_testing::windowServer();
+  ScreenImage image = server.compositeScreen();
+  if (!image.width) context_.fail("there is no screen to write");
+  // Written under another name and renamed when complete, so that a screenshot that fails leaves
+  // no file behind; the file is opened here first so that a failure is told with the system's
+  // reason.
+  const std::string temporary = path + ".tmp";
+  int error = 0;
+  if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
+    std::fclose(file);
+    errno = 0;
+    if (!server.writeScreenPNG(temporary)) error = errno ? errno : EIO;
+    if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error) std::remove(temporary.c_str());
+  } else {
+    error = errno;
+  }
+  if (error) context_.fail("cannot write " + path + ": " + std::strerror(error));
+  context_.print("screen written to " + path + " (" + std::to_string(image.width) + " x " +
+                 std::to_string(image.height) + ")");
+}
+
+std::string Desktop::windowNamed(NSInteger number) const {
+  for (const auto& [name, window] : windows_)
+    if (window->windowNumber() == number) return name;
+  return "";
 }
 
 }  // namespace scenario

@@ -1,0 +1,106 @@
+#include "tools/scenario/User.h"
+
+#include "platform/testing/WindowServerControl.h"
+#include "tools/scenario/Desktop.h"
+#include "tools/scenario/Keys.h"
+
+namespace scenario {
+
+namespace {
+
+struct Modifier {
+  const char* word;
+  NSEventModifierFlags flag;
+};
+constexpr Modifier kModifiers[] = {{"shift", NSEventModifierFlagShift},
+                                   {"control", NSEventModifierFlagControl},
+                                   {"option", NSEventModifierFlagOption},
+                                   {"command", NSEventModifierFlagCommand}};
+
+}  // namespace
+
+NSEventModifierFlags User::modifiers(const std::vector<Token>& words, size_t from, bool* right, int* clicks) const {
+  NSEventModifierFlags flags = 0;
+  for (size_t i = from; i < words.size(); ++i) {
+    const std::string& w = words[i].text;
+    if (right && w == "right") {
+      *right = true;
+      continue;
+    }
+    if (clicks && w == "double") {
+      *clicks = 2;
+      continue;
+    }
+    const Modifier* found = nullptr;
+    for (const Modifier& m : kModifiers)
+      if (w == m.word) found = &m;
+    if (!found) context_.fail("not a modifier: " + w + " (shift, control, option, command)");
+    flags |= found->flag;
+  }
+  return flags;
+}
+
+template <class Action>
+void User::inject(Action action) {
+  action(platform_testing::windowServer());
+  report_.afterStep();
+}
+
+NSPoint User::pointerTo(double x, double y) {
+  NSPoint at = cocoaPoint(x, y);
+  NSPoint now = platform_testing::windowServer().mouseLocation();
+  if (now.x != at.x || now.y != at.y)
+    inject([&](platform_testing::WindowServerControl& server) { server.moveMouse(at); });
+  return at;
+}
+
+void User::stepMove(const Step& s) { pointerTo(s.args[0].number(), s.args[1].number()); }
+
+void User::stepClick(const Step& s) {
+  bool right = false;
+  int clicks = 1;
+  NSEventModifierFlags flags = modifiers(s.args, 2, &right, &clicks);
+  NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
+  if (!platform_testing::windowServer().windowForMouseAtPoint(at))
+    context_.print("no window takes the click: it reaches the desktop");
+  MouseButton button = right ? MouseButton::Right : MouseButton::Left;
+  for (int i = 1; i <= clicks; ++i) {
+    inject([&](platform_testing::WindowServerControl& server) { server.pressMouse(at, button, flags, i); });
+    inject([&](platform_testing::WindowServerControl& server) { server.releaseMouse(at, button, flags); });
+  }
+}
+
+void User::stepDrag(const Step& s) {
+  long long steps = s.args.size() > 4 ? s.args[4].integer : 4;
+  if (steps < 1 || steps > 100) context_.fail("a drag takes 1 to 100 steps");
+  NSPoint from = pointerTo(s.args[0].number(), s.args[1].number());
+  NSPoint to = cocoaPoint(s.args[2].number(), s.args[3].number());
+  inject([&](platform_testing::WindowServerControl& server) { server.drag(from, to, static_cast<int>(steps)); });
+}
+
+void User::stepScroll(const Step& s) {
+  NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
+  inject([&](platform_testing::WindowServerControl& server) {
+    server.scrollWheel(at, s.args[2].number(), s.args[3].number());
+  });
+}
+
+void User::stepType(const Step& s) {
+  std::vector<KeyStroke> strokes;
+  std::string error;
+  if (!keyStrokesForText(s.args[0].text, strokes, error)) context_.fail(error);
+  for (const KeyStroke& k : strokes)
+    inject([&](platform_testing::WindowServerControl& server) {
+      server.typeKey(k.characters.c_str(), k.keyCode, k.flags);
+    });
+}
+
+void User::stepKey(const Step& s) {
+  KeyStroke k;
+  if (!namedKey(s.args[0].text, k)) context_.fail("no key named " + s.args[0].text + " (" + namedKeyList() + ")");
+  NSEventModifierFlags flags = k.flags | modifiers(s.args, 1);
+  inject(
+      [&](platform_testing::WindowServerControl& server) { server.typeKey(k.characters.c_str(), k.keyCode, flags); });
+}
+
+}  // namespace scenario
