@@ -20,8 +20,8 @@ constexpr uint8_t kZeroPixel[4] = {};
 constexpr PixelChannels kZeroChannels = {0, 0, 0, 0};
 
 PixelRowSource sourceOf(const PictureReader& reader) {
-  if (const PixelChannels* channels = PixelChannelsOfFormat(reader.Format))
-    return PixelRowSource{reader.Row, *channels, kSourceBytesPerPixel};
+  if (const PixelChannels* channels = PixelChannelsOfFormat(reader.Format()))
+    return PixelRowSource{reader.Row(), *channels, kSourceBytesPerPixel};
   return PixelRowSource{kZeroPixel, kZeroChannels, 0};
 }
 
@@ -60,11 +60,11 @@ NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   if (!pixels.GetPictureReader(picture)) return nil;
   QLX_DEBUG("%s%s", "GetPictureReader mask...");
   if (!maskPixels.GetPictureReader(mask)) return nil;
-  const int64_t w = pixels.Width, h = pixels.Height;
+  const int64_t w = pixels.Width(), h = pixels.Height();
   QLX_DEBUG("%s%s %lld", "width", static_cast<long long>(w));
   QLX_DEBUG("%s%s %lld", "height", static_cast<long long>(h));
   // Neither scaled nor cropped: a mask of another size is refused.
-  if (maskPixels.Width != w || maskPixels.Height != h) return nil;
+  if (maskPixels.Width() != w || maskPixels.Height() != h) return nil;
   NSBitmapImageRep* rep = newRepresentation(w, h, true);
   if (!rep) return nil;
   const BitmapTarget target = targetOf(rep);
@@ -112,10 +112,10 @@ NSImage* copyOpaque(REALpicture picture) {
   QLX_DEBUG("%s%s", "PictureReader...");
   PictureReader pixels;
   if (!pixels.GetPictureReader(picture)) return nil;
-  const int64_t w = pixels.Width, h = pixels.Height;
+  const int64_t w = pixels.Width(), h = pixels.Height();
   NSBitmapImageRep* rep = newRepresentation(w, h, false);
   if (!rep) return nil;
-  if (PixelChannelsOfFormat(pixels.Format)) {
+  if (PixelChannelsOfFormat(pixels.Format())) {
     const BitmapTarget target = targetOf(rep);
     const OpaqueRowKernel copyRow =
         OpaqueRowKernelFor(ActivePixelKernels(), sourceOf(pixels), target.bytesPerPixel, touchedBytes(target, w, h, 1));

@@ -36,6 +36,12 @@ void DetectApplicationKind() {
 
 PictureEditor::~PictureEditor() { clear(); }
 
+void PictureEditor::StartReading() {
+  reading_ = true;
+  writing_ = false;
+  warningCount_ = 0;
+}
+
 PictureReader::~PictureReader() { clear(); }
 
 bool PictureReader::GetPictureReader(REALpicture picture) {
@@ -44,9 +50,7 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
   QLX_DEBUG("%s%s", "GetPictureEditor");
   QLX_DEBUG("%s%s %p", "pic", static_cast<void*>(picture));
   clear();
-  reading = true;
-  writing = false;
-  WarningCount = 0;
+  StartReading();
   QLX_DEBUG("%s%s %d", "IsConsole", IsConsole ? 1 : 0);
   QLX_DEBUG("%s%s %d", "IsDesktop", IsDesktop ? 1 : 0);
   DetectApplicationKind();
@@ -77,9 +81,9 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
 }
 
 bool PictureEditor::GetPictureEditorInternal(REALpicture picture, int32_t mode) {
-  HasAlphaChannel = PictureHasAlphaChannel(picture);
-  QLX_DEBUG("%s%s %d", "HasAlphaChannel", HasAlphaChannel ? 1 : 0);
-  if (!IsConsole && GetPictureEditorCGBitmapContext(picture, HasAlphaChannel)) return true;
+  hasAlphaChannel_ = PictureHasAlphaChannel(picture);
+  QLX_DEBUG("%s%s %d", "HasAlphaChannel", hasAlphaChannel_ ? 1 : 0);
+  if (!IsConsole && GetPictureEditorCGBitmapContext(picture, hasAlphaChannel_)) return true;
   // Tested after the desktop attempt, whose lock may have set IsDesktop.
   if (!IsDesktop && GetPictureEditorGDImagePtr(picture)) return true;
   if (mode != 1 || IsConsole) {
@@ -103,8 +107,8 @@ bool PictureEditor::GetPictureEditorInternal(REALpicture picture, int32_t mode) 
 // holds its own, so the made one goes; without the lock entry the editor has none, and keeps the
 // made one in its place.
 void PictureEditor::KeepOrDropMadePicture(REALpicture made) {
-  if (Picture == made && !PictureReferenced) {
-    PictureReferenced = true;
+  if (picture_ == made && !pictureReferenced_) {
+    pictureReferenced_ = true;
     return;
   }
   REALUnlockObject(PictureObject(made));
@@ -112,16 +116,16 @@ void PictureEditor::KeepOrDropMadePicture(REALpicture made) {
 
 bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool contextHasAlpha) {
   QLX_DEBUG("%s%s", "GetPictureEditorCGBitmapContext");
-  if (!REALLockPictureDescription(picture, &Description, kDescriptionCGBitmapContext)) {
+  if (!REALLockPictureDescription(picture, &description_, kDescriptionCGBitmapContext)) {
     QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureCGBitmapContext failed.");
     return false;
   }
   QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureCGBitmapContext ok.");
   IsDesktop = true;
   rbUnlockPictureDescriptionLater lock(picture);
-  auto context = static_cast<CGContextRef>(Description.handle);
+  auto context = static_cast<CGContextRef>(description_.handle);
   QLX_DEBUG("%s%s %p", "b", static_cast<void*>(context));
-  if (Description.pictureType != kDescriptionCGBitmapContext) {
+  if (description_.pictureType != kDescriptionCGBitmapContext) {
     QLX_DEBUG("%s%s", "picture type is not pictureCGBitmapContext.");
     return false;
   }
@@ -148,17 +152,17 @@ bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool co
   QLX_DEBUG("%s%s", AlphaInfoName(alphaInfo));
   // The alpha info alone does not place the channels: in the 32Little order the bytes lie reversed.
   const bool littleEndian = (bitmapInfo & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
-  Format = alphaInfo | (littleEndian ? kPictureFormatLittleEndian : 0);
+  format_ = alphaInfo | (littleEndian ? kPictureFormatLittleEndian : 0);
   if (bitsPerPixel != 32) {
     QLX_DEBUG("%s%s", "BitsPerPixel is not 32.");
     return false;
   }
-  BytesPerRow = bytesPerRow;
-  Pixelbase = Row = static_cast<uint8_t*>(data);
-  Width = static_cast<int64_t>(width);
-  Height = static_cast<int64_t>(height);
-  AlphaInfo = alphaInfo;
-  ContextHasAlpha = contextHasAlpha;
+  bytesPerRow_ = bytesPerRow;
+  pixelbase_ = row_ = static_cast<uint8_t*>(data);
+  width_ = static_cast<int64_t>(width);
+  height_ = static_cast<int64_t>(height);
+  alphaInfo_ = alphaInfo;
+  contextHasAlpha_ = contextHasAlpha;
   lock.release();
   TakePicture(picture);
   return true;
@@ -166,16 +170,16 @@ bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool co
 
 bool PictureEditor::GetPictureEditorGDImagePtr(REALpicture picture) {
   QLX_DEBUG("%s%s", "GetPictureEditorGDImagePtr");
-  if (!REALLockPictureDescription(picture, &Description, kDescriptionGDImagePtr)) {
+  if (!REALLockPictureDescription(picture, &description_, kDescriptionGDImagePtr)) {
     QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureGDImagePtr failed.");
     return false;
   }
   QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureGDImagePtr ok.");
   IsConsole = true;
   rbUnlockPictureDescriptionLater lock(picture);
-  const auto* image = static_cast<const GDImageRecord*>(Description.handle);
-  QLX_DEBUG("%s%s %p", "gdImagePtr handle", Description.handle);
-  if (Description.pictureType != kDescriptionGDImagePtr || !image) return false;
+  const auto* image = static_cast<const GDImageRecord*>(description_.handle);
+  QLX_DEBUG("%s%s %p", "gdImagePtr handle", description_.handle);
+  if (description_.pictureType != kDescriptionGDImagePtr || !image) return false;
   QLX_DEBUG("%s%s %p", "pixels", static_cast<void*>(image->pixels));
   QLX_DEBUG("%s%s %d", "sx", image->sx);
   QLX_DEBUG("%s%s %d", "sy", image->sy);
@@ -186,71 +190,71 @@ bool PictureEditor::GetPictureEditorGDImagePtr(REALpicture picture) {
   if (image->pixels || !image->tpixels || !image->trueColor) return false;
   // Rows are read through the record's table of sy rows of sx pixels: a description larger than
   // the record would lead the row cursor past the table or past the end of a row.
-  if (Description.width < 0 || Description.height < 0 || Description.width > image->sx ||
-      Description.height > image->sy)
+  if (description_.width < 0 || description_.height < 0 || description_.width > image->sx ||
+      description_.height > image->sy)
     return false;
-  Format = kPictureFormatGDTrueColor;
-  Width = Description.width;
-  Height = Description.height;
-  BytesPerRow = static_cast<uint64_t>(Description.width) * 4;
-  RowTable = reinterpret_cast<uint8_t**>(image->tpixels);
-  Pixelbase = Row = image->sy > 0 ? RowTable[0] : nullptr;
-  AlphaInfo = kCGImageAlphaNoneSkipFirst;
+  format_ = kPictureFormatGDTrueColor;
+  width_ = description_.width;
+  height_ = description_.height;
+  bytesPerRow_ = static_cast<uint64_t>(description_.width) * 4;
+  rowTable_ = reinterpret_cast<uint8_t**>(image->tpixels);
+  pixelbase_ = row_ = image->sy > 0 ? rowTable_[0] : nullptr;
+  alphaInfo_ = kCGImageAlphaNoneSkipFirst;
   lock.release();
   TakePicture(picture);
-  QLX_DEBUG("%s%s %p", "tpixels", static_cast<void*>(RowTable));
-  QLX_DEBUG("%s%s %p", "base", static_cast<void*>(Row));
+  QLX_DEBUG("%s%s %p", "tpixels", static_cast<void*>(rowTable_));
+  QLX_DEBUG("%s%s %p", "base", static_cast<void*>(row_));
   return true;
 }
 
 void PictureEditor::TakePicture(REALpicture picture) {
   QLX_DEBUG("%s%s %p", "setPicture", static_cast<void*>(picture));
   bool referenced = REALLockObject(PictureObject(picture));
-  if (Picture && PictureReferenced) REALUnlockObject(PictureObject(Picture));
-  Picture = picture;
-  PictureReferenced = referenced;
-  NeedPictureUnlock = true;
-  BytesPerPixel = 4;
-  X = 0;
-  Y = 0;
-  VerticalResolution = PictureIntegerProperty(picture, "VerticalResolution");
-  HorizontalResolution = PictureIntegerProperty(picture, "HorizontalResolution");
+  if (picture_ && pictureReferenced_) REALUnlockObject(PictureObject(picture_));
+  picture_ = picture;
+  pictureReferenced_ = referenced;
+  needPictureUnlock_ = true;
+  bytesPerPixel_ = 4;
+  x_ = 0;
+  y_ = 0;
+  verticalResolution_ = PictureIntegerProperty(picture, "VerticalResolution");
+  horizontalResolution_ = PictureIntegerProperty(picture, "HorizontalResolution");
 }
 
-bool PictureEditor::CountWarning() { return WarningCount++ < kLoggedWarnings && DebuggingEnabled == 1; }
+bool PictureEditor::CountWarning() { return warningCount_++ < kLoggedWarnings && DebuggingEnabled == 1; }
 
 void PictureEditor::AddPixelRow() {
-  ++Y;
-  X = 0;
-  if (Y < 0 && CountWarning()) LogMessageX("%s%s %lld", kDebugPrefix, "y is too small", static_cast<long long>(Y));
-  if (!Pixelbase) QLX_DEBUG("%s%s", "Warning: Pixelbase is nil!");
+  ++y_;
+  x_ = 0;
+  if (y_ < 0 && CountWarning()) LogMessageX("%s%s %lld", kDebugPrefix, "y is too small", static_cast<long long>(y_));
+  if (!pixelbase_) QLX_DEBUG("%s%s", "Warning: Pixelbase is nil!");
   // The row index and the height are 64-bit: the line's conversions are %lld to match them.
-  if (Y >= Height && CountWarning())
-    LogMessageX("y too big: %lld of %lld in %s", static_cast<long long>(Y), static_cast<long long>(Height), "GetRow");
-  if (Y < 0 || Y >= Height) {
-    Row = Pixelbase;
-  } else if (Format == kPictureFormatGDTrueColor) {
-    Row = RowTable[Y];
-    if (!Row && CountWarning()) LogMessageX("%s%s", kDebugPrefix, "r is nil!");
+  if (y_ >= height_ && CountWarning())
+    LogMessageX("y too big: %lld of %lld in %s", static_cast<long long>(y_), static_cast<long long>(height_), "GetRow");
+  if (y_ < 0 || y_ >= height_) {
+    row_ = pixelbase_;
+  } else if (format_ == kPictureFormatGDTrueColor) {
+    row_ = rowTable_[y_];
+    if (!row_ && CountWarning()) LogMessageX("%s%s", kDebugPrefix, "r is nil!");
   } else {
-    Row = Pixelbase + static_cast<uint64_t>(Y) * BytesPerRow;
+    row_ = pixelbase_ + static_cast<uint64_t>(y_) * bytesPerRow_;
   }
 }
 
 void PictureEditor::clear() {
   QLX_DEBUG("%s%s", "clear");
-  WarningCount = 0;
-  QLX_DEBUG("%s%s %d", "NeedPictureUnlock", NeedPictureUnlock ? 1 : 0);
-  if (NeedPictureUnlock) {
-    if (Picture) REALUnlockPictureDescription(Picture);
-    NeedPictureUnlock = false;
+  warningCount_ = 0;
+  QLX_DEBUG("%s%s %d", "NeedPictureUnlock", needPictureUnlock_ ? 1 : 0);
+  if (needPictureUnlock_) {
+    if (picture_) REALUnlockPictureDescription(picture_);
+    needPictureUnlock_ = false;
   }
-  QLX_DEBUG("%s%s %d", "reading", reading ? 1 : 0);
-  QLX_DEBUG("%s%s %d", "writing", writing ? 1 : 0);
-  if (Picture) {
-    if (PictureReferenced) REALUnlockObject(PictureObject(Picture));
-    Picture = nullptr;
-    PictureReferenced = false;
+  QLX_DEBUG("%s%s %d", "reading", reading_ ? 1 : 0);
+  QLX_DEBUG("%s%s %d", "writing", writing_ ? 1 : 0);
+  if (picture_) {
+    if (pictureReferenced_) REALUnlockObject(PictureObject(picture_));
+    picture_ = nullptr;
+    pictureReferenced_ = false;
   }
   QLX_DEBUG("%s%s", "ClosePictureReader done");
 }

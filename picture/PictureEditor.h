@@ -33,41 +33,63 @@ class PictureEditor {
   bool GetPictureEditorCGBitmapContext(REALpicture picture, bool contextHasAlpha);
   bool GetPictureEditorGDImagePtr(REALpicture picture);
 
-  uint64_t BytesPerRow = 0;
-  int64_t Width = 0;
-  int64_t Height = 0;
-  int64_t BytesPerPixel = 0;
-  int64_t WarningCount = 0;
-  int64_t VerticalResolution = 0;
-  int64_t HorizontalResolution = 0;
-  uint64_t AlphaInfo = 0;
-  uint32_t Format = 0;
-  uint8_t* Row = nullptr;
-  PictureDescription Description = {};
-  uint8_t* Pixelbase = nullptr;
-  int64_t X = 0;
-  int64_t Y = 0;
-  REALpicture Picture = nullptr;
-  uint8_t** RowTable = nullptr;
-  bool HasAlphaChannel = false;
-  bool ContextHasAlpha = false;
-  bool reading = false;
-  bool writing = false;
-  bool NeedPictureUnlock = false;
-  // Whether the editor holds a reference to Picture: a host without the lock entry gives none,
-  // and dropping one that was never taken would free the picture under its owner.
-  bool PictureReferenced = false;
+  // The open picture, as the readers use it: its layout, the format code of its pixels and the
+  // row cursor. Picture is nil while closed; the rest means something only while a picture is
+  // open (clear leaves it as it was).
+  REALpicture Picture() const { return picture_; }
+  int64_t Width() const { return width_; }
+  int64_t Height() const { return height_; }
+  uint64_t BytesPerRow() const { return bytesPerRow_; }
+  int64_t BytesPerPixel() const { return bytesPerPixel_; }
+  uint64_t AlphaInfo() const { return alphaInfo_; }
+  uint32_t Format() const { return format_; }
+  uint8_t* Pixelbase() const { return pixelbase_; }
+  uint8_t** RowTable() const { return rowTable_; }
+  uint8_t* Row() const { return row_; }
+  int64_t Y() const { return y_; }
+  // Row-range warnings since the last clear or open; only the first nine are logged.
+  int64_t WarningCount() const { return warningCount_; }
 
  protected:
+  // A reader's open starts here: a reader, with no warnings counted yet.
+  void StartReading();
   // Takes over or drops the one reference of a picture made for this editor to open.
   void KeepOrDropMadePicture(REALpicture made);
 
  private:
+  // Tests move the cursor, the height and the pixel memory where no picture could put them.
+  friend struct PictureEditorTestAccess;
+
   // The accepting end of both kinds: the editor takes its own reference to the picture and
   // keeps the description locked until clear.
   void TakePicture(REALpicture picture);
   // Counts a row-range warning; answers whether it may still be logged.
   bool CountWarning();
+
+  uint64_t bytesPerRow_ = 0;
+  int64_t width_ = 0;
+  int64_t height_ = 0;
+  int64_t bytesPerPixel_ = 0;
+  int64_t warningCount_ = 0;
+  int64_t verticalResolution_ = 0;
+  int64_t horizontalResolution_ = 0;
+  uint64_t alphaInfo_ = 0;
+  uint32_t format_ = 0;
+  uint8_t* row_ = nullptr;
+  PictureDescription description_ = {};
+  uint8_t* pixelbase_ = nullptr;
+  int64_t x_ = 0;
+  int64_t y_ = 0;
+  REALpicture picture_ = nullptr;
+  uint8_t** rowTable_ = nullptr;
+  bool hasAlphaChannel_ = false;
+  bool contextHasAlpha_ = false;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool needPictureUnlock_ = false;
+  // Whether the editor holds a reference to the picture: a host without the lock entry gives
+  // none, and dropping one that was never taken would free the picture under its owner.
+  bool pictureReferenced_ = false;
 };
 
 class PictureReader : public PictureEditor {

@@ -68,9 +68,9 @@ bool keepsColours(const simhost::PictureState& s) {
 // Whether the colours of row y of the open picture, read at the positions its format gives, are
 // the colours painted.
 bool rowHasPaintedColours(const PictureReader& r, int64_t y, uint8_t seed) {
-  const PixelChannels* c = PixelChannelsOfFormat(r.Format);
-  for (int64_t x = 0; x < r.Width; ++x) {
-    const uint8_t* p = r.Row + 4 * x;
+  const PixelChannels* c = PixelChannelsOfFormat(r.Format());
+  for (int64_t x = 0; x < r.Width(); ++x) {
+    const uint8_t* p = r.Row() + 4 * x;
     const simhost::RGBA painted = paintedColour(seed, x, y);
     if (p[c->red] != painted.r || p[c->green] != painted.g || p[c->blue] != painted.b) return false;
   }
@@ -126,10 +126,10 @@ simhost::Value gdPicture(FuzzedDataProvider& in, int64_t w, int64_t h, uint8_t s
 }
 
 void checkOpen(const PictureReader& r, const simhost::PictureState& s) {
-  if (r.Format == kPictureFormatGDTrueColor) {
+  if (r.Format() == kPictureFormatGDTrueColor) {
     if (!s.gd || !s.gd->trueColor) fail("a gd picture opened without true colour");
-    if (r.Width > s.gd->sx || r.Height > s.gd->sy) fail("the reader's size exceeds the gd record");
-  } else if (!PixelChannelsOfFormat(r.Format)) {
+    if (r.Width() > s.gd->sx || r.Height() > s.gd->sy) fail("the reader's size exceeds the gd record");
+  } else if (!PixelChannelsOfFormat(r.Format())) {
     fail("an open picture has an unknown format");
   }
 }
@@ -165,12 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool colours = keepsColours(simhost::pictureState(picture));
       PictureReader r;
       if (r.GetPictureReader(picture)) {
-        if (palette && r.Picture == picture) fail("a palette image opened");
-        checkOpen(r, simhost::pictureState(r.Picture));
+        if (palette && r.Picture() == picture) fail("a palette image opened");
+        checkOpen(r, simhost::pictureState(r.Picture()));
         const int64_t extra = in.ConsumeIntegralInRange<int64_t>(0, 12);
-        for (int64_t y = 0; y < r.Height + extra; ++y) {
-          if (r.Row) readRow(r.Row, r.Width);
-          if (colours && r.Row && y < r.Height && !rowHasPaintedColours(r, y, seed))
+        for (int64_t y = 0; y < r.Height() + extra; ++y) {
+          if (r.Row()) readRow(r.Row(), r.Width());
+          if (colours && r.Row() && y < r.Height() && !rowHasPaintedColours(r, y, seed))
             fail("a colour read back differs from the one painted");
           r.AddPixelRow();
         }

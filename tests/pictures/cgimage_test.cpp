@@ -233,7 +233,7 @@ TEST_P(NativeHandleByVersion, BestRepresentationAndHandleFrom2016On) {
   {
     PictureReader r;
     ASSERT_TRUE(r.GetPictureReader(handle(p)));
-    EXPECT_EQ(r.Width, newer ? 8 : 2);
+    EXPECT_EQ(r.Width(), newer ? 8 : 2);
   }
   EXPECT_EQ(simhost::countCalls("BestRepresentation"), newer ? 1 : 0);
   Image image(MyREALCopyPictureCGImage(handle(p)));

@@ -10,6 +10,7 @@
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
+#include "tests/pictures/PictureEditorTestAccess.h"
 #include "tests/pictures/PictureTest.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST_F(ReaderDebugLines, EachWayOfOpeningOnTheDesktop) {
              kClearFailed})},
       {"a row past the end without pixel memory", [] { return desktopPicture(kCGImageAlphaNoneSkipLast, 8, 1, 1); },
        [](PictureReader& r) {
-         r.Pixelbase = nullptr;
+         PictureEditorTestAccess::setPixelbase(r, nullptr);
          r.AddPixelRow();
        },
        join({openingLines(2),

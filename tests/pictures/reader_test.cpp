@@ -8,6 +8,7 @@
 #include "host/Globals.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
+#include "tests/pictures/PictureEditorTestAccess.h"
 #include "tests/pictures/PictureTest.h"
 
 namespace {
@@ -20,16 +21,16 @@ using simhost::Value;
 
 // The colour bytes at the positions the reader's format gives.
 RGBA colourAt(const PictureReader& r, int64_t x) {
-  const uint8_t* p = r.Row + 4 * x;
-  const PixelChannels* c = PixelChannelsOfFormat(r.Format);
+  const uint8_t* p = r.Row() + 4 * x;
+  const PixelChannels* c = PixelChannelsOfFormat(r.Format());
   return c ? RGBA{p[c->red], p[c->green], p[c->blue], 0} : RGBA{};
 }
 
 // Every pixel of the open picture, read the way the image conversion reads it.
 std::vector<RGBA> readAll(PictureReader& r) {
   std::vector<RGBA> out;
-  for (int64_t y = 0; y < r.Height; ++y) {
-    for (int64_t x = 0; x < r.Width; ++x) out.push_back(colourAt(r, x));
+  for (int64_t y = 0; y < r.Height(); ++y) {
+    for (int64_t x = 0; x < r.Width(); ++x) out.push_back(colourAt(r, x));
     r.AddPixelRow();
   }
   return out;
@@ -79,19 +80,19 @@ TEST_F(DesktopReader, EveryAlphaInfoFromOneToSixInBothByteOrdersOpensInPlaceWith
       paintDistinct(handle(p));
       PictureReader r;
       ASSERT_TRUE(r.GetPictureReader(handle(p)));
-      EXPECT_EQ(r.Format, alpha | order.formatBits);
-      EXPECT_EQ(r.AlphaInfo, alpha);
-      EXPECT_EQ(r.BytesPerRow, 32u) << "the context's own row length";
-      EXPECT_EQ(r.Pixelbase, CGBitmapContextGetData(state(p).context)) << "opened in place";
-      EXPECT_EQ(r.Picture, handle(p));
-      EXPECT_EQ(r.Width, 3);
-      EXPECT_EQ(r.Height, 2);
-      EXPECT_EQ(r.BytesPerPixel, 4);
+      EXPECT_EQ(r.Format(), alpha | order.formatBits);
+      EXPECT_EQ(r.AlphaInfo(), alpha);
+      EXPECT_EQ(r.BytesPerRow(), 32u) << "the context's own row length";
+      EXPECT_EQ(r.Pixelbase(), CGBitmapContextGetData(state(p).context)) << "opened in place";
+      EXPECT_EQ(r.Picture(), handle(p));
+      EXPECT_EQ(r.Width(), 3);
+      EXPECT_EQ(r.Height(), 2);
+      EXPECT_EQ(r.BytesPerPixel(), 4);
       EXPECT_EQ(state(p).locks, 1) << "locked while open";
       EXPECT_EQ(readAll(r), painted(3, 2));
       r.clear();
       EXPECT_EQ(state(p).locks, 0);
-      EXPECT_EQ(r.Picture, nullptr);
+      EXPECT_EQ(r.Picture(), nullptr);
     }
   }
   EXPECT_EQ(simhost::countCalls("newPicture"), 0) << "no copy";
@@ -111,9 +112,9 @@ TEST_F(DesktopReader, SixteenBitContextIsOpenedThroughAThirtyTwoBitCopy) {
   // desktop lock alone decides this).
   EXPECT_EQ(locksAsked(pictureGDImagePtr), 0) << "tried as a gd image";
   ASSERT_EQ(simhost::countCalls("newPicture"), 1);
-  EXPECT_NE(r.Picture, handle(p));
-  const simhost::PictureState& copy = simhost::pictureState(r.Picture);
-  EXPECT_EQ(r.Format, CGBitmapContextGetAlphaInfo(copy.context)) << "the copy's own format";
+  EXPECT_NE(r.Picture(), handle(p));
+  const simhost::PictureState& copy = simhost::pictureState(r.Picture());
+  EXPECT_EQ(r.Format(), CGBitmapContextGetAlphaInfo(copy.context)) << "the copy's own format";
   EXPECT_EQ(CGBitmapContextGetBitsPerPixel(copy.context), 32u);
   EXPECT_EQ(colourAt(r, 0), (RGBA{255, 0, 0, 0}));
   EXPECT_EQ(state(p).locks, 0);
@@ -125,7 +126,7 @@ TEST_F(DesktopReader, NoAlphaAndAlphaOnlyAreRefusedWithoutAMessage) {
     debugOn();
     PictureReader r;
     ASSERT_TRUE(r.GetPictureReader(handle(p))) << "opened through a copy";
-    EXPECT_NE(r.Picture, handle(p));
+    EXPECT_NE(r.Picture(), handle(p));
     const std::vector<std::string> lines = debugText();
     // Between the accepted lock and the next attempt nothing says why.
     auto ok = std::find(lines.begin(), lines.end(), "REALLockPictureDescription with pictureCGBitmapContext ok.");
@@ -151,7 +152,7 @@ TEST_F(DesktopReader, MaskedPictureIsCopiedWithoutItsMaskWhichIsPutBack) {
   EXPECT_EQ(callNames({"Mask set", "DrawPicture Double"}),
             (std::vector<std::string>{"Mask set", "DrawPicture Double", "Mask set"}));
   EXPECT_EQ(state(p).mask, handle(mask)) << "the same mask object is back";
-  EXPECT_EQ(simhost::pictureState(r.Picture).mask, nullptr) << "the copy has no mask";
+  EXPECT_EQ(simhost::pictureState(r.Picture()).mask, nullptr) << "the copy has no mask";
   EXPECT_EQ(readAll(r), painted(2, 2)) << "the colours, unmasked";
 }
 
@@ -165,7 +166,7 @@ TEST_F(DesktopReader, ZeroWidthMakesNoCopyAndFails) {
   EXPECT_FALSE(r.GetPictureReader(handle(p)));
   EXPECT_TRUE(logged("GetPictureEditor failed"));
   EXPECT_EQ(simhost::countCalls("newPicture") + simhost::countCalls("Constructor"), 0);
-  EXPECT_EQ(r.Picture, nullptr);
+  EXPECT_EQ(r.Picture(), nullptr);
 }
 
 TEST_F(DesktopReader, RowsPastTheEndFallBackToRowZeroWithNineWarningsAtMost) {
@@ -174,20 +175,20 @@ TEST_F(DesktopReader, RowsPastTheEndFallBackToRowZeroWithNineWarningsAtMost) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   r.AddPixelRow();
-  EXPECT_EQ(r.Row, r.Pixelbase + r.BytesPerRow);
+  EXPECT_EQ(r.Row(), r.Pixelbase() + r.BytesPerRow());
   r.AddPixelRow();  // row 2 of 2
-  EXPECT_EQ(r.Row, r.Pixelbase);
-  EXPECT_EQ(r.Y, 2);
+  EXPECT_EQ(r.Row(), r.Pixelbase());
+  EXPECT_EQ(r.Y(), 2);
   EXPECT_TRUE(logged("y too big: 2 of 2 in GetRow")) << "64-bit values printed as such";
   log().clear();
   for (int i = 0; i < 9; ++i) r.AddPixelRow();
-  EXPECT_EQ(r.WarningCount, 10);
+  EXPECT_EQ(r.WarningCount(), 10);
   int lines = 0;
   for (const std::string& line : log()) lines += line.rfind("y too big: ", 0) == 0;
   EXPECT_EQ(lines, 8) << "nine lines in all for ten warnings";
   // A row before the first counts as well, and clear starts the count again.
   r.clear();
-  EXPECT_EQ(r.WarningCount, 0);
+  EXPECT_EQ(r.WarningCount(), 0);
 }
 
 TEST_F(DesktopReader, RowBeforeTheFirstIsAWarningToo) {
@@ -195,11 +196,11 @@ TEST_F(DesktopReader, RowBeforeTheFirstIsAWarningToo) {
   debugOn();
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
-  r.Y = -3;
+  PictureEditorTestAccess::setY(r, -3);
   r.AddPixelRow();
-  EXPECT_EQ(r.Row, r.Pixelbase);
+  EXPECT_EQ(r.Row(), r.Pixelbase());
   EXPECT_TRUE(logged("y is too small -2"));
-  EXPECT_EQ(r.WarningCount, 1);
+  EXPECT_EQ(r.WarningCount(), 1);
 }
 
 // The row index and the height are 64-bit and printed whole: a 32-bit conversion would show
@@ -210,14 +211,14 @@ TEST_F(DesktopReader, WarningLinesPrintTheWholeRowIndexAndHeight) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   const int64_t twoTo32 = int64_t(1) << 32;
-  r.Height = twoTo32 + 1;
-  r.Y = twoTo32 + 1;
+  PictureEditorTestAccess::setHeight(r, twoTo32 + 1);
+  PictureEditorTestAccess::setY(r, twoTo32 + 1);
   r.AddPixelRow();
   EXPECT_TRUE(logged("y too big: 4294967298 of 4294967297 in GetRow"));
-  r.Y = -twoTo32 - 3;
+  PictureEditorTestAccess::setY(r, -twoTo32 - 3);
   r.AddPixelRow();
   EXPECT_TRUE(logged("y is too small -4294967298"));
-  EXPECT_EQ(r.Row, r.Pixelbase) << "both fall back to row 0";
+  EXPECT_EQ(r.Row(), r.Pixelbase()) << "both fall back to row 0";
 }
 
 TEST_F(DesktopReader, OpeningTwiceReleasesTheFirstPictureAndLock) {
@@ -230,7 +231,7 @@ TEST_F(DesktopReader, OpeningTwiceReleasesTheFirstPictureAndLock) {
   EXPECT_EQ(state(first).locks, 0);
   EXPECT_EQ(simhost::objectRefCount(reinterpret_cast<REALobject>(handle(first))), refs);
   EXPECT_EQ(state(second).locks, 1);
-  EXPECT_EQ(r.Width, 3);
+  EXPECT_EQ(r.Width(), 3);
 }
 
 TEST_F(DesktopReader, ApplicationKindIsDetectedOncePerProcess) {
@@ -256,8 +257,8 @@ TEST_F(DesktopReader, ImageSetOpensThroughItsBestRepresentationAtScaleFour) {
       EXPECT_EQ(c.numbers, (std::vector<double>{2, 3, 4.0}));
     }
   }
-  EXPECT_EQ(r.Width, 8);
-  EXPECT_EQ(r.Height, 12);
+  EXPECT_EQ(r.Width(), 8);
+  EXPECT_EQ(r.Height(), 12);
   r.clear();
 }
 
@@ -268,7 +269,7 @@ TEST_F(DesktopReader, WithoutBestRepresentationTheImageSetItselfOpens) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_TRUE(logged("BestRepresentation missing"));
-  EXPECT_EQ(r.Picture, handle(p));
+  EXPECT_EQ(r.Picture(), handle(p));
   r.clear();
   simhost::setPictureMethodAvailable(kBestRepresentationSignature, true);
 }
@@ -282,8 +283,8 @@ TEST_F(OlderHostReader, ImageSetOpensDirectly) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
-  EXPECT_EQ(r.Picture, handle(p));
-  EXPECT_EQ(r.Width, 2);
+  EXPECT_EQ(r.Picture(), handle(p));
+  EXPECT_EQ(r.Width(), 2);
 }
 
 class NoPictureTypeEntry : public PictureTest {
@@ -297,7 +298,7 @@ TEST_F(NoPictureTypeEntry, PicturesCountAsMutable) {
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   EXPECT_TRUE(logged("Mutable Image, ok"));
   EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
-  EXPECT_EQ(r.Picture, handle(p));
+  EXPECT_EQ(r.Picture(), handle(p));
 }
 
 class ConsoleReader : public PictureTest {
@@ -309,10 +310,10 @@ TEST_F(ConsoleReader, TrueColourGDOpensInPlaceThroughItsRowTable) {
   paintDistinct(handle(p));
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
-  EXPECT_EQ(r.Format, 8u);
-  EXPECT_EQ(r.AlphaInfo, 6u);
-  EXPECT_EQ(r.BytesPerRow, 12u);
-  EXPECT_EQ(reinterpret_cast<void*>(r.RowTable), reinterpret_cast<void*>(state(p).gd->tpixels));
+  EXPECT_EQ(r.Format(), 8u);
+  EXPECT_EQ(r.AlphaInfo(), 6u);
+  EXPECT_EQ(r.BytesPerRow(), 12u);
+  EXPECT_EQ(reinterpret_cast<void*>(r.RowTable()), reinterpret_cast<void*>(state(p).gd->tpixels));
   EXPECT_EQ(readAll(r), painted(3, 2));
   EXPECT_TRUE(IsConsole);
   EXPECT_EQ(locksAsked(pictureCGBitmapContext), 0) << "kind 8 tried";
@@ -346,10 +347,10 @@ TEST_F(ConsoleReader, MissingRowIsNilWithAWarning) {
   PictureReader r;
   ASSERT_TRUE(r.GetPictureReader(handle(p)));
   r.AddPixelRow();
-  EXPECT_EQ(r.Row, nullptr);
+  EXPECT_EQ(r.Row(), nullptr);
   EXPECT_TRUE(logged("r is nil!"));
   r.AddPixelRow();
-  EXPECT_EQ(r.Row, reinterpret_cast<uint8_t*>(state(p).gd->tpixels[2]));
+  EXPECT_EQ(r.Row(), reinterpret_cast<uint8_t*>(state(p).gd->tpixels[2]));
 }
 
 // A description that claims more than the record holds would lead the cursor past the row
@@ -368,7 +369,7 @@ TEST_F(ConsoleReader, DescriptionLargerThanTheRecordIsRefused) {
   state(p).height = 2;  // smaller than the record is fine
   PictureReader r;
   EXPECT_TRUE(r.GetPictureReader(handle(p)));
-  EXPECT_EQ(r.Height, 2);
+  EXPECT_EQ(r.Height(), 2);
   state(p).height = 3;
 }
 
@@ -444,7 +445,7 @@ TEST_F(NoLockEntryReader, KeepsWhatItOpensAliveAndDropsOnlyWhatWasMadeForIt) {
     {
       PictureReader r;
       ASSERT_TRUE(r.GetPictureReader(handle(p))) << c.what;
-      opened = r.Picture;
+      opened = r.Picture();
       EXPECT_EQ(references(opened), c.whileOpen) << c.what;
       if (c.type != simhost::kImageSet) {
         EXPECT_EQ(readAll(r), painted(2, 2)) << c.what;
