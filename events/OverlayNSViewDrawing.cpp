@@ -20,10 +20,6 @@
 
 namespace {
 
-// DrawState: the program's Draw handler was never asked for, is missing, or was called.
-constexpr int64_t kDrawStateNoHandler = 0;
-constexpr int64_t kDrawStateHandlerCalled = 1;
-
 template <class T>
 T ReadField(REALobject wrapper, size_t position) {
   T value;

@@ -8,6 +8,13 @@
 
 class OverlayNSWindow;
 
+// DrawState: what the view knows of the program's Draw handler. Never asked for until the view
+// first draws; then missing (final: the event is not looked up again), or called, after which
+// the handler paints and "Update" converts nothing.
+constexpr int64_t kDrawStateNeverAsked = -1;
+constexpr int64_t kDrawStateNoHandler = 0;
+constexpr int64_t kDrawStateHandlerCalled = 1;
+
 struct OverlayClassData {
   REALpicture Pict;
   REALpicture Mask;

@@ -8,6 +8,6 @@
 void OverlayConstructor(REALobject instance) {
   OverlayClassData* data = OverlayData(instance);
   data->Alpha = 1.0;
-  data->DrawState = -1;
+  data->DrawState = kDrawStateNeverAsked;
   RequireMainThread();
 }

@@ -20,9 +20,6 @@
 
 namespace {
 
-// The program's Draw handler has been called: it paints, so "Update" converts nothing.
-constexpr int64_t kDrawStateHandlerCalled = 1;
-
 bool IsA(REALobject object, const char* className) {
   REALclassRef cls = REALGetClassRef(className);
   return cls && REALObjectIsA(object, cls);
