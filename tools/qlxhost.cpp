@@ -1,6 +1,6 @@
 // qlxhost: loads the plugin into the simulated host as the real host does and runs a scenario
 // (the built-in one without arguments), printing what the program sees; --describe lists the
-// class as the program uses it.
+// class as the program uses it, --describe-html the same as the help page of the plugin package.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +51,9 @@ std::string pluginProblem(std::string& path) {
   return "";
 }
 
-int describe(const scenario::RunOptions& options, bool raw) {
+enum class Listing { User, Raw, Html };
+
+int describe(const scenario::RunOptions& options, Listing listing) {
   simhost::HostConfig config;
   if (options.hostVersion) config.version = options.hostVersion;
   simhost::Host& host = simhost::Host::shared();
@@ -66,12 +68,18 @@ int describe(const scenario::RunOptions& options, bool raw) {
     std::fprintf(stderr, "qlxhost: the plugin registered no class OverlayQLX\n");
     return 1;
   }
-  if (raw) {
-    std::printf("host version %.2f; class-definition versions registered:", host.version());
-    for (uint32_t v : host.registeredVersions()) std::printf(" %u", v);
-    std::printf("\n%s", simhost::describeClass(*info).c_str());
-  } else {
-    std::printf("%s", scenario::describeForUser(*info).c_str());
+  switch (listing) {
+    case Listing::Raw:
+      std::printf("host version %.2f; class-definition versions registered:", host.version());
+      for (uint32_t v : host.registeredVersions()) std::printf(" %u", v);
+      std::printf("\n%s", simhost::describeClass(*info).c_str());
+      break;
+    case Listing::User:
+      std::printf("%s", scenario::describeForUser(*info).c_str());
+      break;
+    case Listing::Html:
+      std::printf("%s", scenario::describeAsHtml(*info).c_str());
+      break;
   }
   return 0;
 }
@@ -89,7 +97,7 @@ int main(int argc, char** argv) {
   std::string scenarioPath, screenPath, versionText;
   scenario::RunOptions options;
   options.pluginPath = pluginBesideExecutable();
-  bool describeClass = false, raw = false, printDefault = false;
+  bool describeClass = false, raw = false, html = false, printDefault = false;
   app.add_option("SCENARIO", scenarioPath, "the scenario file to run");
   app.add_option("--plugin", options.pluginPath, "the plugin library to load (default: the one built beside qlxhost)");
   app.add_option("--host-version", versionText, "run under this host version: 2021.0, or 2013r4 for 2013.04")
@@ -106,6 +114,7 @@ int main(int argc, char** argv) {
   app.add_option("--screen", screenPath, "also write the screen to this PNG file when the scenario ends");
   app.add_flag("--describe", describeClass, "list the class OverlayQLX, saying what each member does");
   app.add_flag("--raw", raw, "with --describe: the class as the host registered it, flags and all");
+  app.add_flag("--describe-html", html, "the same as --describe as an HTML page: the help in the plugin package");
   app.add_flag("--addresses", options.addresses, "print the addresses in the debug log as they are");
   app.add_flag("--default-scenario", printDefault, "print the built-in scenario, to copy and edit");
   app.footer(
@@ -143,7 +152,8 @@ int main(int argc, char** argv) {
     }
     return 2;
   }
-  if (describeClass) return describe(options, raw);
+  if (html) return describe(options, Listing::Html);
+  if (describeClass) return describe(options, raw ? Listing::Raw : Listing::User);
 
   // A step that runs long is shown on standard error while it runs, when a person watches it.
   std::optional<scenario::StepProgress> progress;

@@ -2,13 +2,14 @@
 
 #include <cctype>
 #include <map>
+#include <vector>
 
 namespace scenario {
 
 namespace {
 
 // What each member does, by its declared name (methods by their whole declaration, since two
-// share a name).
+// share a name). The help in the plugin package is made from the same words.
 const std::map<std::string, const char*>& memberWords() {
   static const std::map<std::string, const char*> words = {
       // Properties.
@@ -72,6 +73,11 @@ const std::map<std::string, const char*>& memberWords() {
       {"GotFocus", "the overlay became the key window"},
       {"LostFocus", "another window became key"},
       {"Draw", "the overlay paints itself: the program draws into the contexts it gets, instead of Pict"},
+      // Constants, by name.
+      {"kModifierFlagShift", "set in modifiers while Shift is held down"},
+      {"kModifierFlagControl", "set in modifiers while Control is held down"},
+      {"kModifierFlagOption", "set in modifiers while Option (Alt) is held down"},
+      {"kModifierFlagCommand", "set in modifiers while Command is held down"},
       // Shared.
       {"Debugging", "the plugin's debug log, one line per step, on or off"},
   };
@@ -99,33 +105,92 @@ std::string withTypesSpelledOneWay(std::string declaration) {
   return declaration;
 }
 
-void line(std::string& out, const std::string& what, const std::string& words) {
-  out += "  " + withTypesSpelledOneWay(what) + "\n      " + words + "\n";
+// One member as the help shows it: its declaration (types spelled one way), a note
+// ("read-only"), what it does.
+struct Entry {
+  std::string declaration;
+  std::string note;
+  std::string words;
+};
+struct Section {
+  std::string heading;
+  std::vector<Entry> entries;
+};
+
+// The class in the order the help lists it. Property-style methods ("hasShadow as boolean") are
+// properties to the program, so they stand with the properties.
+std::vector<Section> sections(const simhost::PluginClassInfo& info) {
+  auto readOnly = [](bool writable) { return std::string(writable ? "" : "read-only"); };
+  Section properties{"properties (Name as Type; read-only ones say so)", {}};
+  for (const simhost::PluginProperty& p : info.properties)
+    properties.entries.push_back(
+        {withTypesSpelledOneWay(p.name + " as " + p.typeText), readOnly(p.setter), wordsFor(p.name)});
+  Section methods{"methods", {}};
+  for (const simhost::PluginMethod& m : info.methods) {
+    if (m.usedAsProperty())
+      properties.entries.push_back(
+          {withTypesSpelledOneWay(m.declarationText), readOnly(m.setter), wordsFor(m.declarationText)});
+    else
+      methods.entries.push_back({withTypesSpelledOneWay(m.declarationText), "", wordsFor(m.declarationText)});
+  }
+  Section events{"events (the program's handlers)", {}};
+  for (const simhost::PluginEvent& e : info.events)
+    events.entries.push_back({withTypesSpelledOneWay(e.declarationText), "", wordsFor(e.declaration.name)});
+  Section constants{"constants (modifier bits in the mouse and key events)", {}};
+  for (const std::string& c : info.constants)
+    constants.entries.push_back({c, "", wordsFor(c.substr(0, c.find(" = ")))});
+  Section shared{"shared properties", {}};
+  for (const simhost::PluginProperty& p : info.sharedProperties)
+    shared.entries.push_back({withTypesSpelledOneWay(p.name + " as " + p.typeText), "", wordsFor(p.name)});
+  return {properties, methods, events, constants, shared};
+}
+
+std::string escapeHtml(const std::string& text) {
+  static const std::map<char, const char*> entities = {
+      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
+  std::string out;
+  for (char c : text) {
+    auto found = entities.find(c);
+    if (found == entities.end()) {
+      out += c;
+    } else {
+      out += found->second;
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string describeForUser(const simhost::PluginClassInfo& info) {
   std::string out = "class " + info.name + "\n";
-  out += "properties (Name as Type; read-only ones say so):\n";
-  for (const simhost::PluginProperty& p : info.properties)
-    line(out, p.name + " as " + p.typeText + (p.setter ? "" : "  (read-only)"), wordsFor(p.name));
-  for (const simhost::PluginMethod& m : info.methods) {
-    if (m.usedAsProperty())
-      line(out, m.declarationText + (m.setter ? "" : "  (read-only)"), wordsFor(m.declarationText));
+  for (const Section& section : sections(info)) {
+    out += section.heading + ":\n";
+    for (const Entry& e : section.entries) {
+      out += "  " + e.declaration + (e.note.empty() ? "" : "  (" + e.note + ")") + "\n";
+      if (!e.words.empty()) out += "      " + e.words + "\n";
+    }
   }
-  out += "methods:\n";
-  for (const simhost::PluginMethod& m : info.methods) {
-    if (!m.usedAsProperty()) line(out, m.declarationText, wordsFor(m.declarationText));
-  }
-  out += "events (the program's handlers):\n";
-  for (const simhost::PluginEvent& e : info.events) line(out, e.declarationText, wordsFor(e.declaration.name));
-  out += "constants (modifier bits in the mouse and key events):\n";
-  for (const std::string& c : info.constants) out += "  " + c + "\n";
-  out += "shared properties:\n";
-  for (const simhost::PluginProperty& p : info.sharedProperties)
-    line(out, p.name + " as " + p.typeText, wordsFor(p.name));
   return out;
+}
+
+std::string describeAsHtml(const simhost::PluginClassInfo& info) {
+  const std::string name = escapeHtml(info.name);
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + name +
+                    "</title>\n<style>\nbody { font-family: -apple-system, Helvetica, sans-serif; margin: 2em; }\n"
+                    "dt { margin-top: 0.8em; }\ncode { font-size: 1.05em; }\n</style>\n</head>\n<body>\n<h1>class " +
+                    name + "</h1>\n";
+  for (const Section& section : sections(info)) {
+    out += "<h2>" + escapeHtml(section.heading) + "</h2>\n<dl>\n";
+    for (const Entry& e : section.entries) {
+      out += "<dt><code>" + escapeHtml(e.declaration) + "</code>";
+      if (!e.note.empty()) out += " (" + escapeHtml(e.note) + ")";
+      out += "</dt>\n";
+      if (!e.words.empty()) out += "<dd>" + escapeHtml(e.words) + "</dd>\n";
+    }
+    out += "</dl>\n";
+  }
+  return out + "</body>\n</html>\n";
 }
 
 }  // namespace scenario

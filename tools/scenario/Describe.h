@@ -11,4 +11,7 @@ namespace scenario {
 
 std::string describeForUser(const simhost::PluginClassInfo& info);
 
+// The same as one HTML page: the help that the plugin package carries for the host's IDE.
+std::string describeAsHtml(const simhost::PluginClassInfo& info);
+
 }  // namespace scenario
