@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the tools need, when any is missing.
 set -euo pipefail
+# The second line is the Mac build's: LLVM's Mach-O tools, libc++'s headers, the C library's
+# headers for arm64 (the Apple slices compile against glibc's), and zip for the package.
 packages=(build-essential cmake ninja-build pkg-config clang lld llvm
+          llvm-14 lld-14 libc++-14-dev libc++abi-14-dev libc6-dev-arm64-cross zip unzip
           libicu-dev libpixman-1-dev libgd-dev libffi-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libobjc-12-dev)
 missing=()

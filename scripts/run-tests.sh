@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
 # test, runs every test again built with the message glue's branch for the real OS
-# (scripts/apple-glue-check.sh), then builds the three fuzz targets with clang in one folder
-# (build/fuzz) and runs each for QLX_FUZZ_SECONDS (default 60; 0 skips them). A test that fails
-# or a fuzzer's finding fails the run; otherwise the last line is the verdict, such as
+# (scripts/apple-glue-check.sh), builds and checks the plugin for the Mac (scripts/mac-check.sh),
+# then builds the three fuzz targets with clang in one folder (build/fuzz) and runs each for
+# QLX_FUZZ_SECONDS (default 60; 0 skips them). A test that fails, a failed Mac check or a
+# fuzzer's finding fails the run; otherwise the last line is the verdict, such as
 # "702 tests passed, 3 fuzzers clean".
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ log="build/test/run-tests.log"
 ctest --preset test 2>&1 | tee "$log"
 tests=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
 bash scripts/apple-glue-check.sh
+bash scripts/mac-check.sh
 
 seconds="${QLX_FUZZ_SECONDS:-60}"
 fuzzers=0
