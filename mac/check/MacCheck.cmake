@@ -10,13 +10,15 @@ find_program(QLX_OBJDUMP NAMES llvm-objdump-14 llvm-objdump REQUIRED)
 find_program(QLX_ZIP zip REQUIRED)
 find_program(QLX_UNZIP unzip REQUIRED)
 
-set(QLX_MAC_ARCHS arm64 x86_64)
+# The compiler driver turns LIBRARY_PATH into search paths of the linker: the slices are built
+# without it, so that the stubs are the only libraries the linker can find.
+set(clean_env ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
 set(QLX_SLICES "")
-foreach(arch ${QLX_MAC_ARCHS})
-  # The compiler driver turns LIBRARY_PATH into search paths of the linker: the slices are built
-  # without it, so that the stubs are the only libraries the linker can find.
-  set(clean_env ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
+set(previous "")
+foreach(arch arm64 x86_64)
+  # One slice after the other, each build using every core.
   ExternalProject_Add(mac_slice_${arch}
+    DEPENDS ${previous}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${arch}
     CONFIGURE_COMMAND ${clean_env} ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S <SOURCE_DIR> -B <BINARY_DIR>
@@ -28,6 +30,7 @@ foreach(arch ${QLX_MAC_ARCHS})
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/${arch}/OverlayQLX.dylib
     LOG_CONFIGURE ON LOG_OUTPUT_ON_FAILURE ON)
   list(APPEND QLX_SLICES ${CMAKE_BINARY_DIR}/${arch}/OverlayQLX.dylib)
+  set(previous mac_slice_${arch})
 endforeach()
 
 set(QLX_UNIVERSAL ${CMAKE_BINARY_DIR}/OverlayQLX.dylib)
