@@ -55,7 +55,8 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${link}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${link}")
 
 # The headers a Mac's SDK would give: Core Foundation and Core Graphics as the platform layer
-# declares them with the real API's spelling, the runtime as tests/porting/darwin declares it,
-# and for the Objective-C++ file a declaration of Foundation's exception class.
+# declares them with the real API's spelling, the runtime and sysctlbyname as
+# tests/porting/darwin declares them, and for the Objective-C++ file Foundation as Objective-C
+# sees it (tests/porting/darwin-objc).
 set(QLX_MAC_SDK_HEADERS ${QLX_REPO_DIR}/platform/include ${QLX_REPO_DIR}/tests/porting/darwin)
-set(QLX_MAC_SDK_OBJC_HEADERS ${QLX_MAC_DIR}/check/include)
+set(QLX_MAC_SDK_OBJC_HEADERS ${QLX_REPO_DIR}/tests/porting/darwin-objc ${QLX_REPO_DIR}/tests/porting/darwin)

@@ -16,6 +16,7 @@
 
 #include "picture/PixelKernels.h"
 #include "picture/PixelMath.h"
+#include "picture/ProcessorQueries.h"
 
 #define QLX_AVX2 __attribute__((target("avx2")))
 
@@ -290,13 +291,12 @@ struct AVX2Kernels {
 };
 
 bool hasSSE2() { return true; }
-bool hasAVX2() { return __builtin_cpu_supports("avx2"); }
 
 using LayoutIndices = std::make_index_sequence<kColourLayouts.count>;
 
 }  // namespace
 
 const PixelKernelSet kSSE2PixelKernels = makeSet<SSE2Kernels>("sse2", hasSSE2, LayoutIndices{});
-const PixelKernelSet kAVX2PixelKernels = makeSet<AVX2Kernels>("avx2", hasAVX2, LayoutIndices{});
+const PixelKernelSet kAVX2PixelKernels = makeSet<AVX2Kernels>("avx2", ProcessorHasAVX2, LayoutIndices{});
 
 #endif  // __x86_64__

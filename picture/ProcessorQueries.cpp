@@ -65,6 +65,19 @@ size_t lastLevelCacheFromOS() { return 0; }
 
 }  // namespace
 
+bool ProcessorHasAVX2() {
+#if defined(__APPLE__)
+  // The kernel's word, as the OS documents these names, rather than the compiler's built-in,
+  // whose processor model the compiler's own static runtime library would have to bring.
+  static const bool has = sysctlNumber("hw.optional.avx2_0") != 0;
+#elif defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("avx2");
+#else
+  static const bool has = false;
+#endif
+  return has;
+}
+
 size_t LastLevelCacheBytes() {
   static const size_t bytes = [] {
     const size_t fromOS = lastLevelCacheFromOS();
