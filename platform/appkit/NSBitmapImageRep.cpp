@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/appkit/AppKitPrivate.h"
+#include "platform/coregraphics/CGDataProviderCopy.h"
 #include "platform/corefoundation/CFBase.h"
 
 namespace {

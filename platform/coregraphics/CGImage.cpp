@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/coregraphics/CGPrivate.h"
+#include "platform/testing/CGPixels.h"
 
 namespace {
 

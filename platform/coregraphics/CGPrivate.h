@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/coregraphics/CGDataProviderCopy.h"
 #include "platform/coregraphics/CGPixelLayout.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/coregraphics/PixmanImage.h"

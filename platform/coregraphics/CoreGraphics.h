@@ -165,8 +165,6 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData);
-// Not in the real API: a provider over a private copy of the bytes.
-CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, size_t size);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 
@@ -266,17 +264,5 @@ void CGContextClearRect(CGContextRef context, CGRect rect);
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
 // Makes any drawing visible in the memory; drawing here is immediate, so it does nothing.
 void CGContextFlush(CGContextRef context);
-
-// ---- For tests and tools (not in the real API) ---------------------------------------------
-
-// A pixel as red, green, blue and alpha, each 0 to 255, colour premultiplied by alpha as
-// pixman and the premultiplied formats keep it (straight formats are premultiplied on the way
-// out). Formats without alpha answer alpha 255. row counts from the first row in memory (the
-// top of the picture). Out of range answers all zero.
-struct CGPixelRGBA {
-  uint8_t r, g, b, a;
-};
-CGPixelRGBA CGBitmapContextGetPixel(CGContextRef context, size_t x, size_t row);
-CGPixelRGBA CGImageGetPixel(CGImageRef image, size_t x, size_t row);
 
 }  // extern "C"

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/appkit/NSImage.h"
+#include "platform/testing/CGPixels.h"
 #include "simhost/pictures/PicturesInternal.h"
 
 namespace simhost {
@@ -64,9 +66,14 @@ void rgbaToGD(const uint8_t* bytes, gdImagePtr im) {
   }
 }
 
+void freeCopy(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
+
 CGImageRef imageOfRGBA(const std::vector<uint8_t>& bytes, size_t w, size_t h) {
+  void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
+  if (!copy) return nullptr;
+  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-  CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, copy, bytes.size(), freeCopy);
   CGImageRef image =
       CGImageCreate(w, h, 8, 32, w * 4, space, kStraightRGBA, provider, nullptr, true, kCGRenderingIntentDefault);
   CGDataProviderRelease(provider);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/coregraphics/CGDataProviderCopy.h"
+#include "platform/testing/CGPixels.h"
 #include "tests/appkit/appkit_support.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/appkit/NSBitmapImageRep.h"
 #include "platform/appkit/NSImage.h"
+#include "platform/testing/CGPixels.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/overlay/OverlayTest.h"
 

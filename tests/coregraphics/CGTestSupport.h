@@ -7,8 +7,10 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/coregraphics/CGDataProviderCopy.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/objc/NSObject.h"
+#include "platform/testing/CGPixels.h"
 
 struct CGReleaser {
   void operator()(CFTypeRef object) const { CFRelease(object); }

@@ -5,6 +5,7 @@
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
 #include "platform/appkit/NSImage.h"
+#include "platform/testing/CGPixels.h"
 #include "tests/pictures/PictureTest.h"
 
 namespace {
