@@ -291,6 +291,7 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
       {"new ov 1 1 10 10", "the name ov is taken already"},
       {"window notes\x96 1 1 10 10 0 0 0", "a name is UTF-8 text: notes\\x96"},
       {"picture p\xff 4 4", "a name is UTF-8 text: p\\xFF"},
+      {"on ov.menuForEvent menu \"A\" \"B\xff\"", "a menu's titles are UTF-8 text: B\\xFF"},
       {"new o2 1 1 10 1.5",
        "Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
        "boolean = false, WindowsTopMost as boolean=true): height is an Integer, not the number 1.5"},

@@ -1,4 +1,5 @@
 #include "tools/scenario/Handlers.h"
+#include "tools/scenario/Text.h"
 
 #include "platform/Foundation.h"
 #include "platform/appkit/NSMenu.h"
@@ -39,13 +40,14 @@ Handlers::Answer Handlers::answerFrom(const simhost::PluginEvent& event, const s
     answer.value = objects_.valueFor(event.declaration.result, words[1], event.declarationText, "the answer");
   } else if (how == "menu" && words.size() > 1) {
     if (event.declaration.result != TypeName::Variant) context_.fail(event.declarationText + " answers no menu");
-    if (!simhost::ClassRegistry::shared().find("NSMenuQLX"))
-      context_.fail("a menu is handed back as an NSMenuQLX: load the sibling plugins first (siblings all)");
     for (size_t i = 1; i < words.size(); ++i) {
       if (words[i].kind != Token::Kind::Text)
         context_.fail("a menu's items are quoted titles, not " + describeToken(words[i]));
+      if (!isUtf8Text(words[i].text)) context_.fail("a menu's titles are UTF-8 text: " + words[i].text);
       answer.menu.push_back(words[i].text);
     }
+    if (!simhost::ClassRegistry::shared().find("NSMenuQLX"))
+      context_.fail("a menu is handed back as an NSMenuQLX: load the sibling plugins first (siblings all)");
   } else {
     context_.fail("a handler answers with: answer VALUE, menu \"TITLE\"..., or close");
   }

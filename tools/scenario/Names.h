@@ -24,11 +24,7 @@ class Names {
     if (kinds_.count(name)) context_.fail("the name " + name + " is taken already");
     if (name.find('.') != std::string::npos) context_.fail("a name has no dot: " + name);
     // A name becomes a window's title and the text of messages: it must be characters.
-    for (size_t at = 0; at < name.size();) {
-      size_t length = utf8CharacterAt(name, at).length;
-      if (!length) context_.fail("a name is UTF-8 text: " + name);
-      at += length;
-    }
+    if (!isUtf8Text(name)) context_.fail("a name is UTF-8 text: " + name);
   }
   void add(const std::string& name, Kind kind) { kinds_[name] = kind; }
   std::optional<Kind> kindOf(const std::string& name) const {

@@ -49,6 +49,15 @@ Utf8Character utf8CharacterAt(const std::string& text, size_t at) {
   return {value, length};
 }
 
+bool isUtf8Text(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = utf8CharacterAt(text, at).length;
+    if (!length) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string quotedText(const std::string& text) {
   std::string out = "\"";
   char escape[16];

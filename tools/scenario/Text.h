@@ -15,6 +15,9 @@ struct Utf8Character {
 };
 Utf8Character utf8CharacterAt(const std::string& text, size_t at);
 
+// Whether the whole text is UTF-8 characters, as every text that becomes a Cocoa string must be.
+bool isUtf8Text(const std::string& text);
+
 // The text in quotes as a scenario writes texts (\" and \\), with \r, \n and \t for those
 // controls, \u{HEX} for the other characters that would not show as themselves on a terminal
 // (the control characters and the private use areas, where the function keys' characters
