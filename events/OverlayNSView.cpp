@@ -66,8 +66,8 @@ const OverlayNSViewFields& OverlayNSView::fields() const { return kFields.of(thi
 OverlayNSViewFields& OverlayNSView::ivars() { return kFields.of(this); }
 
 OverlayNSView* OverlayNSView::initWithFrameImp(NSRect frame, REALobject target) {
-  QLX_DEBUG("%s%s", "-[OverlayNSView initWithFrame:andTarget:]");
-  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
+  QLX_DEBUG("-[OverlayNSView initWithFrame:andTarget:]");
+  QLX_DEBUG("target", static_cast<void*>(target));
   if (!objc::sendSuper<id>(NSView::class_(), this, OBJC_SEL("initWithFrame:"), frame)) return nil;
   ivars().acceptsFirst = YES;
   ivars().target = target;
@@ -80,8 +80,8 @@ OverlayNSView* OverlayNSView::initWithFrameImp(NSRect frame, REALobject target) 
   // when the window is made.
   void* enter = FindEventHandler(ivars().target, kEventMouseEnter);
   void* exit = FindEventHandler(ivars().target, kEventMouseExit);
-  QLX_DEBUG("%s%s %p", "fp1 MouseEnter", enter);
-  QLX_DEBUG("%s%s %p", "fp2 MouseExit", exit);
+  QLX_DEBUG("fp1 MouseEnter", enter);
+  QLX_DEBUG("fp2 MouseExit", exit);
   if (!enter && !exit) return this;
   ivars().hasTracking = YES;
   installTrackingArea();
@@ -112,7 +112,7 @@ void OverlayNSView::setFrameImp(NSRect frame) {
 }
 
 void OverlayNSView::deallocImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSView dealloc]");
+  QLX_DEBUG("-[OverlayNSView dealloc]");
   if (ivars().trackingArea) {
     removeTrackingArea(ivars().trackingArea);
     ivars().trackingArea = nil;
@@ -123,34 +123,34 @@ void OverlayNSView::deallocImp() {
 }
 
 void OverlayNSView::clearTargetImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSView clearTarget]");
+  QLX_DEBUG("-[OverlayNSView clearTarget]");
   ivars().target = nullptr;
 }
 
 NSObject* OverlayNSView::copyWithZoneImp(NSZone*) {
-  QLX_DEBUG("%s%s", "-[OverlayNSView copyWithZone:]");
+  QLX_DEBUG("-[OverlayNSView copyWithZone:]");
   return retain();
 }
 
 BOOL OverlayNSView::isOpaqueImp() { return NO; }
 
 BOOL OverlayNSView::mouseDownCanMoveWindowImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSView mouseDownCanMoveWindow]");
+  QLX_DEBUG("-[OverlayNSView mouseDownCanMoveWindow]");
   return YES;
 }
 
 BOOL OverlayNSView::acceptsFirstMouseImp(NSEvent*) {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstMouse:]", ivars().acceptsFirst);
+  QLX_DEBUG("-[OverlayNSView acceptsFirstMouse:]", ivars().acceptsFirst);
   return ivars().acceptsFirst;
 }
 
 BOOL OverlayNSView::canBecomeKeyViewImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSView canBecomeKeyView]");
+  QLX_DEBUG("-[OverlayNSView canBecomeKeyView]");
   return YES;
 }
 
 BOOL OverlayNSView::acceptsFirstResponderImp() {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSView acceptsFirstResponder]", ivars().acceptsFirst);
+  QLX_DEBUG("-[OverlayNSView acceptsFirstResponder]", ivars().acceptsFirst);
   return ivars().acceptsFirst;
 }
 
@@ -187,7 +187,7 @@ void OverlayNSView::callImp(NSEvent* event, int32_t eventID) {
 // each keeps the view alive until it is done.
 void OverlayNSView::mouseDownImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView mouseDown:]");
+  QLX_DEBUG("-[OverlayNSView mouseDown:]");
   ivars().MouseInside = YES;
   call(event, kEventMouseDown);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("mouseDown:"), event);
@@ -219,7 +219,7 @@ void OverlayNSView::mouseDraggedImp(NSEvent* event) {
 void OverlayNSView::mouseEnteredImp(NSEvent* event) {
   KeepAlive keep(this);
   if (!ivars().MouseInside) {
-    QLX_DEBUG("%s%s", "-[OverlayNSView mouseEntered:]");
+    QLX_DEBUG("-[OverlayNSView mouseEntered:]");
     call(event, kEventMouseEnter);
     ivars().MouseInside = YES;
   }
@@ -229,7 +229,7 @@ void OverlayNSView::mouseEnteredImp(NSEvent* event) {
 void OverlayNSView::mouseExitedImp(NSEvent* event) {
   KeepAlive keep(this);
   if (ivars().MouseInside) {
-    QLX_DEBUG("%s%s", "-[OverlayNSView mouseExited:]");
+    QLX_DEBUG("-[OverlayNSView mouseExited:]");
     call(event, kEventMouseExit);
     ivars().MouseInside = NO;
   }
@@ -247,7 +247,7 @@ void OverlayNSView::rightMouseDownImp(NSEvent* event) {
 
 void OverlayNSView::otherMouseDownImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDown:]");
+  QLX_DEBUG("-[OverlayNSView otherMouseDown:]");
   ivars().MouseInside = YES;
   call(event, kEventMouseDown);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseDown:"), event);
@@ -255,28 +255,28 @@ void OverlayNSView::otherMouseDownImp(NSEvent* event) {
 
 void OverlayNSView::rightMouseUpImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseUp:]");
+  QLX_DEBUG("-[OverlayNSView rightMouseUp:]");
   call(event, kEventMouseUp);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseUp:"), event);
 }
 
 void OverlayNSView::otherMouseUpImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseUp:]");
+  QLX_DEBUG("-[OverlayNSView otherMouseUp:]");
   call(event, kEventMouseUp);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseUp:"), event);
 }
 
 void OverlayNSView::rightMouseDraggedImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView rightMouseDragged:]");
+  QLX_DEBUG("-[OverlayNSView rightMouseDragged:]");
   call(event, kEventMouseDragged);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("rightMouseDragged:"), event);
 }
 
 void OverlayNSView::otherMouseDraggedImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s", "-[OverlayNSView otherMouseDragged:]");
+  QLX_DEBUG("-[OverlayNSView otherMouseDragged:]");
   call(event, kEventMouseDragged);
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("otherMouseDragged:"), event);
 }

@@ -53,9 +53,9 @@ NSException* RaisedBy(Body&& body) {
 // A context that only the wrapper still holds must not stay current once it is gone.
 void LeaveContextIfLast(NSGraphicsContext* context) {
   const NSUInteger count = context->retainCount();
-  QLX_DEBUG("%s%s %lu", "retainCount", static_cast<unsigned long>(count));
+  QLX_DEBUG("retainCount", static_cast<unsigned long>(count));
   if (count == 1 && NSGraphicsContext::currentContext() == context) {
-    QLX_DEBUG("%s%s", "setCurrentContext nil");
+    QLX_DEBUG("setCurrentContext nil");
     NSGraphicsContext::setCurrentContext(nil);
   }
 }
@@ -116,7 +116,7 @@ class EmptyAfterEvent {
 }  // namespace
 
 void OverlayNSView::drawRectImp(NSRect dirtyRect) {
-  QLX_DEBUG("%s%s", "-[OverlayNSView drawRect:]");
+  QLX_DEBUG("-[OverlayNSView drawRect:]");
   if (NSGraphicsContext* context = NSGraphicsContext::currentContext()) context->saveGraphicsState();
   drawInternal(dirtyRect);
   // Asked again: the program may have changed the current context.
@@ -143,9 +143,9 @@ bool OverlayNSView::raiseDrawEvent() {
         // Runs before the guards above drop the wrappers.
         EmptyAfterEvent emptyGraphicsWrapper(&graphicsWrapper, &emptyingFailed);
 
-        QLX_DEBUG("%s%s", "Call draw event...");
+        QLX_DEBUG("Call draw event...");
         void* handler = FindEventHandler(ivars().target, kEventDraw);
-        QLX_DEBUG("%s%s %p", "Event Draw", handler);
+        QLX_DEBUG("Event Draw", handler);
         OverlayClassData* data = OverlayData(ivars().target);
         if (!handler) {
           // Final: the event is not looked up again for this object.
@@ -156,7 +156,7 @@ bool OverlayNSView::raiseDrawEvent() {
         if (CGContextRef cg = context ? context->CGContext() : nullptr) {
           cgWrapper = NewFixedWrapper(WrapperClass::kCGContext, cg);
         }
-        QLX_DEBUG("%s%s", "NewNSGraphicsQLX");
+        QLX_DEBUG("NewNSGraphicsQLX");
         graphicsWrapper = NewGraphicsWrapper(context);
         data->DrawState = kDrawStateHandlerCalled;
         // From here on only what this function holds is touched: the handler may close the
@@ -176,14 +176,14 @@ void OverlayNSView::paintImage(NSRect dirtyRect) {
   NSColor::clearColor()->set();
   NSRectFill(dirtyRect);
   if (ivars().currentNSImage) {
-    QLX_DEBUG("%s%s", "Draw NSImage...");
+    QLX_DEBUG("Draw NSImage...");
     NSSize size = ivars().currentNSImage->size();
     ivars().currentNSImage->drawInRect(bounds(), NSRect{NSZeroPoint, size}, NSCompositingOperationCopy, 1.0);
   }
   if (ivars().currentCGImage) {
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (auto* port = static_cast<CGContextRef>(context ? context->graphicsPort() : nullptr)) {
-      QLX_DEBUG("%s%s", "Draw CGImage...");
+      QLX_DEBUG("Draw CGImage...");
       NSRect area = bounds();
       CGContextDrawImage(port, CGRectMake(0, 0, area.size.width, area.size.height), ivars().currentCGImage);
     }

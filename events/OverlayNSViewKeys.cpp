@@ -30,7 +30,7 @@ bool RaiseKeyEvent(REALobject target, NSEvent* event, OverlayEvent number, const
   return CatchCocoa(
       [&]() -> bool {
         void* handler = FindEventHandler(target, number);
-        QLX_DEBUG("%s%s %p", eventLabel, handler);
+        QLX_DEBUG(eventLabel, handler);
         if (!handler) return false;
 
         // The view owns the one reference of the typed characters; nil or empty characters (a
@@ -65,7 +65,7 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
   return CatchCocoa(
       [&]() -> NSMenu* {
         void* handler = FindEventHandler(target, kEventMenuForEvent);
-        QLX_DEBUG("%s%s %p", "Event menuForEvent", handler);
+        QLX_DEBUG("Event menuForEvent", handler);
         if (!handler) return nil;
 
         // Declared in this order so that the returned object is dropped before the wrapper.
@@ -78,7 +78,7 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
         // registered; nil for a nil event and when the class cannot be instantiated.
         if (event) wrapper = NewFixedWrapper(WrapperClass::kNSEvent, event);
         returned = CallEventHandler<REALobject, REALobject>(handler, target, wrapper);
-        QLX_DEBUG("%s%s %p", "menu", static_cast<void*>(returned));
+        QLX_DEBUG("menu", static_cast<void*>(returned));
         return MenuHeldBy(returned);
       },
       [&](NSException* e) {
@@ -94,14 +94,14 @@ NSMenu* AskProgramForMenu(REALobject target, NSEvent* event) {
 // inherited method, so the view keeps itself alive until then.
 void OverlayNSView::keyDownImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyDown:]", static_cast<void*>(event));
+  QLX_DEBUG("-[OverlayNSView keyDown:]", static_cast<void*>(event));
   if (ivars().target && RaiseKeyEvent(ivars().target, event, kEventKeyDown, "Event KeyDown")) return;
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("keyDown:"), event);
 }
 
 void OverlayNSView::keyUpImp(NSEvent* event) {
   KeepAlive keep(this);
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView keyUp:]", static_cast<void*>(event));
+  QLX_DEBUG("-[OverlayNSView keyUp:]", static_cast<void*>(event));
   if (ivars().target && RaiseKeyEvent(ivars().target, event, kEventKeyUp, "Event KeyUp")) return;
   objc::sendSuper<void>(NSView::class_(), this, OBJC_SEL("keyUp:"), event);
 }
@@ -109,18 +109,18 @@ void OverlayNSView::keyUpImp(NSEvent* event) {
 // Wheel events end here, taken or not: the inherited scrollWheel: is never called, so nothing
 // further up the responder chain scrolls under the overlay.
 void OverlayNSView::scrollWheelImp(NSEvent* event) {
-  QLX_DEBUG("%s%s", "-[OverlayNSView scrollWheel:]");
-  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(ivars().target));
+  QLX_DEBUG("-[OverlayNSView scrollWheel:]");
+  QLX_DEBUG("target", static_cast<void*>(ivars().target));
   if (!ivars().target) return;
 
   NSRect r = bounds();
   NSPoint p = event ? event->locationInWindow() : NSZeroPoint;
-  QLX_DEBUG("%s%s %f", "p.x", p.x);
-  QLX_DEBUG("%s%s %f", "p.y", p.y);
-  QLX_DEBUG("%s%s %f", "r.origin.x", r.origin.x);
-  QLX_DEBUG("%s%s %f", "r.origin.y", r.origin.y);
-  QLX_DEBUG("%s%s %f", "r.size.width", r.size.width);
-  QLX_DEBUG("%s%s %f", "r.size.height", r.size.height);
+  QLX_DEBUG("p.x", p.x);
+  QLX_DEBUG("p.y", p.y);
+  QLX_DEBUG("r.origin.x", r.origin.x);
+  QLX_DEBUG("r.origin.y", r.origin.y);
+  QLX_DEBUG("r.size.width", r.size.width);
+  QLX_DEBUG("r.size.height", r.size.height);
   int64_t modifiers = event ? static_cast<int64_t>(event->modifierFlags()) : 0;
 
   void* handler = FindEventHandler(ivars().target, kEventMouseWheel);
@@ -128,13 +128,13 @@ void OverlayNSView::scrollWheelImp(NSEvent* event) {
 
   double dx = event ? event->deltaX() : 0.0;
   double dy = event ? event->deltaY() : 0.0;
-  QLX_DEBUG("%s%s %f, %f", "delta", dx, dy);
+  QLX_DEBUG("delta", dx, dy);
   // A NaN delta compares unequal to zero and is raised.
   if (dx == 0.0 && dy == 0.0) return;
 
   CatchCocoa(
       [&] {
-        QLX_DEBUG("%s%s", "call event...");
+        QLX_DEBUG("call event...");
         // The position measured from the top left of the view, as for the mouse events.
         int64_t x = TruncateToInteger(p.x);
         int64_t y = TruncateToInteger(r.size.height - p.y);
@@ -147,8 +147,8 @@ void OverlayNSView::scrollWheelImp(NSEvent* event) {
 // The context menu is the program's alone: the inherited menuForEvent: (the view's own menu)
 // is never asked, so without an NSMenuQLX from the program there is no menu.
 NSMenu* OverlayNSView::menuForEventImp(NSEvent* event) {
-  QLX_DEBUG("%s%s %p", "-[OverlayNSView menuForEvent:]", static_cast<void*>(event));
+  QLX_DEBUG("-[OverlayNSView menuForEvent:]", static_cast<void*>(event));
   NSMenu* menu = ivars().target ? AskProgramForMenu(ivars().target, event) : nil;
-  QLX_DEBUG("%s%s %p", "return", static_cast<void*>(menu));
+  QLX_DEBUG("return", static_cast<void*>(menu));
   return menu;
 }

@@ -22,7 +22,7 @@ void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
   CatchCocoa(
       [&] {
         void* handler = FindEventHandler(target, event);
-        QLX_DEBUG("%s%s %p", label, handler);
+        QLX_DEBUG(label, handler);
         if (handler) CallEventHandler<void>(handler, target);
       },
       [&](NSException* e) { NSLog((NSString*)CFSTR("%@"), e); });
@@ -66,19 +66,19 @@ OverlayNSWindowFields& OverlayNSWindow::ivars() { return kFields.of(this); }
 
 OverlayNSWindow* OverlayNSWindow::initWithContentRectImp(NSRect contentRect, NSWindowStyleMask style,
                                                          REALobject target) {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow initWithContentRect:styleMask:target:]");
+  QLX_DEBUG("-[OverlayNSWindow initWithContentRect:styleMask:target:]");
   if (!objc::sendSuper<id>(NSWindow::class_(), this, OBJC_SEL("initWithContentRect:styleMask:backing:defer:"),
                            contentRect, style, NSBackingStoreBuffered, NO))
     return nil;
   OverlayNSWindowFields& f = ivars();
   f.target = target;
   f.acceptsFirst = YES;
-  QLX_DEBUG("%s%s %p", "target", static_cast<void*>(target));
+  QLX_DEBUG("target", static_cast<void*>(target));
 
   f.view =
       OverlayNSView::alloc()->initWithFrame(NSMakeRect(0, 0, contentRect.size.width, contentRect.size.height), target);
   if (NSView* content = contentView()) content->addSubview(f.view);
-  QLX_DEBUG("%s%s %p", "view", static_cast<void*>(f.view));
+  QLX_DEBUG("view", static_cast<void*>(f.view));
 
   setBackgroundColor(NSColor::clearColor());
   setLevel(kOverlayLevel);
@@ -93,19 +93,19 @@ OverlayNSWindow* OverlayNSWindow::initWithContentRectImp(NSRect contentRect, NSW
   // must not release it. The override of isReleasedWhenClosed answers the same, but AppKit's
   // close may read the flag without asking.
   setReleasedWhenClosed(NO);
-  QLX_DEBUG("%s%s %d", "isOpaque", objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("isOpaque")));
+  QLX_DEBUG("isOpaque", objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("isOpaque")));
   return this;
 }
 
 void OverlayNSWindow::becomeKeyWindowImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeKeyWindow]");
+  QLX_DEBUG("-[OverlayNSWindow becomeKeyWindow]");
   // The window is key before the program hears of it.
   objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("becomeKeyWindow"));
   RaiseFocusEvent(fields().target, kEventGotFocus, "Event GotFocus");
 }
 
 void OverlayNSWindow::resignKeyWindowImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow resignKeyWindow]");
+  QLX_DEBUG("-[OverlayNSWindow resignKeyWindow]");
   objc::sendSuper<void>(NSWindow::class_(), this, OBJC_SEL("resignKeyWindow"));
   RaiseFocusEvent(fields().target, kEventLostFocus, "Event LostFocus");
 }
@@ -117,26 +117,26 @@ void OverlayNSWindow::setFocusImp() {
   ivars().allowFocus = YES;
   makeKeyAndOrderFront(this);
   BOOL made = makeFirstResponder(fields().view);
-  QLX_DEBUG("%s%s %d", "makeFirstResponder", made);
+  QLX_DEBUG("makeFirstResponder", made);
 }
 
 BOOL OverlayNSWindow::canBecomeKeyWindowImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow canBecomeKeyWindow]");
+  QLX_DEBUG("-[OverlayNSWindow canBecomeKeyWindow]");
   return fields().allowFocus;
 }
 
 BOOL OverlayNSWindow::acceptsFirstResponderImp() {
-  QLX_DEBUG("%s%s %d", "-[OverlayNSWindow acceptsFirstResponder]", fields().acceptsFirst);
+  QLX_DEBUG("-[OverlayNSWindow acceptsFirstResponder]", fields().acceptsFirst);
   return fields().acceptsFirst;
 }
 
 BOOL OverlayNSWindow::becomeFirstResponderImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow becomeFirstResponder]");
+  QLX_DEBUG("-[OverlayNSWindow becomeFirstResponder]");
   return objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("becomeFirstResponder"));
 }
 
 BOOL OverlayNSWindow::resignFirstResponderImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow resignFirstResponder]");
+  QLX_DEBUG("-[OverlayNSWindow resignFirstResponder]");
   return objc::sendSuper<BOOL>(NSWindow::class_(), this, OBJC_SEL("resignFirstResponder"));
 }
 
@@ -151,7 +151,7 @@ OverlayNSView* OverlayNSWindow::overlayViewImp() const { return fields().view; }
 
 // Closing never frees the window: the host object's record owns it and releases it.
 BOOL OverlayNSWindow::isReleasedWhenClosedImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow isReleasedWhenClosed]");
+  QLX_DEBUG("-[OverlayNSWindow isReleasedWhenClosed]");
   return NO;
 }
 
@@ -165,12 +165,12 @@ void OverlayNSWindow::updateTrackingImp() {
 }
 
 NSObject* OverlayNSWindow::copyWithZoneImp(NSZone*) {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow copyWithZone:]");
+  QLX_DEBUG("-[OverlayNSWindow copyWithZone:]");
   return retain();
 }
 
 void OverlayNSWindow::clearTargetImp() {
-  QLX_DEBUG("%s%s", "-[OverlayNSWindow clearTarget]");
+  QLX_DEBUG("-[OverlayNSWindow clearTarget]");
   if (OverlayNSView* view = fields().view) view->clearTarget();
   ivars().target = nullptr;
 }

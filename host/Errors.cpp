@@ -104,29 +104,29 @@ void RaiseHostExceptionFor(NSException* e, NSString* name, NSString* reason) {
 }  // namespace
 
 void RaiseNSExceptionQLX(NSException* e) {
-  QLX_DEBUG("%s%s %p", "RaiseNSExceptions", static_cast<void*>(e));
+  QLX_DEBUG("RaiseNSExceptions", static_cast<void*>(e));
   NSString* name = e ? e->name() : nil;
   NSString* reason = e ? e->reason() : nil;
   NSObject* userInfo = e ? e->userInfo() : nil;
   NSLog((NSString*)CFSTR("A %@: %@, Info: %@\n"), name, reason, userInfo);
   RaiseHostExceptionFor(e, name, reason);
   // Written once the exception object is let go of.
-  QLX_DEBUG("%s%s %p", "RaiseNSExceptions ends", static_cast<void*>(e));
+  QLX_DEBUG("RaiseNSExceptions ends", static_cast<void*>(e));
 }
 
 void CocoaInit() {
   if (CocoaInited) return;
   // Set first: the steps below run once per process even when they find nothing.
   CocoaInited = true;
-  QLX_DEBUG("%s%s %s", "CocoaInit", "Overlay");
+  QLX_DEBUG("CocoaInit", "Overlay");
   if (!instances) FindInstancesDictionary();
   if (!ExceptionsInitialized) {
-    QLX_DEBUG("%s%s", "Initialize Exceptions...");
+    QLX_DEBUG("Initialize Exceptions...");
     if (objc::sendClass<BOOL>(NSExceptionClass(), OBJC_SEL("respondsToSelector:"), OBJC_SEL("PrepareNSExceptionQLX"))) {
       objc::sendClass<void>(NSExceptionClass(), OBJC_SEL("PrepareNSExceptionQLX"));
       ExceptionsInitialized = true;
     } else {
-      QLX_DEBUG("%s%s", "PrepareNSExceptionQLX not found");
+      QLX_DEBUG("PrepareNSExceptionQLX not found");
     }
   }
 }

@@ -65,7 +65,7 @@ REALstring buildUtf16AsUtf8(const char* bytes, int32_t count) {
   } else {
     utf16 = originalREALBuildString(bytes, count);
     if (!utf16) {
-      QLX_DEBUG("%s%s", "Out of memory in REALBuildUnicodeStringUTF16.");
+      QLX_DEBUG("Out of memory in REALBuildUnicodeStringUTF16.");
       return nullptr;
     }
     REALSetStringEncoding(utf16, kREALTextEncodingUTF16);
@@ -77,7 +77,7 @@ REALstring buildUtf16AsUtf8(const char* bytes, int32_t count) {
 REALstring buildUnguarded(const char* bytes, int64_t count, uint32_t encoding) {
   if (!bytes || count <= 0) return nullptr;
   if (count >= kCountLimit) {
-    QLX_DEBUG("%s%s", "Count too big for REALBuildUnicodeString.");
+    QLX_DEBUG("Count too big for REALBuildUnicodeString.");
     return nullptr;
   }
   const int32_t n = static_cast<int32_t>(count);
@@ -94,7 +94,7 @@ REALstring buildUnguarded(const char* bytes, int64_t count, uint32_t encoding) {
     case kREALTextEncodingUTF16:
       return buildUtf16AsUtf8(bytes, n);
     default:
-      QLX_DEBUG("%s%s %u", "Unknown encoding in REALBuildUnicodeString", encoding);
+      QLX_DEBUG("Unknown encoding in REALBuildUnicodeString", encoding);
       return buildWithEncoding(bytes, n, encoding);
   }
 }
@@ -125,7 +125,7 @@ rbData::rbData(REALstring s) {
   data = REALGetStringContents(s, &length);
   if (!data && length != 0) {
     length = 0;
-    QLX_DEBUG("%s%s", "data is NULL, so size fixed to zero.");
+    QLX_DEBUG("data is NULL, so size fixed to zero.");
   }
 }
 
@@ -163,7 +163,7 @@ NSString* NewNSString(REALstring s) {
     // character of the text like any other.
     cf = CFStringCreateWithCharacters(kCFAllocatorDefault, characters.get(), units);
   } else {
-    if (!isCoreFoundationByteEncoding(encoding)) QLX_DEBUG("%s%s %u", "other encoding", encoding);
+    if (!isCoreFoundationByteEncoding(encoding)) QLX_DEBUG("other encoding", encoding);
     // An external representation, so that a byte-order mark at the start is honoured.
     cf = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data),
                                  static_cast<CFIndex>(bytes.length), encoding, true);
@@ -195,7 +195,7 @@ REALstring REALBuildUnicodeString(const char* bytes, int64_t count, uint32_t enc
   } catch (...) {
     if (!reportingBuildFailure) {
       reportBuildFailure([] {
-        QLX_DEBUG("%s%s", "Unnamed C++ Exception.");
+        QLX_DEBUG("Unnamed C++ Exception.");
         RaiseException("RuntimeException", "Sorry, but there was an unnamed C++ Exception.");
       });
     }

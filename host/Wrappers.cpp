@@ -53,7 +53,7 @@ void RegisterNewWrapper(REALobject wrapper, const void* object) {
 
 REALobject FillNewWrapper(REALobject wrapper, NSObject* object) {
   SetWrappedObject(wrapper, objc_retain(object));
-  QLX_DEBUG("%s%s %p, %p", "RegisterInstance", static_cast<void*>(wrapper), static_cast<void*>(object));
+  QLX_DEBUG("RegisterInstance", static_cast<void*>(wrapper), static_cast<void*>(object));
   RegisterNewWrapper(wrapper, object);
   return wrapper;
 }
@@ -79,27 +79,27 @@ void FindInstancesDictionary() {
   Class exceptionClass = NSException::class_();
   if (objc::sendClass<BOOL>(exceptionClass, OBJC_SEL("respondsToSelector:"), OBJC_SEL("GetInstancesDictionaryQLX"))) {
     instances = objc::sendClass<CFMutableDictionaryRef>(exceptionClass, OBJC_SEL("GetInstancesDictionaryQLX"));
-    QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX found.");
+    QLX_DEBUG("GetInstancesDictionaryQLX found.");
   } else {
-    QLX_DEBUG("%s%s", "GetInstancesDictionaryQLX is missing!");
+    QLX_DEBUG("GetInstancesDictionaryQLX is missing!");
   }
 }
 
 void RegisterInstance(REALobject wrapper, const void* object) {
   if (!instances) {
-    QLX_DEBUG("%s%s", "InitInstances was not called!?");
+    QLX_DEBUG("InitInstances was not called!?");
     FindInstancesDictionary();
   }
   if (!instances) return;
   CFDictionarySetValue(instances, object, wrapper);
-  QLX_DEBUG("%s%s %p, %p", "RegisterInstance", object, static_cast<void*>(wrapper));
+  QLX_DEBUG("RegisterInstance", object, static_cast<void*>(wrapper));
 }
 
 REALobject FindInstance(const void* object) {
   if (!instances) return nullptr;
   auto* wrapper = static_cast<REALobject>(const_cast<void*>(CFDictionaryGetValue(instances, object)));
-  QLX_DEBUG("%s%s %p, %p", "FindInstance", object, static_cast<void*>(wrapper));
-  if (wrapper) QLX_DEBUG("%s%s %p, %p", "found instance", object, static_cast<void*>(wrapper));
+  QLX_DEBUG("FindInstance", object, static_cast<void*>(wrapper));
+  if (wrapper) QLX_DEBUG("found instance", object, static_cast<void*>(wrapper));
   return wrapper;
 }
 
@@ -107,22 +107,22 @@ void UnregisterInstance(const void* object, REALobject wrapper) {
   if (instances && CFDictionaryContainsKey(instances, object) && CFDictionaryGetValue(instances, object) == wrapper) {
     CFDictionaryRemoveValue(instances, object);
   }
-  QLX_DEBUG("%s%s %p", "UnregisterInstance", object);
+  QLX_DEBUG("UnregisterInstance", object);
 }
 
 REALobject NewNSObjectQLX(NSObject* object, Class requiredClass) {
-  QLX_DEBUG("%s%s %p", "NewNSObjectQLX", static_cast<void*>(object));
+  QLX_DEBUG("NewNSObjectQLX", static_cast<void*>(object));
   if (!requiredClass) {
-    QLX_DEBUG("%s%s %p", "NewNSObjectQLX", static_cast<void*>(object));
+    QLX_DEBUG("NewNSObjectQLX", static_cast<void*>(object));
     if (REALobject found = TakeFoundWrapper(FindInstance(object))) return found;
     Class cls = object ? object->getClass() : Nil;
-    QLX_DEBUG("%s%s %p", "class", static_cast<void*>(cls));
+    QLX_DEBUG("class", static_cast<void*>(cls));
     while (cls) {
       const WrapperName name = WrapperNameFor(cls);
-      QLX_DEBUG("%s%s %s", "try class", name.text);
+      QLX_DEBUG("try class", name.text);
       if (REALobject wrapper = REALnewInstance(name.text)) return FillNewWrapper(wrapper, object);
       cls = class_getSuperclass(cls);
-      QLX_DEBUG("%s%s %p", "class", static_cast<void*>(cls));
+      QLX_DEBUG("class", static_cast<void*>(cls));
     }
     return nullptr;
   }
@@ -131,9 +131,9 @@ REALobject NewNSObjectQLX(NSObject* object, Class requiredClass) {
   if (REALobject found = FindInstance(object)) {
     // Reused only when it is a wrapper of the required class or of a subclass of it.
     const WrapperName required = WrapperNameFor(requiredClass);
-    QLX_DEBUG("%s%s %s", "RequiredClassName", required.text);
+    QLX_DEBUG("RequiredClassName", required.text);
     const bool fits = IsWrapperOf(found, required.text);
-    QLX_DEBUG("%s%s %d", "REALObjectIsA", fits ? 1 : 0);
+    QLX_DEBUG("REALObjectIsA", fits ? 1 : 0);
     if (fits) {
       if (REALobject taken = TakeFoundWrapper(found)) return taken;
     }
@@ -141,7 +141,7 @@ REALobject NewNSObjectQLX(NSObject* object, Class requiredClass) {
   // From the object's own class towards the root, so that a wrapper class of a subclass wins.
   for (Class cls = object->getClass(); cls; cls = class_getSuperclass(cls)) {
     const WrapperName name = WrapperNameFor(cls);
-    QLX_DEBUG("%s%s %s", "ClassName", name.text);
+    QLX_DEBUG("ClassName", name.text);
     if (REALobject wrapper = REALnewInstance(name.text)) return FillNewWrapper(wrapper, object);
   }
   return nullptr;

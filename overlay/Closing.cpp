@@ -47,7 +47,7 @@ void RaiseWindowClosed(REALobject instance) {
   CatchCocoa(
       [&] {
         void* handler = FindEventHandler(instance, kEventWindowClosed);
-        QLX_DEBUG("%s%s %p", "Event WindowClosed", handler);
+        QLX_DEBUG("Event WindowClosed", handler);
         if (handler) CallEventHandler<void>(handler, instance);
       },
       [&](NSException* e) {
@@ -67,7 +67,7 @@ void TearDownWindow(OverlayClassData& data) {
 void OverlayDestructor(REALobject instance) {
   OverlayClassData* data = OverlayData(instance);
   RaiseWindowClosed(instance);
-  QLX_DEBUG("%s%s", "DestroyWindow");
+  QLX_DEBUG("DestroyWindow");
   TearDownWindow(*data);
   if (data->Pict) {
     REALUnlockObject(reinterpret_cast<REALobject>(data->Pict));

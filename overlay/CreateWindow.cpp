@@ -11,7 +11,7 @@ namespace {
 
 void CreateOverlayWindow(REALobject instance, const char* label, int64_t left, int64_t top, int64_t width,
                          int64_t height) {
-  QLX_DEBUG("%s%s", label);
+  QLX_DEBUG(label);
   TranslateCocoaExceptions([&] {
     CocoaInit();
     OverlayClassData& data = *OverlayData(instance);
@@ -26,7 +26,7 @@ void CreateOverlayWindow(REALobject instance, const char* label, int64_t left, i
     OverlayNSWindow* window =
         OverlayNSWindow::alloc()->initWithContentRect(frame, NSWindowStyleMaskBorderless, instance);
     data.WindowHandle = window;
-    QLX_DEBUG("%s%s %p", "handle", static_cast<void*>(window));
+    QLX_DEBUG("handle", static_cast<void*>(window));
     if (!window) RaiseException("UnsupportedOperationException", "Failed to create window.");
   });
 }

@@ -8,7 +8,7 @@
 
 void setFocus(REALobject instance) {
   if (!RequireMainThread()) return;
-  QLX_DEBUG("%s%s", "rbSetFocus");
+  QLX_DEBUG("rbSetFocus");
   TranslateCocoaExceptions([&] {
     if (OverlayNSWindow* window = OverlayData(instance)->WindowHandle) window->setFocus();
   });

@@ -13,7 +13,7 @@ namespace {
 // Refreshes Left, Top, Width and Height from the window; all zero without one. After a Cocoa
 // exception the fields keep their values.
 void GetSize(OverlayClassData& data) {
-  QLX_DEBUG("%s%s", "GetSize");
+  QLX_DEBUG("GetSize");
   TranslateCocoaExceptions([&] {
     NSRect content = NSZeroRect;
     if (OverlayNSWindow* window = data.WindowHandle) content = window->contentRectForFrameRect(window->frame());

@@ -9,7 +9,7 @@
 
 // The window number, cut to 32 bits as the window server's identifiers are; 0 without a window.
 int64_t rbHIWindowGetCGWindowID(REALobject instance, intptr_t) {
-  QLX_DEBUG("%s%s", "rbHIWindowGetCGWindowID");
+  QLX_DEBUG("rbHIWindowGetCGWindowID");
   return TranslateCocoaExceptions<int64_t>(0, [&]() -> int64_t {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     return window ? static_cast<int32_t>(window->windowNumber()) : 0;
@@ -18,7 +18,7 @@ int64_t rbHIWindowGetCGWindowID(REALobject instance, intptr_t) {
 
 // The window wrapped by a sibling plugin's class (one reference for the caller), or null.
 REALobject rbGetWindow(REALobject instance, intptr_t) {
-  QLX_DEBUG("%s%s", "rbGetWindow");
+  QLX_DEBUG("rbGetWindow");
   return TranslateCocoaExceptions<REALobject>(nullptr, [&]() -> REALobject {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     return window ? NewNSObjectQLX(window, objc_getClass("NSWindow")) : nullptr;
@@ -27,13 +27,13 @@ REALobject rbGetWindow(REALobject instance, intptr_t) {
 
 // The view wrapped likewise, or null.
 REALobject rbGetView(REALobject instance, intptr_t) {
-  QLX_DEBUG("%s%s", "rbGetView");
+  QLX_DEBUG("rbGetView");
   return TranslateCocoaExceptions<REALobject>(nullptr, [&]() -> REALobject {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     OverlayNSView* view = window ? window->overlayView() : nil;
     if (!view) return nullptr;
     REALobject wrapper = NewNSObjectQLX(view, objc_getClass("NSView"));
-    QLX_DEBUG("%s%s %p", "n", static_cast<void*>(wrapper));
+    QLX_DEBUG("n", static_cast<void*>(wrapper));
     return wrapper;
   });
 }

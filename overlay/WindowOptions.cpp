@@ -20,7 +20,7 @@ double GetAlpha(REALobject instance, intptr_t) { return OverlayData(instance)->A
 void SetAlpha(REALobject instance, intptr_t, double value) {
   OverlayClassData& data = *OverlayData(instance);
   data.Alpha = value > 1.0 ? 1.0 : value < 0.0 ? 0.0 : value;
-  QLX_DEBUG("%s%s", "SetAlphaInternal");
+  QLX_DEBUG("SetAlphaInternal");
   TranslateCocoaExceptions([&] {
     if (OverlayNSWindow* window = data.WindowHandle) window->setAlphaValue(data.Alpha);
   });
@@ -64,7 +64,7 @@ RBBoolean hasShadow(REALobject instance) {
     OverlayNSWindow* window = WindowOf(instance);
     return window && window->hasShadow() ? 1 : 0;
   });
-  QLX_DEBUG("%s%s %d", "result", result);
+  QLX_DEBUG("result", result);
   return result;
 }
 

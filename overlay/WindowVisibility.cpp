@@ -21,7 +21,7 @@ void ChangeVisibility(REALobject instance, bool show) {
       }
     }
     void* handler = FindEventHandler(instance, show ? kEventWindowShown : kEventWindowHidden);
-    QLX_DEBUG("%s%s %p", show ? "Event WindowShown" : "Event WindowHidden", handler);
+    QLX_DEBUG(show ? "Event WindowShown" : "Event WindowHidden", handler);
     if (handler) CallEventHandler<void>(handler, instance);
   });
 }
@@ -30,17 +30,17 @@ void ChangeVisibility(REALobject instance, bool show) {
 
 // The show mode is a Windows notion and has no effect.
 void rbShowWindow(REALobject instance, int64_t) {
-  QLX_DEBUG("%s%s", "rbShowWindow");
+  QLX_DEBUG("rbShowWindow");
   ChangeVisibility(instance, true);
 }
 
 void rbHideWindow(REALobject instance) {
-  QLX_DEBUG("%s%s", "rbHideWindow");
+  QLX_DEBUG("rbHideWindow");
   ChangeVisibility(instance, false);
 }
 
 RBBoolean GetVisible(REALobject instance, intptr_t) {
-  QLX_DEBUG("%s%s", "GetVisible");
+  QLX_DEBUG("GetVisible");
   return TranslateCocoaExceptions<RBBoolean>(0, [&]() -> RBBoolean {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     return window && window->isVisible() ? 1 : 0;
@@ -48,7 +48,7 @@ RBBoolean GetVisible(REALobject instance, intptr_t) {
 }
 
 void SetVisible(REALobject instance, intptr_t, RBBoolean value) {
-  QLX_DEBUG("%s%s", "SetVisible");
+  QLX_DEBUG("SetVisible");
   if (value) {
     rbShowWindow(instance, 0);
   } else {

@@ -65,7 +65,7 @@ REALobject WrapCurrentImage(OverlayNSWindow* window) {
   if (NSImage* image = window->currentNSImage()) return NewFixedWrapper(WrapperClass::kNSImage, image);
   CGImageRef image = window->currentCGImage();
   if (!image) return nullptr;
-  QLX_DEBUG("%s%s %p", "NewCGImageQLX", static_cast<void*>(image));
+  QLX_DEBUG("NewCGImageQLX", static_cast<void*>(image));
   return NewFixedWrapper(WrapperClass::kCGImage, image);
 }
 
@@ -102,7 +102,7 @@ void rbUpdateShow(REALobject instance) {
 // Painted in the next display cycle: the window's setters ask for a redraw.
 void rbUpdateWindow2(REALobject instance, REALobject image) {
   if (!image) {
-    QLX_DEBUG("%s%s %s", "image", "is nil");
+    QLX_DEBUG("image", "is nil");
     RaiseException("NilObjectException", "image is nil");
     return;
   }
@@ -117,7 +117,7 @@ void rbUpdateWindow2(REALobject instance, REALobject image) {
 }
 
 REALobject getCurrentImage(REALobject instance, intptr_t) {
-  QLX_DEBUG("%s%s", "getCurrentImage");
+  QLX_DEBUG("getCurrentImage");
   return TranslateCocoaExceptions<REALobject>(nullptr, [&]() -> REALobject {
     OverlayNSWindow* window = OverlayData(instance)->WindowHandle;
     return window ? WrapCurrentImage(window) : nullptr;

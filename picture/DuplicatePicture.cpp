@@ -17,10 +17,10 @@ void drawWhole(REALpicture dest, REALpicture source, int64_t w, int64_t h) {
 }  // namespace
 
 REALpicture DuplicatePictureWithoutMaskOrAlpha(REALpicture picture) {
-  QLX_DEBUG("%s%s %p", "DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
+  QLX_DEBUG("DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
   const int64_t w = PictureIntegerProperty(picture, "Width");
   const int64_t h = PictureIntegerProperty(picture, "Height");
-  QLX_DEBUG("%s%s %p", "DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
+  QLX_DEBUG("DuplicatePictureWithoutMaskOrAlpha", static_cast<void*>(picture));
   if (w < 1 || h < 1) return nullptr;
   REALpicture copy = nullptr;
   if (PictureHasAlphaChannel(picture)) {
@@ -45,13 +45,13 @@ REALpicture DuplicatePictureWithoutMaskOrAlpha(REALpicture picture) {
 }
 
 REALpicture DuplicatePicture(REALpicture picture) {
-  QLX_DEBUG("%s%s %p", "DuplicatePicture", static_cast<void*>(picture));
+  QLX_DEBUG("DuplicatePicture", static_cast<void*>(picture));
   const int64_t w = PictureIntegerProperty(picture, "Width");
   const int64_t h = PictureIntegerProperty(picture, "Height");
-  QLX_DEBUG("%s%s %p", "DuplicatePicture", static_cast<void*>(picture));
+  QLX_DEBUG("DuplicatePicture", static_cast<void*>(picture));
   if (w <= 0 || h <= 0) return nullptr;
   const bool alpha = PictureHasAlphaChannel(picture);
-  QLX_DEBUG("%s%s %d", "alpha", alpha ? 1 : 0);
+  QLX_DEBUG("alpha", alpha ? 1 : 0);
   REALpicture copy = nullptr;
   if (alpha) {
     copy = NewPictureWithAlphaChannel(w, h);
@@ -60,7 +60,7 @@ REALpicture DuplicatePicture(REALpicture picture) {
     REALpicture mask = MyREALGetPictureMask(picture, false);
     if (!mask) {
       copy = MyREALNewPicture(w, h, kCopyDepth);
-      QLX_DEBUG("%s%s %p", "result", static_cast<void*>(copy));
+      QLX_DEBUG("result", static_cast<void*>(copy));
       if (copy) drawWhole(copy, picture, w, h);
     } else {
       REALobject maskReference = PictureObject(mask);
@@ -68,7 +68,7 @@ REALpicture DuplicatePicture(REALpicture picture) {
       // The colours are drawn unmasked; the copy gets a copy of the mask as its own.
       SetPictureMask(picture, nullptr);
       copy = MyREALNewPicture(w, h, kCopyDepth);
-      QLX_DEBUG("%s%s %p", "result", static_cast<void*>(copy));
+      QLX_DEBUG("result", static_cast<void*>(copy));
       if (copy) {
         drawWhole(copy, picture, w, h);
         if (REALpicture newMask = MyREALGetPictureMask(copy, true)) {

@@ -56,13 +56,13 @@ NSBitmapImageRep* newRepresentation(int64_t width, int64_t height, bool alpha) {
 // Path A: the picture's colour cut by the mask. Both readers close on every way out.
 NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   PictureReader pixels, maskPixels;
-  QLX_DEBUG("%s%s", "GetPictureReader picture...");
+  QLX_DEBUG("GetPictureReader picture...");
   if (!pixels.GetPictureReader(picture)) return nil;
-  QLX_DEBUG("%s%s", "GetPictureReader mask...");
+  QLX_DEBUG("GetPictureReader mask...");
   if (!maskPixels.GetPictureReader(mask)) return nil;
   const int64_t w = pixels.Width(), h = pixels.Height();
-  QLX_DEBUG("%s%s %lld", "width", static_cast<long long>(w));
-  QLX_DEBUG("%s%s %lld", "height", static_cast<long long>(h));
+  QLX_DEBUG("width", static_cast<long long>(w));
+  QLX_DEBUG("height", static_cast<long long>(h));
   // Neither scaled nor cropped: a mask of another size is refused.
   if (maskPixels.Width() != w || maskPixels.Height() != h) return nil;
   NSBitmapImageRep* rep = newRepresentation(w, h, true);
@@ -84,20 +84,20 @@ NSImage* composeMasked(REALpicture picture, REALpicture mask) {
 
 // Path B: the host's native image, which the caller gets its own reference to.
 NSImage* nativeImage(REALpicture picture) {
-  QLX_DEBUG("%s%s", "CopyPictureOSHandleNSImage...");
+  QLX_DEBUG("CopyPictureOSHandleNSImage...");
   auto* image = static_cast<NSImage*>(CopyPictureOSHandle(picture, kHandleTypeNSImage));
-  QLX_DEBUG("%s%s %p", "NSImage", static_cast<void*>(image));
+  QLX_DEBUG("NSImage", static_cast<void*>(image));
   return objc_retain(image);
 }
 
 // Path C: the host's Core Graphics image in a representation of its own.
 NSImage* imageOfCGImage(REALpicture picture) {
-  QLX_DEBUG("%s%s", "MyREALCopyPictureCGImage...");
+  QLX_DEBUG("MyREALCopyPictureCGImage...");
   CGImageRef cg = MyREALCopyPictureCGImage(picture);
   if (!cg) return nil;
   const size_t w = CGImageGetWidth(cg), h = CGImageGetHeight(cg);
-  QLX_DEBUG("%s%s %lu", "w", static_cast<unsigned long>(w));
-  QLX_DEBUG("%s%s %lu", "h", static_cast<unsigned long>(h));
+  QLX_DEBUG("w", static_cast<unsigned long>(w));
+  QLX_DEBUG("h", static_cast<unsigned long>(h));
   NSBitmapImageRep* rep = objc_autorelease(NSBitmapImageRep::alloc()->initWithCGImage(cg));
   CGImageRelease(cg);
   // An image without the representation would show nothing: the pixel paths are tried instead.
@@ -109,7 +109,7 @@ NSImage* imageOfCGImage(REALpicture picture) {
 
 // Path E: the colours without transparency.
 NSImage* copyOpaque(REALpicture picture) {
-  QLX_DEBUG("%s%s", "PictureReader...");
+  QLX_DEBUG("PictureReader...");
   PictureReader pixels;
   if (!pixels.GetPictureReader(picture)) return nil;
   const int64_t w = pixels.Width(), h = pixels.Height();
@@ -136,20 +136,20 @@ NSImage* copyOpaque(REALpicture picture) {
 }  // namespace
 
 NSImage* NewNSImage(REALpicture picture, REALpicture mask) {
-  QLX_DEBUG("%s%s %p, %p", "NewNSImage", static_cast<void*>(picture), static_cast<void*>(mask));
+  QLX_DEBUG("NewNSImage", static_cast<void*>(picture), static_cast<void*>(mask));
   if (mask) return composeMasked(picture, mask);
-  QLX_DEBUG("%s%s %p", "NewNSImage", static_cast<void*>(picture));
+  QLX_DEBUG("NewNSImage", static_cast<void*>(picture));
   if (!CheckedApplication) DetectApplicationKind();
   if (!IsConsole) {
     NSImage* image = rbversion >= kNativeHandleVersion ? nativeImage(picture) : nil;
     if (!image) image = imageOfCGImage(picture);
     if (image) return image;
   }
-  QLX_DEBUG("%s%s", "MyREALGetPictureMask...");
+  QLX_DEBUG("MyREALGetPictureMask...");
   REALobject own = PictureObject(MyREALGetPictureMask(picture, false));
   rbFreeLater dropOwn(&own);
   if (own) {
-    QLX_DEBUG("%s%s", "Picture has mask, so redirect");
+    QLX_DEBUG("Picture has mask, so redirect");
     return NewNSImage(picture, reinterpret_cast<REALpicture>(own));
   }
   return copyOpaque(picture);

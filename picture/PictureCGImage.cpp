@@ -15,13 +15,13 @@ using CopyOSHandleSimple = void* (*)(REALpicture, int64_t);
 
 void logImage(CGImageRef image) {
   if (DebuggingEnabled != 1) return;
-  QLX_DEBUG("%s%s %lu", "pixels width", static_cast<unsigned long>(CGImageGetWidth(image)));
-  QLX_DEBUG("%s%s %lu", "pixels height", static_cast<unsigned long>(CGImageGetHeight(image)));
-  QLX_DEBUG("%s%s %lu", "bits per component", static_cast<unsigned long>(CGImageGetBitsPerComponent(image)));
-  QLX_DEBUG("%s%s %lu", "bits per pixel", static_cast<unsigned long>(CGImageGetBitsPerPixel(image)));
+  QLX_DEBUG("pixels width", static_cast<unsigned long>(CGImageGetWidth(image)));
+  QLX_DEBUG("pixels height", static_cast<unsigned long>(CGImageGetHeight(image)));
+  QLX_DEBUG("bits per component", static_cast<unsigned long>(CGImageGetBitsPerComponent(image)));
+  QLX_DEBUG("bits per pixel", static_cast<unsigned long>(CGImageGetBitsPerPixel(image)));
   const CGImageAlphaInfo alpha = CGImageGetAlphaInfo(image);
-  QLX_DEBUG("%s%s %u", "alpha info", alpha);
-  QLX_DEBUG("%s%s", AlphaInfoName(alpha));
+  QLX_DEBUG("alpha info", alpha);
+  QLX_DEBUG(AlphaInfoName(alpha));
 }
 
 }  // namespace
@@ -32,18 +32,18 @@ void* CopyPictureOSHandle(REALpicture picture, int64_t type) {
     const int64_t w = PictureIntegerProperty(picture, "Width");
     const int64_t h = PictureIntegerProperty(picture, "Height");
     if (void* handle = sized(picture, w, h, kRepresentationScale, type)) return handle;
-    QLX_DEBUG("%s%s", "CopyOSHandle failed");
+    QLX_DEBUG("CopyOSHandle failed");
   } else {
-    QLX_DEBUG("%s%s", "CopyOSHandle function missing");
+    QLX_DEBUG("CopyOSHandle function missing");
   }
   auto simple =
       reinterpret_cast<CopyOSHandleSimple>(REALLoadObjectMethod(PictureObject(picture), kCopyOSHandleSignature));
   if (!simple) {
-    QLX_DEBUG("%s%s", "CopyOSHandle function missing");
+    QLX_DEBUG("CopyOSHandle function missing");
     return nullptr;
   }
   void* handle = simple(picture, type);
-  if (!handle) QLX_DEBUG("%s%s", "CopyOSHandle failed");
+  if (!handle) QLX_DEBUG("CopyOSHandle failed");
   return handle;
 }
 
@@ -58,16 +58,16 @@ CGImageRef MyREALCopyPictureCGImage(REALpicture picture) {
 }
 
 CGImageRef CreateCGImageWithPicture(REALpicture picture) {
-  QLX_DEBUG("%s%s", "CreateCGImageWithPicture");
-  QLX_DEBUG("%s%s", "CreateCGImageInternal");
+  QLX_DEBUG("CreateCGImageWithPicture");
+  QLX_DEBUG("CreateCGImageInternal");
   CGImageRef image = MyREALCopyPictureCGImage(picture);
-  QLX_DEBUG("%s%s %p", "REALCopyPictureCGImage", static_cast<void*>(image));
+  QLX_DEBUG("REALCopyPictureCGImage", static_cast<void*>(image));
   if (image) return image;
   REALpicture copy = DuplicatePicture(picture);
   if (!copy) return nullptr;
-  QLX_DEBUG("%s%s", "CreateCGImageInternal");
+  QLX_DEBUG("CreateCGImageInternal");
   image = MyREALCopyPictureCGImage(copy);
-  QLX_DEBUG("%s%s %p", "REALCopyPictureCGImage", static_cast<void*>(image));
+  QLX_DEBUG("REALCopyPictureCGImage", static_cast<void*>(image));
   REALUnlockObject(PictureObject(copy));
   return image;
 }

@@ -45,31 +45,31 @@ void PictureEditor::StartReading() {
 PictureReader::~PictureReader() { clear(); }
 
 bool PictureReader::GetPictureReader(REALpicture picture) {
-  QLX_DEBUG("%s%s", "neu");
-  QLX_DEBUG("%s%s %p", "GetPictureReader", static_cast<void*>(picture));
-  QLX_DEBUG("%s%s", "GetPictureEditor");
-  QLX_DEBUG("%s%s %p", "pic", static_cast<void*>(picture));
+  QLX_DEBUG("neu");
+  QLX_DEBUG("GetPictureReader", static_cast<void*>(picture));
+  QLX_DEBUG("GetPictureEditor");
+  QLX_DEBUG("pic", static_cast<void*>(picture));
   clear();
   StartReading();
-  QLX_DEBUG("%s%s %d", "IsConsole", IsConsole ? 1 : 0);
-  QLX_DEBUG("%s%s %d", "IsDesktop", IsDesktop ? 1 : 0);
+  QLX_DEBUG("IsConsole", IsConsole ? 1 : 0);
+  QLX_DEBUG("IsDesktop", IsDesktop ? 1 : 0);
   DetectApplicationKind();
   // Without the host entry the picture is taken as mutable.
   int32_t type = kPictureTypeMutable;
   REALGetPictureType(picture, &type);
-  QLX_DEBUG("%s%s %d", "type", type);
+  QLX_DEBUG("type", type);
   if (type == kPictureTypeMutable) {
-    QLX_DEBUG("%s%s", "Mutable Image, ok");
+    QLX_DEBUG("Mutable Image, ok");
   } else if ((type == kPictureTypeImageSet || type == kPictureTypeVector) && rbversion >= kNativeHandleVersion) {
     auto best = reinterpret_cast<BestRepresentationMethod>(
         REALLoadObjectMethod(PictureObject(picture), kBestRepresentationSignature));
     if (!best) {
-      QLX_DEBUG("%s%s", "BestRepresentation missing");
+      QLX_DEBUG("BestRepresentation missing");
     } else {
       const int64_t w = PictureIntegerProperty(picture, "Width");
       const int64_t h = PictureIntegerProperty(picture, "Height");
       REALpicture representation = best(picture, w, h, kRepresentationScale);
-      QLX_DEBUG("%s%s %p", "best representation", static_cast<void*>(representation));
+      QLX_DEBUG("best representation", static_cast<void*>(representation));
       if (representation) {
         const bool result = GetPictureEditorInternal(representation, 1);
         KeepOrDropMadePicture(representation);
@@ -82,19 +82,19 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
 
 bool PictureEditor::GetPictureEditorInternal(REALpicture picture, int32_t mode) {
   hasAlphaChannel_ = PictureHasAlphaChannel(picture);
-  QLX_DEBUG("%s%s %d", "HasAlphaChannel", hasAlphaChannel_ ? 1 : 0);
+  QLX_DEBUG("HasAlphaChannel", hasAlphaChannel_ ? 1 : 0);
   if (!IsConsole && GetPictureEditorCGBitmapContext(picture, hasAlphaChannel_)) return true;
   // Tested after the desktop attempt, whose lock may have set IsDesktop.
   if (!IsDesktop && GetPictureEditorGDImagePtr(picture)) return true;
   if (mode != 1 || IsConsole) {
-    QLX_DEBUG("%s%s", "GetPictureEditor failed");
+    QLX_DEBUG("GetPictureEditor failed");
     return false;
   }
-  QLX_DEBUG("%s%s", "Trying clone....");
+  QLX_DEBUG("Trying clone....");
   REALpicture copy = DuplicatePictureWithoutMaskOrAlpha(picture);
-  QLX_DEBUG("%s%s %p", "cp", static_cast<void*>(copy));
+  QLX_DEBUG("cp", static_cast<void*>(copy));
   if (!copy) {
-    QLX_DEBUG("%s%s", "GetPictureEditor failed");
+    QLX_DEBUG("GetPictureEditor failed");
     return false;
   }
   // When the copy opens, the copy lives until clear.
@@ -115,22 +115,22 @@ void PictureEditor::KeepOrDropMadePicture(REALpicture made) {
 }
 
 bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool contextHasAlpha) {
-  QLX_DEBUG("%s%s", "GetPictureEditorCGBitmapContext");
+  QLX_DEBUG("GetPictureEditorCGBitmapContext");
   if (!REALLockPictureDescription(picture, &description_, kDescriptionCGBitmapContext)) {
-    QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureCGBitmapContext failed.");
+    QLX_DEBUG("REALLockPictureDescription with pictureCGBitmapContext failed.");
     return false;
   }
-  QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureCGBitmapContext ok.");
+  QLX_DEBUG("REALLockPictureDescription with pictureCGBitmapContext ok.");
   IsDesktop = true;
   rbUnlockPictureDescriptionLater lock(picture);
   auto context = static_cast<CGContextRef>(description_.handle);
-  QLX_DEBUG("%s%s %p", "b", static_cast<void*>(context));
+  QLX_DEBUG("b", static_cast<void*>(context));
   if (description_.pictureType != kDescriptionCGBitmapContext) {
-    QLX_DEBUG("%s%s", "picture type is not pictureCGBitmapContext.");
+    QLX_DEBUG("picture type is not pictureCGBitmapContext.");
     return false;
   }
   if (!context) {
-    QLX_DEBUG("%s%s", "context ref is nil");
+    QLX_DEBUG("context ref is nil");
     return false;
   }
   void* data = CGBitmapContextGetData(context);
@@ -140,21 +140,21 @@ bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool co
   const size_t bytesPerRow = CGBitmapContextGetBytesPerRow(context);
   const uint32_t alphaInfo = CGBitmapContextGetAlphaInfo(context) & 7;
   const CGBitmapInfo bitmapInfo = CGBitmapContextGetBitmapInfo(context);
-  QLX_DEBUG("%s%s %lu", "Width", static_cast<unsigned long>(width));
-  QLX_DEBUG("%s%s %lu", "Height", static_cast<unsigned long>(height));
-  QLX_DEBUG("%s%s %lu", "BitsPerComponent", static_cast<unsigned long>(CGBitmapContextGetBitsPerComponent(context)));
-  QLX_DEBUG("%s%s %lu", "BitsPerPixel", static_cast<unsigned long>(bitsPerPixel));
-  QLX_DEBUG("%s%s %lu", "BytesPerRow", static_cast<unsigned long>(bytesPerRow));
-  QLX_DEBUG("%s%s %u", "lMacAlphaInfo", alphaInfo);
-  QLX_DEBUG("%s%s %u", "BitmapInfo", bitmapInfo);
+  QLX_DEBUG("Width", static_cast<unsigned long>(width));
+  QLX_DEBUG("Height", static_cast<unsigned long>(height));
+  QLX_DEBUG("BitsPerComponent", static_cast<unsigned long>(CGBitmapContextGetBitsPerComponent(context)));
+  QLX_DEBUG("BitsPerPixel", static_cast<unsigned long>(bitsPerPixel));
+  QLX_DEBUG("BytesPerRow", static_cast<unsigned long>(bytesPerRow));
+  QLX_DEBUG("lMacAlphaInfo", alphaInfo);
+  QLX_DEBUG("BitmapInfo", bitmapInfo);
   // No alpha at all (0) and alpha only (7) are not layouts the readers know.
   if (alphaInfo < kCGImageAlphaPremultipliedLast || alphaInfo > kCGImageAlphaNoneSkipFirst) return false;
-  QLX_DEBUG("%s%s", AlphaInfoName(alphaInfo));
+  QLX_DEBUG(AlphaInfoName(alphaInfo));
   // The alpha info alone does not place the channels: in the 32Little order the bytes lie reversed.
   const bool littleEndian = (bitmapInfo & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
   format_ = alphaInfo | (littleEndian ? kPictureFormatLittleEndian : 0);
   if (bitsPerPixel != 32) {
-    QLX_DEBUG("%s%s", "BitsPerPixel is not 32.");
+    QLX_DEBUG("BitsPerPixel is not 32.");
     return false;
   }
   bytesPerRow_ = bytesPerRow;
@@ -169,24 +169,24 @@ bool PictureEditor::GetPictureEditorCGBitmapContext(REALpicture picture, bool co
 }
 
 bool PictureEditor::GetPictureEditorGDImagePtr(REALpicture picture) {
-  QLX_DEBUG("%s%s", "GetPictureEditorGDImagePtr");
+  QLX_DEBUG("GetPictureEditorGDImagePtr");
   if (!REALLockPictureDescription(picture, &description_, kDescriptionGDImagePtr)) {
-    QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureGDImagePtr failed.");
+    QLX_DEBUG("REALLockPictureDescription with pictureGDImagePtr failed.");
     return false;
   }
-  QLX_DEBUG("%s%s", "REALLockPictureDescription with pictureGDImagePtr ok.");
+  QLX_DEBUG("REALLockPictureDescription with pictureGDImagePtr ok.");
   IsConsole = true;
   rbUnlockPictureDescriptionLater lock(picture);
   const auto* image = static_cast<const GDImageRecord*>(description_.handle);
-  QLX_DEBUG("%s%s %p", "gdImagePtr handle", description_.handle);
+  QLX_DEBUG("gdImagePtr handle", description_.handle);
   if (description_.pictureType != kDescriptionGDImagePtr || !image) return false;
-  QLX_DEBUG("%s%s %p", "pixels", static_cast<void*>(image->pixels));
-  QLX_DEBUG("%s%s %d", "sx", image->sx);
-  QLX_DEBUG("%s%s %d", "sy", image->sy);
-  QLX_DEBUG("%s%s %d", "colorsTotal", image->colorsTotal);
-  QLX_DEBUG("%s%s %d", "trueColor", image->trueColor);
-  QLX_DEBUG("%s%s %p", "tpixels", static_cast<void*>(image->tpixels));
-  QLX_DEBUG("%s%s %d", "alphaBlendingFlag", image->alphaBlendingFlag);
+  QLX_DEBUG("pixels", static_cast<void*>(image->pixels));
+  QLX_DEBUG("sx", image->sx);
+  QLX_DEBUG("sy", image->sy);
+  QLX_DEBUG("colorsTotal", image->colorsTotal);
+  QLX_DEBUG("trueColor", image->trueColor);
+  QLX_DEBUG("tpixels", static_cast<void*>(image->tpixels));
+  QLX_DEBUG("alphaBlendingFlag", image->alphaBlendingFlag);
   if (image->pixels || !image->tpixels || !image->trueColor) return false;
   // Rows are read through the record's table of sy rows of sx pixels: a description larger than
   // the record would lead the row cursor past the table or past the end of a row.
@@ -202,13 +202,13 @@ bool PictureEditor::GetPictureEditorGDImagePtr(REALpicture picture) {
   alphaInfo_ = kCGImageAlphaNoneSkipFirst;
   lock.release();
   TakePicture(picture);
-  QLX_DEBUG("%s%s %p", "tpixels", static_cast<void*>(rowTable_));
-  QLX_DEBUG("%s%s %p", "base", static_cast<void*>(row_));
+  QLX_DEBUG("tpixels", static_cast<void*>(rowTable_));
+  QLX_DEBUG("base", static_cast<void*>(row_));
   return true;
 }
 
 void PictureEditor::TakePicture(REALpicture picture) {
-  QLX_DEBUG("%s%s %p", "setPicture", static_cast<void*>(picture));
+  QLX_DEBUG("setPicture", static_cast<void*>(picture));
   bool referenced = REALLockObject(PictureObject(picture));
   if (picture_ && pictureReferenced_) REALUnlockObject(PictureObject(picture_));
   picture_ = picture;
@@ -226,8 +226,8 @@ bool PictureEditor::CountWarning() { return warningCount_++ < kLoggedWarnings &&
 void PictureEditor::AddPixelRow() {
   ++y_;
   x_ = 0;
-  if (y_ < 0 && CountWarning()) LogMessageX("%s%s %lld", kDebugPrefix, "y is too small", static_cast<long long>(y_));
-  if (!pixelbase_) QLX_DEBUG("%s%s", "Warning: Pixelbase is nil!");
+  if (y_ < 0 && CountWarning()) LogDebugLine("y is too small", static_cast<long long>(y_));
+  if (!pixelbase_) QLX_DEBUG("Warning: Pixelbase is nil!");
   // The row index and the height are 64-bit: the line's conversions are %lld to match them.
   if (y_ >= height_ && CountWarning())
     LogMessageX("y too big: %lld of %lld in %s", static_cast<long long>(y_), static_cast<long long>(height_), "GetRow");
@@ -235,26 +235,26 @@ void PictureEditor::AddPixelRow() {
     row_ = pixelbase_;
   } else if (format_ == kPictureFormatGDTrueColor) {
     row_ = rowTable_[y_];
-    if (!row_ && CountWarning()) LogMessageX("%s%s", kDebugPrefix, "r is nil!");
+    if (!row_ && CountWarning()) LogDebugLine("r is nil!");
   } else {
     row_ = pixelbase_ + static_cast<uint64_t>(y_) * bytesPerRow_;
   }
 }
 
 void PictureEditor::clear() {
-  QLX_DEBUG("%s%s", "clear");
+  QLX_DEBUG("clear");
   warningCount_ = 0;
-  QLX_DEBUG("%s%s %d", "NeedPictureUnlock", needPictureUnlock_ ? 1 : 0);
+  QLX_DEBUG("NeedPictureUnlock", needPictureUnlock_ ? 1 : 0);
   if (needPictureUnlock_) {
     if (picture_) REALUnlockPictureDescription(picture_);
     needPictureUnlock_ = false;
   }
-  QLX_DEBUG("%s%s %d", "reading", reading_ ? 1 : 0);
-  QLX_DEBUG("%s%s %d", "writing", writing_ ? 1 : 0);
+  QLX_DEBUG("reading", reading_ ? 1 : 0);
+  QLX_DEBUG("writing", writing_ ? 1 : 0);
   if (picture_) {
     if (pictureReferenced_) REALUnlockObject(PictureObject(picture_));
     picture_ = nullptr;
     pictureReferenced_ = false;
   }
-  QLX_DEBUG("%s%s", "ClosePictureReader done");
+  QLX_DEBUG("ClosePictureReader done");
 }

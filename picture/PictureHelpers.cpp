@@ -23,24 +23,24 @@ using DrawPictureInteger = void (*)(REALobject, REALpicture, int64_t, int64_t, i
 void CopyGDRows(REALpicture dest, REALpicture source) {
   PictureDescription sourceDescription = {};
   if (!REALLockPictureDescription(source, &sourceDescription, pictureGDImagePtr)) {
-    QLX_DEBUG("%s%s", "REALLockPictureDescription failed for source picture.");
+    QLX_DEBUG("REALLockPictureDescription failed for source picture.");
     return;
   }
   rbUnlockPictureDescriptionLater sourceLock(source);
   {
     PictureDescription destDescription = {};
     if (!REALLockPictureDescription(dest, &destDescription, pictureGDImagePtr)) {
-      QLX_DEBUG("%s%s", "REALLockPictureDescription failed for destinatiom picture.");
+      QLX_DEBUG("REALLockPictureDescription failed for destinatiom picture.");
     } else {
       rbUnlockPictureDescriptionLater destLock(dest);
-      QLX_DEBUG("%s%s %u", "sourcep.pictureType", sourceDescription.pictureType);
-      QLX_DEBUG("%s%s %d", "sourcep.width", sourceDescription.width);
-      QLX_DEBUG("%s%s %d", "sourcep.height", sourceDescription.height);
-      QLX_DEBUG("%s%s %d", "sourcep.depth", sourceDescription.depth);
-      QLX_DEBUG("%s%s %u", "destp.pictureType", destDescription.pictureType);
-      QLX_DEBUG("%s%s %d", "destp.width", destDescription.width);
-      QLX_DEBUG("%s%s %d", "destp.height", destDescription.height);
-      QLX_DEBUG("%s%s %d", "destp.depth", destDescription.depth);
+      QLX_DEBUG("sourcep.pictureType", sourceDescription.pictureType);
+      QLX_DEBUG("sourcep.width", sourceDescription.width);
+      QLX_DEBUG("sourcep.height", sourceDescription.height);
+      QLX_DEBUG("sourcep.depth", sourceDescription.depth);
+      QLX_DEBUG("destp.pictureType", destDescription.pictureType);
+      QLX_DEBUG("destp.width", destDescription.width);
+      QLX_DEBUG("destp.height", destDescription.height);
+      QLX_DEBUG("destp.depth", destDescription.depth);
       const auto* s = static_cast<const GDImageRecord*>(sourceDescription.handle);
       const auto* d = static_cast<const GDImageRecord*>(destDescription.handle);
       // The decision rests on the two gd records alone.
@@ -52,7 +52,7 @@ void CopyGDRows(REALpicture dest, REALpicture source) {
           if (!s->tpixels[r] || !d->tpixels[r]) continue;
           std::memcpy(d->tpixels[r], s->tpixels[r], static_cast<size_t>(s->sx) * 4);
         }
-        QLX_DEBUG("%s%s", "copied");
+        QLX_DEBUG("copied");
       }
     }
     // The destination's description is unlocked here, before its cache is cleared.
@@ -77,11 +77,11 @@ rbUnlockPictureDescriptionLater::~rbUnlockPictureDescriptionLater() {
 }
 
 REALpicture MyREALGetPictureMask(REALpicture picture, bool create) {
-  QLX_DEBUG("%s%s %p", "MyREALGetPictureMask", static_cast<void*>(picture));
+  QLX_DEBUG("MyREALGetPictureMask", static_cast<void*>(picture));
   if (rbversion > kMaskMethodAfterVersion) {
     if (auto method = reinterpret_cast<MaskGetter>(REALLoadObjectMethod(PictureObject(picture), kMaskGetterSignature)))
       return method(picture, create ? 1 : 0);
-    QLX_DEBUG("%s%s", "No Mask function!?");
+    QLX_DEBUG("No Mask function!?");
   }
   return REALGetPictureMask(picture, create);
 }
@@ -92,25 +92,24 @@ void SetPictureMask(REALpicture picture, REALpicture mask) {
 }
 
 REALpicture MyREALNewPicture(int64_t width, int64_t height, int32_t depth) {
-  QLX_DEBUG("%s%s %lld, %lld, %lld", "MyREALNewPicture", static_cast<long long>(width), static_cast<long long>(height),
+  QLX_DEBUG("MyREALNewPicture", static_cast<long long>(width), static_cast<long long>(height),
             static_cast<long long>(depth));
   return REALNewPicture(width, height, depth);
 }
 
 REALpicture NewPictureWithAlphaChannel(int64_t width, int64_t height) {
-  QLX_DEBUG("%s%s %lld, %lld", "NewPictureWithAlphaChannel", static_cast<long long>(width),
-            static_cast<long long>(height));
-  QLX_DEBUG("%s%s", "TARGET_COCOA true");
-  QLX_DEBUG("%s%s", "SupportsAlphaChannel true");
+  QLX_DEBUG("NewPictureWithAlphaChannel", static_cast<long long>(width), static_cast<long long>(height));
+  QLX_DEBUG("TARGET_COCOA true");
+  QLX_DEBUG("SupportsAlphaChannel true");
   if (rbversion < kAlphaChannelPictureVersion) return nullptr;
   REALobject instance = REALnewInstance("Picture");
   if (!instance) {
-    QLX_DEBUG("%s%s", "Failed to allocate picture.");
+    QLX_DEBUG("Failed to allocate picture.");
     return nullptr;
   }
   auto constructor = reinterpret_cast<PictureConstructor>(REALLoadObjectMethod(instance, kPictureConstructorSignature));
   if (!constructor) {
-    QLX_DEBUG("%s%s", "Failed to get picture constructor.");
+    QLX_DEBUG("Failed to get picture constructor.");
     REALUnlockObject(instance);
     return nullptr;
   }
@@ -121,7 +120,7 @@ REALpicture NewPictureWithAlphaChannel(int64_t width, int64_t height) {
 bool PictureHasAlphaChannel(REALpicture picture) {
   RBBoolean value = 0;
   if (!REALGetPropValueBoolean(PictureObject(picture), "HasAlphaChannel", &value)) {
-    QLX_DEBUG("%s%s", "HasAlphaChannel property not found.");
+    QLX_DEBUG("HasAlphaChannel property not found.");
     return false;
   }
   return value != 0;
@@ -136,28 +135,28 @@ void ApplyResolution(REALpicture source, REALpicture dest) {
   if (v > 0 && h > 0) {
     REALSetPropValueInteger(PictureObject(dest), "VerticalResolution", v);
     REALSetPropValueInteger(PictureObject(dest), "HorizontalResolution", h);
-    QLX_DEBUG("%s%s %lld, %lld", "set resoluton to", static_cast<long long>(h), static_cast<long long>(v));
+    QLX_DEBUG("set resoluton to", static_cast<long long>(h), static_cast<long long>(v));
   }
 }
 
 void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sx,
                          int64_t sy, int64_t sw, int64_t sh) {
-  QLX_DEBUG("%s%s %p, %p", "GraphicsDrawPicture", static_cast<void*>(dest), static_cast<void*>(source));
+  QLX_DEBUG("GraphicsDrawPicture", static_cast<void*>(dest), static_cast<void*>(source));
   REALobject graphics = REALGetPictureGraphics(dest);
   if (!graphics) {
-    QLX_DEBUG("%s%s", "Failed to get graphics.");
+    QLX_DEBUG("Failed to get graphics.");
     return;
   }
-  QLX_DEBUG("%s%s %lld, %lld, %lld, %lld", "dest rectangle", static_cast<long long>(x), static_cast<long long>(y),
-            static_cast<long long>(w), static_cast<long long>(h));
-  QLX_DEBUG("%s%s %lld, %lld, %lld, %lld", "source rectangle", static_cast<long long>(sx), static_cast<long long>(sy),
-            static_cast<long long>(sw), static_cast<long long>(sh));
-  QLX_DEBUG("%s%s %p", "dest", static_cast<void*>(graphics));
-  QLX_DEBUG("%s%s %p", "destpic", static_cast<void*>(dest));
-  QLX_DEBUG("%s%s %p", "pic", static_cast<void*>(source));
+  QLX_DEBUG("dest rectangle", static_cast<long long>(x), static_cast<long long>(y), static_cast<long long>(w),
+            static_cast<long long>(h));
+  QLX_DEBUG("source rectangle", static_cast<long long>(sx), static_cast<long long>(sy), static_cast<long long>(sw),
+            static_cast<long long>(sh));
+  QLX_DEBUG("dest", static_cast<void*>(graphics));
+  QLX_DEBUG("destpic", static_cast<void*>(dest));
+  QLX_DEBUG("pic", static_cast<void*>(source));
   bool drawn = false;
   if (source) {
-    QLX_DEBUG("%s%s %f", "RealbasicVersion", rbversion);
+    QLX_DEBUG("RealbasicVersion", rbversion);
     // Exactly one of the two signatures is tried for a given host.
     if (rbversion >= kDoubleDrawPictureVersion) {
       if (auto draw =
@@ -171,21 +170,21 @@ void GraphicsDrawPicture(REALpicture dest, REALpicture source, int64_t x, int64_
       draw(graphics, source, x, y, w, h, sx, sy, sw, sh);
       drawn = true;
     }
-    if (!drawn) QLX_DEBUG("%s%s", "Failed to get DrawPicture function.");
+    if (!drawn) QLX_DEBUG("Failed to get DrawPicture function.");
   }
   if (!drawn) {
-    QLX_DEBUG("%s%s", "drawpicture failes?");
-    QLX_DEBUG("%s%s", "OwnCopy");
-    QLX_DEBUG("%s%s %p", "destpic", static_cast<void*>(dest));
-    QLX_DEBUG("%s%s %p", "sourcepic", static_cast<void*>(source));
-    QLX_DEBUG("%s%s %lld", "x", static_cast<long long>(x));
-    QLX_DEBUG("%s%s %lld", "y", static_cast<long long>(y));
-    QLX_DEBUG("%s%s %lld", "dw", static_cast<long long>(w));
-    QLX_DEBUG("%s%s %lld", "dh", static_cast<long long>(h));
-    QLX_DEBUG("%s%s %lld", "sx", static_cast<long long>(sx));
-    QLX_DEBUG("%s%s %lld", "sy", static_cast<long long>(sy));
-    QLX_DEBUG("%s%s %lld", "sw", static_cast<long long>(sw));
-    QLX_DEBUG("%s%s %lld", "sh", static_cast<long long>(sh));
+    QLX_DEBUG("drawpicture failes?");
+    QLX_DEBUG("OwnCopy");
+    QLX_DEBUG("destpic", static_cast<void*>(dest));
+    QLX_DEBUG("sourcepic", static_cast<void*>(source));
+    QLX_DEBUG("x", static_cast<long long>(x));
+    QLX_DEBUG("y", static_cast<long long>(y));
+    QLX_DEBUG("dw", static_cast<long long>(w));
+    QLX_DEBUG("dh", static_cast<long long>(h));
+    QLX_DEBUG("sx", static_cast<long long>(sx));
+    QLX_DEBUG("sy", static_cast<long long>(sy));
+    QLX_DEBUG("sw", static_cast<long long>(sw));
+    QLX_DEBUG("sh", static_cast<long long>(sh));
     if (source && w == sw && h == sh) CopyGDRows(dest, source);
   }
   REALUnlockObject(graphics);

@@ -218,9 +218,9 @@ TEST_F(DebugLogBuffer, CutsLongLinesAfter4095Bytes) {
 
 TEST_F(DebugLogBuffer, RendersANullAddressAsThePlatformDoes) {
   DebuggingEnabled = 1;
-  QLX_DEBUG("%s%s %p", "Event Draw", static_cast<void*>(nullptr));
+  QLX_DEBUG("Event Draw", static_cast<void*>(nullptr));
   DebuggingEnabled = 0;
-  QLX_DEBUG("%s%s", "not written");
+  QLX_DEBUG("not written");
   char expected[64];
   std::snprintf(expected, sizeof expected, "QLX Debug: Event Draw %p", static_cast<void*>(nullptr));
   EXPECT_EQ(log(), std::vector<std::string>{expected});
