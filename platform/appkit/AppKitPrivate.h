@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/appkit/AppKitTypes.h"
@@ -18,8 +19,12 @@
 constexpr CGBitmapInfo kBackingStoreBitmapInfo =
     static_cast<CGBitmapInfo>(kCGImageAlphaPremultipliedFirst) | kCGBitmapByteOrder32Little;
 
+// The failures armed for initialisers of images and representations (set by
+// platform_testing::failNextImageInits): for a class, how many of the next initialisers of
+// exactly that class answer nil.
+std::map<Class, int>& qlx_pendingImageInitFailures();
 // Whether an initialiser of an image or representation of exactly that class fails, consuming
-// one failure armed by platform_testing::failNextImageInits.
+// one armed failure.
 bool NSImageInitFails(Class cls);
 
 // Registers NSImageRep once, whichever comes first: its own registration at load or that of

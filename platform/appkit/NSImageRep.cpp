@@ -3,7 +3,6 @@
 #include <map>
 
 #include "platform/appkit/AppKitPrivate.h"
-#include "platform/testing/Failures.h"
 
 namespace {
 
@@ -37,11 +36,6 @@ void deallocImageRep(id self, SEL) {
   objc::sendSuper<void>(NSObject::class_(), self, OBJC_SEL("dealloc"));
 }
 
-std::map<Class, int>& pendingFailures() {
-  static std::map<Class, int> failures;
-  return failures;
-}
-
 }  // namespace
 
 Class qlx_registerNSImageRep() {
@@ -64,11 +58,15 @@ Class qlx_registerNSImageRep() {
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerImageRepAtLoad() { qlx_registerNSImageRep(); }
 
-void platform_testing::failNextImageInits(Class cls, int count) { pendingFailures()[cls] = count; }
+std::map<Class, int>& qlx_pendingImageInitFailures() {
+  static std::map<Class, int> failures;
+  return failures;
+}
 
 bool NSImageInitFails(Class cls) {
-  auto found = pendingFailures().find(cls);
-  if (found == pendingFailures().end() || found->second <= 0) return false;
+  std::map<Class, int>& failures = qlx_pendingImageInitFailures();
+  auto found = failures.find(cls);
+  if (found == failures.end() || found->second <= 0) return false;
   --found->second;
   return true;
 }

@@ -13,19 +13,12 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/coregraphics/CGPrivate.h"
 #include "platform/foundation/NSException.h"
-#include "platform/testing/WindowServerControl.h"
 
 namespace {
 constexpr double kMenuBarHeight = 24;
 const NSRect kDefaultScreen = {{0, 0}, {1440, 900}};
 const uint8_t kDefaultDesktop[3] = {58, 110, 165};
 }  // namespace
-
-WindowServer& WindowServer::shared() {
-  // Never destroyed: windows may still deregister while the process exits.
-  static WindowServer* server = new platform_testing::WindowServerControl();
-  return *server;
-}
 
 WindowServer::WindowServer() { reset(); }
 
@@ -255,8 +248,6 @@ void WindowServer::runDisplayCycle() {
 NSUInteger WindowServer::shadowInvalidations(const NSWindow* window) {
   return qlx_windowState(window).invalidateShadowCount;
 }
-
-NSView* platform_testing::installedView(NSTrackingArea* area) { return qlx_trackingAreaBookkeeping(area).view; }
 
 void WindowServer::setDesktopColor(uint8_t red, uint8_t green, uint8_t blue) {
   desktop_[0] = red;

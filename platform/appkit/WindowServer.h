@@ -100,6 +100,9 @@ struct WindowNotificationRecord {
 
 class WindowServer {
  public:
+  // The process's one window server. It is made as the class of the test control, which
+  // makes its controls public, so shared() is defined with that class
+  // (platform/testing/WindowServerControl.cpp); AppKit sees only this class.
   static WindowServer& shared();
   // --- What AppKit asks ---
   std::vector<NSScreen*> screens() const { return screens_; }

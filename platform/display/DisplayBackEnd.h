@@ -4,7 +4,8 @@
 // back to the front, each with its pixels, place, alpha and shadow) and the back end puts it
 // on a display. The headless back end, selected by default, composites the scene in memory and
 // writes it as a PNG file; a back end that shows real windows implements the same two calls
-// and needs nothing of AppKit.
+// and needs nothing of AppKit. Places are Core Graphics rectangles and points (AppKit's CGRect
+// and CGPoint are the same structures).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/appkit/AppKitTypes.h"
+#include "platform/coregraphics/CoreGraphics.h"
 
 // The screen as shown: 8-bit premultiplied RGBA pixels, rows from the top of the screen area
 // down (as an image file stores them), one point per pixel.
@@ -20,14 +21,14 @@ struct ScreenImage {
   int width = 0;
   int height = 0;
   // The screen area covered, in Cocoa coordinates.
-  NSRect area{};
+  CGRect area{};
   std::vector<uint8_t> rgba;
   // The pixel at a point of the screen area given in Cocoa coordinates (y up), as
   // {r, g, b, a}; all zero outside.
   struct Pixel {
     uint8_t r = 0, g = 0, b = 0, a = 0;
   };
-  Pixel pixelAtScreenPoint(NSPoint point) const;
+  Pixel pixelAtScreenPoint(CGPoint point) const;
   Pixel pixel(int column, int rowFromTop) const;
 };
 
@@ -36,8 +37,8 @@ struct ScreenImage {
 // alpha in the high byte (bytes B, G, R, A), rows from the top of the window down, one point
 // per pixel.
 struct DisplayWindow {
-  NSInteger windowNumber = 0;
-  NSRect frame{};         // Cocoa coordinates
+  int64_t windowNumber = 0;
+  CGRect frame{};         // Cocoa coordinates
   double alphaValue = 1;  // between 0 and 1
   bool hasShadow = false;
   const uint8_t* pixels = nullptr;
@@ -47,7 +48,7 @@ struct DisplayWindow {
 };
 
 struct DisplayScene {
-  std::vector<NSRect> screenFrames;    // Cocoa coordinates, the first one carrying the menu bar
+  std::vector<CGRect> screenFrames;    // Cocoa coordinates, the first one carrying the menu bar
   uint8_t desktop[3] = {};             // red, green, blue
   std::vector<DisplayWindow> windows;  // back to front
 };

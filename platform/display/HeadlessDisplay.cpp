@@ -84,7 +84,7 @@ ScreenImage::Pixel ScreenImage::pixel(int column, int rowFromTop) const {
   return Pixel{p[0], p[1], p[2], p[3]};
 }
 
-ScreenImage::Pixel ScreenImage::pixelAtScreenPoint(NSPoint point) const {
+ScreenImage::Pixel ScreenImage::pixelAtScreenPoint(CGPoint point) const {
   double column = std::floor(point.x - area.origin.x);
   double rowFromBottom = std::floor(point.y - area.origin.y);
   if (!(column >= 0 && column < width && rowFromBottom >= 0 && rowFromBottom < height)) return Pixel();
@@ -94,7 +94,7 @@ ScreenImage::Pixel ScreenImage::pixelAtScreenPoint(NSPoint point) const {
 namespace {
 
 // Every pixel of a window composited over the screen at its place, with its alpha and shadow.
-void compositeWindow(pixman_image_t* screen, const DisplayWindow& window, NSRect area) {
+void compositeWindow(pixman_image_t* screen, const DisplayWindow& window, CGRect area) {
   PixmanImage backing(pixman_image_create_bits(PIXMAN_a8r8g8b8, window.width, window.height,
                                                reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(window.pixels)),
                                                static_cast<int>(window.bytesPerRow)));
@@ -110,10 +110,22 @@ void compositeWindow(pixman_image_t* screen, const DisplayWindow& window, NSRect
                            window.height);
 }
 
+bool isEmpty(CGRect r) { return !(r.size.width > 0 && r.size.height > 0); }
+
+// The smallest rectangle holding both, an empty one counting for nothing (as NSUnionRect).
+CGRect unionRect(CGRect a, CGRect b) {
+  if (isEmpty(a)) return b;
+  if (isEmpty(b)) return a;
+  const CGFloat x0 = std::fmin(a.origin.x, b.origin.x), y0 = std::fmin(a.origin.y, b.origin.y);
+  const CGFloat x1 = std::fmax(a.origin.x + a.size.width, b.origin.x + b.size.width);
+  const CGFloat y1 = std::fmax(a.origin.y + a.size.height, b.origin.y + b.size.height);
+  return CGRect{{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 ScreenImage composite(const DisplayScene& scene) {
   ScreenImage result;
-  NSRect area = NSZeroRect;
-  for (NSRect frame : scene.screenFrames) area = NSUnionRect(area, frame);
+  CGRect area{};
+  for (CGRect frame : scene.screenFrames) area = unionRect(area, frame);
   result.area = area;
   result.width = extentOf(area.size.width);
   result.height = extentOf(area.size.height);

@@ -7,7 +7,6 @@
 #include "platform/corefoundation/CFString.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/objc/NSObjectPrivate.h"
-#include "platform/testing/Counters.h"
 
 namespace {
 
@@ -31,16 +30,6 @@ struct ThreadPools {
   }
 };
 thread_local ThreadPools threadPools;
-
-struct Leaked {
-  std::mutex lock;
-  std::vector<NSObject*> objects;
-};
-
-Leaked& leaked() {
-  static Leaked* list = new Leaked();
-  return *list;
-}
 
 id initPool(id self, SEL) {
   ThreadPools& pools = threadPools;
@@ -91,8 +80,9 @@ void addObject(id, SEL, NSObject* object) {
   NSLog((NSString*)CFSTR(
             "*** __NSAutoreleaseNoPool(): Object %p of class %s autoreleased with no pool in place - just leaking"),
         static_cast<void*>(object), object_getClassName(object));
-  std::lock_guard<std::mutex> guard(leaked().lock);
-  leaked().objects.push_back(object);
+  AutoreleasedWithoutPool& list = qlx_autoreleasedWithoutPool();
+  std::lock_guard<std::mutex> guard(list.lock);
+  list.objects.push_back(object);
 }
 
 }  // namespace
@@ -132,16 +122,7 @@ void qlx_registerFoundationClasses() {
   qlx_registerNSAutoreleasePool();
 }
 
-NSUInteger platform_testing::autoreleasedWithoutPoolCount() {
-  std::lock_guard<std::mutex> guard(leaked().lock);
-  return leaked().objects.size();
-}
-
-void platform_testing::releaseAutoreleasedWithoutPool() {
-  std::vector<NSObject*> objects;
-  {
-    std::lock_guard<std::mutex> guard(leaked().lock);
-    objects.swap(leaked().objects);
-  }
-  for (NSObject* object : objects) object->release();
+AutoreleasedWithoutPool& qlx_autoreleasedWithoutPool() {
+  static AutoreleasedWithoutPool* list = new AutoreleasedWithoutPool();
+  return *list;
 }

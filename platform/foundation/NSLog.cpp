@@ -11,20 +11,10 @@
 #include <mutex>
 
 #include "platform/foundation/NSFormat.h"
+#include "platform/foundation/NSLogPrivate.h"
 #include "platform/foundation/NSString.h"
-#include "platform/testing/LogCapture.h"
 
 namespace {
-
-std::mutex& logLock() {
-  static std::mutex* lock = new std::mutex();
-  return *lock;
-}
-
-platform_testing::LogCapture& capture() {
-  static platform_testing::LogCapture* hook = new platform_testing::LogCapture();
-  return *hook;
-}
 
 std::string processName() {
   char path[4096];
@@ -37,9 +27,9 @@ std::string processName() {
 
 }  // namespace
 
-void platform_testing::setLogCapture(LogCapture hook) {
-  std::lock_guard<std::mutex> guard(logLock());
-  capture() = std::move(hook);
+NSLogState& qlx_logState() {
+  static NSLogState* state = new NSLogState();
+  return *state;
 }
 
 void NSLog(NSString* format, ...) {
@@ -53,9 +43,10 @@ void NSLogv(NSString* format, va_list arguments) {
   std::string text = qlx_formatWithObjects(format ? format->UTF8String() : "", arguments);
   if (!text.empty() && text.back() == '\n') text.pop_back();
 
-  std::lock_guard<std::mutex> guard(logLock());
-  if (capture()) {
-    capture()(text);
+  NSLogState& state = qlx_logState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.capture) {
+    state.capture(text);
     return;
   }
   timespec now{};

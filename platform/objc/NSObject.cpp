@@ -9,7 +9,6 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObjectPrivate.h"
-#include "platform/testing/Counters.h"
 
 namespace {
 
@@ -160,7 +159,7 @@ __attribute__((constructor(101))) static void registerFoundation() {
   qlx_registerFoundationClasses();
 }
 
-NSUInteger platform_testing::liveObjectCount() { return liveObjects.load(); }
+NSUInteger qlx_liveObjectCount() { return liveObjects.load(); }
 
 // GCC says AddressSanitizer with a macro, clang with a feature test.
 #if defined(__has_feature)

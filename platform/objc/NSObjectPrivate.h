@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -105,3 +106,13 @@ class NSAutoreleasePool;
 // runtime pushes and pops a pool boundary per event without making an object.
 NSAutoreleasePool* qlx_pushEventPool();
 void qlx_popEventPool(NSAutoreleasePool* pool);
+
+// The counts a reference ledger reads (platform/testing/Counters.cpp): framework objects alive
+// in the process, and the objects autoreleased with no pool in place, which nothing releases
+// until the ledger does.
+NSUInteger qlx_liveObjectCount();
+struct AutoreleasedWithoutPool {
+  std::mutex lock;
+  std::vector<NSObject*> objects;
+};
+AutoreleasedWithoutPool& qlx_autoreleasedWithoutPool();

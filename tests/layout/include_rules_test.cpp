@@ -1,8 +1,9 @@
 // The layout rules of docs/internals.md, checked against the sources: every folder with C or
 // C++ sources has a row in the layout table, every quoted include of a file in that folder names
 // its own folder or one that the row's "may include" column allows, the plugin's process-wide
-// variables have one home, the numbers both sides rely on are written in sdk/ only, and the
-// plugin uses no C library type by its layout.
+// variables have one home, the numbers both sides rely on are written in sdk/ only, the plugin
+// uses no C library type by its layout, and inside platform/ no framework includes the test
+// control nor the display AppKit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -191,6 +192,38 @@ TEST(IncludeRules, TheFrameworkHeadersCarryNoTestControl) {
     }
   }
   EXPECT_TRUE(control.empty()) << "test control reached from the framework headers:" << listed(control);
+}
+
+// Inside the platform layer the edges run one way: the test control (platform/testing/) reaches
+// the frameworks' private headers, and no framework source includes a test-control header, so
+// every hook a test arms is the framework's own state; the display back ends know nothing of
+// AppKit.
+TEST(IncludeRules, TheFrameworksIncludeNoTestControlAndTheDisplayNoAppKit) {
+  struct Forbidden {
+    std::vector<std::string> folders;
+    std::string prefix;
+  };
+  const std::vector<Forbidden> kForbidden = {
+      {{"platform/objc", "platform/foundation", "platform/corefoundation", "platform/coregraphics", "platform/appkit",
+        "platform/display", "platform/system"},
+       "platform/testing/"},
+      {{"platform/display"}, "platform/appkit/"},
+  };
+  const fs::path root = QLX_SOURCE_TREE;
+  static const std::regex include(R"(^\s*#\s*include(_next)?\s*[<"]([^>"]+)[>"])");
+  std::vector<std::string> crossings;
+  for (const Forbidden& rule : kForbidden) {
+    for (const std::string& folder : rule.folders) {
+      ASSERT_TRUE(fs::is_directory(root / folder)) << folder << " is gone: update the rule";
+    }
+    forEachSourceLine(root, rule.folders, [&](const std::string& name, int number, const std::string& line) {
+      std::smatch m;
+      if (std::regex_search(line, m, include) && m[2].str().rfind(rule.prefix, 0) == 0) {
+        crossings.push_back(name + ":" + std::to_string(number) + " includes " + m[2].str());
+      }
+    });
+  }
+  EXPECT_TRUE(crossings.empty()) << "includes against the platform layer's direction:" << listed(crossings);
 }
 
 // The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
