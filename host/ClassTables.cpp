@@ -1,6 +1,7 @@
 #include "host/ClassTables.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "host/DebugLog.h"
 #include "host/OverlayClassData.h"
@@ -21,21 +22,40 @@ void* fn(F* function) {
 }
 
 REALproperty PropertyRow(const char* name, const char* type, void* getter, void* setter, intptr_t param = 0) {
-  return REALproperty{nullptr, name,    type,    kPropertyFlags, 0, getter, setter,
-                      param,   nullptr, nullptr, nullptr,        0, nullptr};
+  REALproperty row{};
+  row.name = name;
+  row.type = type;
+  row.flags = kPropertyFlags;
+  row.getter = getter;
+  row.setter = setter;
+  row.param = param;
+  return row;
 }
 
 REALmethodDefinition MethodRow(void* function, const char* declaration, void* setter = nullptr) {
-  return REALmethodDefinition{function, setter, declaration, kMethodFlags, 0, nullptr, nullptr};
+  REALmethodDefinition row{};
+  row.function = function;
+  row.setterFunction = setter;
+  row.declaration = declaration;
+  row.flags = kMethodFlags;
+  return row;
 }
 
-REALevent Event(const char* declaration) { return REALevent{declaration, 0, nullptr, nullptr}; }
+REALconstant Constant(const char* declaration) {
+  REALconstant row{};
+  row.declaration = declaration;
+  return row;
+}
 
-REALconstant Constant(const char* declaration) { return REALconstant{declaration, nullptr, nullptr, nullptr, nullptr}; }
+REALevent Event(const char* declaration) {
+  REALevent row{};
+  row.declaration = declaration;
+  return row;
+}
 
 }  // namespace
 
-REALproperty OverlayProperties[17] = {
+REALproperty OverlayProperties[] = {
     PropertyRow("CurrentImage", "Variant", fn(getCurrentImage), nullptr),
     PropertyRow("WindowHandle", "Integer", kBoundField, nullptr, offsetof(OverlayClassData, WindowHandle)),
     PropertyRow("WindowID", "Integer", fn(rbHIWindowGetCGWindowID), nullptr),
@@ -56,7 +76,7 @@ REALproperty OverlayProperties[17] = {
                 fn(SetMovableByWindowBackground)),
 };
 
-REALmethodDefinition OverlayMethods[15] = {
+REALmethodDefinition OverlayMethods[] = {
     MethodRow(fn(hasShadow), "hasShadow as boolean", fn(setHasShadow)),
     MethodRow(fn(rbIsTopMost), "WinIsTopMost as boolean", fn(rbSetTopMost)),
     MethodRow(fn(rbCreateWindow1),
@@ -78,71 +98,46 @@ REALmethodDefinition OverlayMethods[15] = {
     MethodRow(fn(InvalidateShadow), "InvalidateShadow"),
 };
 
-REALevent OverlayEvents[17] = {
-    Event("WindowClosed"),
-    Event("WindowBoundsChanged"),
-    Event("WindowShown"),
-    Event("WindowHidden"),
-    Event("MouseDown(x as integer, y as integer, modifiers as integer) as boolean"),
-    Event("MouseUp(x as integer, y as integer, modifiers as integer) as boolean"),
-    Event("MouseMoved(x as integer, y as integer, modifiers as integer) as boolean"),
-    Event("MouseDragged(x as integer, y as integer, modifiers as integer) as boolean"),
-    Event("MouseWheel(x as integer, y as integer, dx as double, dy as double, modifiers as integer)"),
-    Event("MouseEnter(x as integer, y as integer, modifiers as integer)"),
-    Event("MouseExit(x as integer, y as integer, modifiers as integer)"),
-    Event("KeyDown(key as String, keyCode as Integer, modifiers as integer) as Boolean"),
-    Event("KeyUp(key as String, keyCode as Integer, modifiers as integer) as Boolean"),
-    Event("menuForEvent(NSEvent as variant) as Variant"),
-    Event("GotFocus"),
-    Event("LostFocus"),
-    Event("Draw(CGContext as Variant, NSGraphicsContext as Variant)"),
+REALevent OverlayEvents[kOverlayEventCount] = {
+#define QLX_EVENT_ROW(name, declaration) Event(declaration),
+    QLX_OVERLAY_EVENTS(QLX_EVENT_ROW)
+#undef QLX_EVENT_ROW
 };
 
-REALconstant OverlayConstants[4] = {
+REALconstant OverlayConstants[] = {
     Constant("kModifierFlagShift = 131072"),
     Constant("kModifierFlagControl = 262144"),
     Constant("kModifierFlagOption = 524288"),
     Constant("kModifierFlagCommand = 1048576"),
 };
 
-REALattribute DebuggingHiddenAttributes[1] = {{"Hidden", ""}};
+REALattribute DebuggingHiddenAttributes[] = {{"Hidden", ""}};
 
-REALproperty DebuggingSharedProperties[1] = {
-    REALproperty{nullptr, "Debugging", "Boolean", kSharedPropertyFlags, 0, fn(getDebugging), fn(setDebugging), 0,
-                 nullptr, nullptr, nullptr, 1, DebuggingHiddenAttributes},
-};
+REALproperty DebuggingSharedProperties[] = {[] {
+  REALproperty row = PropertyRow("Debugging", "Boolean", fn(getDebugging), fn(setDebugging));
+  row.flags = kSharedPropertyFlags;
+  row.attributeCount = std::size(DebuggingHiddenAttributes);
+  row.attributes = DebuggingHiddenAttributes;
+  return row;
+}()};
 
-REALclassDefinition OverlayClass = {
-    0,
-    0,
-    "OverlayQLX",
-    nullptr,
-    sizeof(OverlayClassData),
-    0,
-    fn(OverlayConstructor),
-    fn(OverlayDestructor),
-    OverlayProperties,
-    17,
-    OverlayMethods,
-    15,
-    OverlayEvents,
-    17,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    OverlayConstants,
-    4,
-    kClassFlags,
-    0,
-    DebuggingSharedProperties,
-    1,
-    nullptr,
-    0,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// Every member not set here is zero; the counts are the tables' own sizes.
+REALclassDefinition OverlayClass = [] {
+  REALclassDefinition definition{};
+  definition.name = "OverlayQLX";
+  definition.dataSize = sizeof(OverlayClassData);
+  definition.constructor = fn(OverlayConstructor);
+  definition.destructor = fn(OverlayDestructor);
+  definition.properties = OverlayProperties;
+  definition.propertyCount = std::size(OverlayProperties);
+  definition.methods = OverlayMethods;
+  definition.methodCount = std::size(OverlayMethods);
+  definition.events = OverlayEvents;
+  definition.eventCount = std::size(OverlayEvents);
+  definition.constants = OverlayConstants;
+  definition.constantCount = std::size(OverlayConstants);
+  definition.flags = kClassFlags;
+  definition.sharedProperties = DebuggingSharedProperties;
+  definition.sharedPropertyCount = std::size(DebuggingSharedProperties);
+  return definition;
+}();
