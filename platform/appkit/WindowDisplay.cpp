@@ -10,7 +10,7 @@
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/appkit/WindowServer.h"
-#include "platform/coregraphics/CGPrivate.h"
+#include "platform/coregraphics/CGBitmapContextReading.h"
 
 namespace {
 
@@ -76,17 +76,16 @@ void qlx_windowReleaseBackingStore(WindowState& state) {
 uint8_t qlx_windowBackingStoreAlphaAt(const WindowState& state, NSPoint locationInWindow) {
   CGContextRef cg = state.graphicsContext ? state.graphicsContext->CGContext() : nullptr;
   if (!cg) return 0;
-  // Every pointer event asks: the store's state is read once, not through a call per field.
-  CGContextPrivate* store = CGState(cg);
+  // Every pointer event asks: the store is read in one call, not through a call per field.
+  const CGBitmapContextPixels store = CGBitmapContextPixelsForReading(cg);
   double column = std::floor(locationInWindow.x), rowFromBottom = std::floor(locationInWindow.y);
-  if (!(column >= 0 && column < static_cast<double>(store->width) && rowFromBottom >= 0 &&
-        rowFromBottom < static_cast<double>(store->height)))
+  if (!(column >= 0 && column < static_cast<double>(store.width) && rowFromBottom >= 0 &&
+        rowFromBottom < static_cast<double>(store.height)))
     return 0;
   // The store's rows run from the top down; alpha is the high byte of the little-endian word.
-  size_t row = store->height - 1 - static_cast<size_t>(rowFromBottom);
-  CGContextSettlePixels(store);
-  const uint8_t* bytes = static_cast<const uint8_t*>(store->data);
-  return bytes[row * store->bytesPerRow + static_cast<size_t>(column) * 4 + 3];
+  size_t row = store.height - 1 - static_cast<size_t>(rowFromBottom);
+  const uint8_t* bytes = static_cast<const uint8_t*>(store.data);
+  return bytes[row * store.bytesPerRow + static_cast<size_t>(column) * 4 + 3];
 }
 
 void qlx_windowDisplay(NSWindow* window) {

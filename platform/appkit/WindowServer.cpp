@@ -11,7 +11,7 @@
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSView.h"
 #include "platform/appkit/NSWindow.h"
-#include "platform/coregraphics/CGPrivate.h"
+#include "platform/coregraphics/CGBitmapContextReading.h"
 #include "platform/foundation/NSException.h"
 
 namespace {
@@ -272,10 +272,11 @@ DisplayScene WindowServer::sceneOf(const std::vector<NSWindow*>& frontToBack) co
     double alpha = window->alphaValue();
     shown.alphaValue = alpha > 0 ? std::min(alpha, 1.0) : 0;
     shown.hasShadow = window->hasShadow();
-    shown.pixels = static_cast<const uint8_t*>(CGBitmapContextPixelsForReading(cg));
-    shown.width = static_cast<int>(CGBitmapContextGetWidth(cg));
-    shown.height = static_cast<int>(CGBitmapContextGetHeight(cg));
-    shown.bytesPerRow = CGBitmapContextGetBytesPerRow(cg);
+    const CGBitmapContextPixels store = CGBitmapContextPixelsForReading(cg);
+    shown.pixels = static_cast<const uint8_t*>(store.data);
+    shown.width = static_cast<int>(store.width);
+    shown.height = static_cast<int>(store.height);
+    shown.bytesPerRow = store.bytesPerRow;
     scene.windows.push_back(shown);
   }
   return scene;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/coregraphics/CGBitmapContextReading.h"
 #include "platform/coregraphics/CGPrivate.h"
 
 namespace {
@@ -77,10 +78,11 @@ void* CGBitmapContextGetData(CGContextRef c) {
   return CGState(c)->data;
 }
 
-const void* CGBitmapContextPixelsForReading(CGContextRef c) {
-  if (!c) return nullptr;
-  CGContextSettlePixels(CGState(c));
-  return CGState(c)->data;
+CGBitmapContextPixels CGBitmapContextPixelsForReading(CGContextRef c) {
+  if (!c) return CGBitmapContextPixels();
+  CGContextPrivate* s = CGState(c);
+  CGContextSettlePixels(s);
+  return CGBitmapContextPixels{s->data, s->width, s->height, s->bytesPerRow};
 }
 size_t CGBitmapContextGetWidth(CGContextRef c) { return c ? CGState(c)->width : 0; }
 size_t CGBitmapContextGetHeight(CGContextRef c) { return c ? CGState(c)->height : 0; }

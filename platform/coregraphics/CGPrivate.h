@@ -138,10 +138,6 @@ PixmanImage CGImageMakePixmanSource(CGImageRef image);
 // Writes a pending clear into the memory.
 void CGContextSettlePixels(CGContextPrivate* context);
 
-// The memory of a context for the stand-in's own readers (the compositor, hit testing), which
-// never write to it; unlike CGBitmapContextGetData it lets the context keep what it knows.
-const void* CGBitmapContextPixelsForReading(CGContextRef context);
-
 // Pixman over a context's memory. Straight-alpha contexts are drawn through a premultiplied
 // working copy that CGContextDrawingTarget writes back when it ends.
 class CGContextDrawingTarget {

@@ -197,8 +197,9 @@ TEST(IncludeRules, TheFrameworkHeadersCarryNoTestControl) {
 // Inside the platform layer the edges run one way: the test control (platform/testing/) reaches
 // the frameworks' private headers, and no framework source includes a test-control header, so
 // every hook a test arms is the framework's own state; the display back ends know nothing of
-// AppKit.
-TEST(IncludeRules, TheFrameworksIncludeNoTestControlAndTheDisplayNoAppKit) {
+// AppKit, and AppKit reads Core Graphics through the real API and the narrow headers beside it,
+// never its private state.
+TEST(IncludeRules, ThePlatformLayerIncludesRunOneWay) {
   struct Forbidden {
     std::vector<std::string> folders;
     std::string prefix;
@@ -208,6 +209,7 @@ TEST(IncludeRules, TheFrameworksIncludeNoTestControlAndTheDisplayNoAppKit) {
         "platform/display", "platform/system"},
        "platform/testing/"},
       {{"platform/display"}, "platform/appkit/"},
+      {{"platform/appkit"}, "platform/coregraphics/CGPrivate.h"},
   };
   const fs::path root = QLX_SOURCE_TREE;
   static const std::regex include(R"(^\s*#\s*include(_next)?\s*[<"]([^>"]+)[>"])");
