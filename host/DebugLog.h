@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "host/Globals.h"
 #include "sdk/REALplugin.h"
@@ -22,50 +23,55 @@ void setDebugging(RBBoolean value);
 
 namespace debuglog {
 
-// The conversion a debug line uses for a value of type T: Booleans and ints as %d, unsigned
-// ints as %u, unsigned longs as %lu, 64-bit integers as %lld, doubles as %f, byte strings as
-// %s and every other pointer as an address.
+template <class T, class... Set>
+constexpr bool kOneOf = (std::is_same_v<T, Set> || ...);
+
+// An enumeration is logged as its underlying type.
+template <class T, bool = std::is_enum_v<T>>
+struct Logged {
+  using type = std::remove_cv_t<T>;
+};
+template <class T>
+struct Logged<T, true> {
+  using type = std::underlying_type_t<T>;
+};
+
+// The conversion a debug line uses for a value of type T, the first row that matches; empty
+// for a type no debug line logs.
 template <class T>
 constexpr std::string_view Conversion() {
-  using V = std::remove_cv_t<T>;
-  if constexpr (std::is_enum_v<V>)
-    return Conversion<std::underlying_type_t<V>>();
-  else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, signed char> ||
-                     std::is_same_v<V, unsigned char> || std::is_same_v<V, short> || std::is_same_v<V, unsigned short>)
-    return "%d";
-  else if constexpr (std::is_same_v<V, unsigned int>)
-    return "%u";
-  else if constexpr (std::is_same_v<V, unsigned long>)
-    return "%lu";
-  else if constexpr (std::is_same_v<V, long long>)
-    return "%lld";
-  else if constexpr (std::is_same_v<V, double>)
-    return "%f";
-  else if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>)
-    return "%s";
-  else if constexpr (std::is_pointer_v<V>)
-    return "%p";
-  else
-    static_assert(sizeof(T) == 0,
-                  "a debug line logs ints, unsigned ints and longs, long longs, doubles, "
-                  "byte strings and addresses");
+  using V = typename Logged<T>::type;
+  constexpr std::pair<bool, std::string_view> rows[] = {
+      {kOneOf<V, bool, signed char, unsigned char, short, unsigned short, int>, "%d"},
+      {kOneOf<V, unsigned int>, "%u"},
+      {kOneOf<V, unsigned long>, "%lu"},
+      {kOneOf<V, long long>, "%lld"},
+      {kOneOf<V, double>, "%f"},
+      {kOneOf<V, const char*, char*>, "%s"},
+      {std::is_pointer_v<V>, "%p"},
+  };
+  for (auto [matches, conversion] : rows)
+    if (matches) return conversion;
+  return {};
 }
 
 // "%s%s" for the prefix and the label, then the values' conversions: the first after a blank,
 // the others after ", ".
 template <class... Values>
 constexpr auto MakeFormat() {
+  static_assert((!Conversion<Values>().empty() && ...),
+                "a debug line logs ints, unsigned ints and longs, long longs, doubles, byte strings and addresses");
   constexpr std::string_view conversions[] = {"%s%s", Conversion<Values>()...};
+  constexpr auto separator = [](size_t i) -> std::string_view { return i == 0 ? "" : i == 1 ? " " : ", "; };
   constexpr size_t size = [&] {
-    size_t n = 0;
-    for (size_t i = 0; i < std::size(conversions); ++i) n += conversions[i].size() + (i == 0 ? 0 : i == 1 ? 1 : 2);
-    return n + 1;
+    size_t n = 1;  // the terminating zero
+    for (size_t i = 0; i < std::size(conversions); ++i) n += separator(i).size() + conversions[i].size();
+    return n;
   }();
   std::array<char, size> text{};
   size_t at = 0;
   for (size_t i = 0; i < std::size(conversions); ++i) {
-    std::string_view separator = i == 0 ? "" : i == 1 ? " " : ", ";
-    for (char c : separator) text[at++] = c;
+    for (char c : separator(i)) text[at++] = c;
     for (char c : conversions[i]) text[at++] = c;
   }
   return text;
