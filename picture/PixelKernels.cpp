@@ -92,6 +92,8 @@ const PixelKernelSet* const kPixelKernelSets[] = {
 #if defined(__x86_64__)
     &kSSE2PixelKernels,
     &kAVX2PixelKernels,
+#elif defined(__aarch64__)
+    &kNEONPixelKernels,
 #endif
 };
 const size_t kPixelKernelSetCount = std::size(kPixelKernelSets);

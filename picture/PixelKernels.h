@@ -1,8 +1,8 @@
 // The row kernels of the two pixel conversions, the masked composition and the opaque copy, in
 // a scalar reference form and in vector forms for the processors that have them. Every form
 // gives the reference's bits. One set is chosen for the process the first time it is asked for:
-// the widest the processor runs, unless QLX_PIXEL_KERNELS names another ("reference", and on
-// x86-64 "sse2" or "avx2"), which tests use to run the reference path.
+// the widest the processor runs, unless QLX_PIXEL_KERNELS names another ("reference"; on x86-64
+// "sse2" or "avx2", on arm64 "neon"), which tests use to run the reference path.
 #pragma once
 
 #include <cstddef>
@@ -90,6 +90,8 @@ extern const size_t kPixelKernelSetCount;
 extern const PixelKernelSet kReferencePixelKernels;
 #if defined(__x86_64__)
 extern const PixelKernelSet kSSE2PixelKernels, kAVX2PixelKernels;
+#elif defined(__aarch64__)
+extern const PixelKernelSet kNEONPixelKernels;
 #endif
 
 // The set of this process, chosen once.

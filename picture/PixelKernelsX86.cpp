@@ -12,8 +12,7 @@
 
 #include <immintrin.h>
 
-#include <utility>
-
+#include "picture/PixelKernelTables.h"
 #include "picture/PixelKernels.h"
 #include "picture/PixelMath.h"
 #include "picture/ProcessorQueries.h"
@@ -32,11 +31,6 @@ size_t pixelsBeforeAlignment(const uint8_t* out, size_t bytesPerPixel, size_t al
     if ((reinterpret_cast<uintptr_t>(out + k * bytesPerPixel) & (alignment - 1)) == 0) return k;
   }
   return width;
-}
-
-PixelRowSource advanced(PixelRowSource source, size_t pixels) {
-  source.row += pixels * kSourceBytesPerPixel;
-  return source;
 }
 
 // The first pixels of a row by the reference, so that the vector stores start aligned when
@@ -97,7 +91,7 @@ void composeMaskedSSE2(PixelRowSource picture, PixelRowSource mask, uint8_t* out
       _mm_storeu_si128(to, _mm_packus_epi16(low, high));
     }
   }
-  ComposeMaskedRowReference(advanced(picture, x), advanced(mask, x), out + 4 * x, kMaskedBytesPerPixel, width - x);
+  ComposeMaskedRowReference(SkipPixels(picture, x), SkipPixels(mask, x), out + 4 * x, kMaskedBytesPerPixel, width - x);
   if (stream) _mm_sfence();
 }
 
@@ -131,7 +125,7 @@ void copyOpaqueSSE2(PixelRowSource picture, uint8_t* out, size_t, size_t width) 
       }
     }
   }
-  CopyOpaqueRowReference(advanced(picture, x), out + 3 * x, kOpaqueBytesPerPixel, width - x);
+  CopyOpaqueRowReference(SkipPixels(picture, x), out + 3 * x, kOpaqueBytesPerPixel, width - x);
   if (stream) _mm_sfence();
 }
 
@@ -219,7 +213,7 @@ QLX_AVX2 void composeMaskedAVX2(PixelRowSource picture, PixelRowSource mask, uin
       _mm256_storeu_si256(to, _mm256_packus_epi16(low, high));
     }
   }
-  ComposeMaskedRowReference(advanced(picture, x), advanced(mask, x), out + 4 * x, kMaskedBytesPerPixel, width - x);
+  ComposeMaskedRowReference(SkipPixels(picture, x), SkipPixels(mask, x), out + 4 * x, kMaskedBytesPerPixel, width - x);
   if (stream) _mm_sfence();
 }
 
@@ -257,26 +251,11 @@ QLX_AVX2 void copyOpaqueAVX2(PixelRowSource picture, uint8_t* out, size_t, size_
       }
     }
   }
-  CopyOpaqueRowReference(advanced(picture, x), out + 3 * x, kOpaqueBytesPerPixel, width - x);
+  CopyOpaqueRowReference(SkipPixels(picture, x), out + 3 * x, kOpaqueBytesPerPixel, width - x);
   if (stream) _mm_sfence();
 }
 
-// --- The tables: one kernel per streaming choice, colour layout and mask byte of the format table.
-
-template <template <size_t, size_t, bool> class Kernels, size_t Layout, size_t... Masks>
-constexpr void fillLayout(PixelKernelSet& set, std::index_sequence<Masks...>) {
-  ((set.masked[0][Layout][Masks] = Kernels<Layout, Masks, false>::masked), ...);
-  ((set.masked[1][Layout][Masks] = Kernels<Layout, Masks, true>::masked), ...);
-  set.opaque[0][Layout] = Kernels<Layout, 0, false>::opaque;
-  set.opaque[1][Layout] = Kernels<Layout, 0, true>::opaque;
-}
-
-template <template <size_t, size_t, bool> class Kernels, size_t... Layouts>
-constexpr PixelKernelSet makeSet(const char* name, bool (*available)(), std::index_sequence<Layouts...>) {
-  PixelKernelSet set{name, available, {}, {}};
-  (fillLayout<Kernels, Layouts>(set, std::make_index_sequence<kMaskBytes.count>{}), ...);
-  return set;
-}
+// --- The kernels of each set by streaming choice, colour layout and mask byte.
 
 template <size_t Layout, size_t Mask, bool Stream>
 struct SSE2Kernels {
@@ -292,11 +271,9 @@ struct AVX2Kernels {
 
 bool hasSSE2() { return true; }
 
-using LayoutIndices = std::make_index_sequence<kColourLayouts.count>;
-
 }  // namespace
 
-const PixelKernelSet kSSE2PixelKernels = makeSet<SSE2Kernels>("sse2", hasSSE2, LayoutIndices{});
-const PixelKernelSet kAVX2PixelKernels = makeSet<AVX2Kernels>("avx2", ProcessorHasAVX2, LayoutIndices{});
+const PixelKernelSet kSSE2PixelKernels = MakePixelKernelSet<SSE2Kernels>("sse2", hasSSE2);
+const PixelKernelSet kAVX2PixelKernels = MakePixelKernelSet<AVX2Kernels>("avx2", ProcessorHasAVX2);
 
 #endif  // __x86_64__

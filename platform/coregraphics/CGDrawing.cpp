@@ -1,6 +1,8 @@
 // The graphics state and drawing: rectangle fills and clears, images scaled into rectangles.
 #if defined(__x86_64__)
 #include <tmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 #include <algorithm>
@@ -163,8 +165,9 @@ bool byteChannels(pixman_format_code_t format, ByteChannels* out) {
 
 // A copy between 8-bit premultiplied layouts only moves channels (alpha 255 where the source has
 // none), which is what pixman's SRC gives: one byte shuffle of four pixels at a time where the
-// processor has it (SSSE3 on x86-64), else byte by byte. The stores bypass the cache for large bitmaps,
-// whose rows nothing reads back soon.
+// processor has it (SSSE3 on x86-64, Advanced SIMD's table lookup on arm64), else byte by byte,
+// the reference the shuffles match. On x86-64 the stores bypass the cache for large bitmaps, whose
+// rows nothing reads back soon.
 class ChannelCopy {
  public:
   ChannelCopy(const ByteChannels& from, const ByteChannels& to) {
@@ -213,6 +216,14 @@ class ChannelCopy {
       }
     }
     if (stream) _mm_sfence();
+    return x;
+  }
+#elif defined(__aarch64__)
+  // The table lookup gives 0 for the out-of-range index 0x80, as the SSSE3 shuffle does.
+  size_t vectorRow(const uint8_t* from, uint8_t* to, size_t pixels, bool) const {
+    const uint8x16_t shuffle = vld1q_u8(shuffle_), opaque = vld1q_u8(opaque16_);
+    size_t x = 0;
+    for (; x + 4 <= pixels; x += 4) vst1q_u8(to + 4 * x, vorrq_u8(vqtbl1q_u8(vld1q_u8(from + 4 * x), shuffle), opaque));
     return x;
   }
 #else

@@ -46,13 +46,21 @@ std::vector<KernelCase> vectorKernels() {
   return cases;
 }
 
+// The set every processor of the architecture runs: SSE2 on x86-64, Advanced SIMD on arm64.
+#if defined(__x86_64__)
+constexpr const char* kBaselineSet = "sse2";
+#elif defined(__aarch64__)
+constexpr const char* kBaselineSet = "neon";
+#endif
+
 // Without QLX_PIXEL_KERNELS the widest set runs; a set it names runs; a name of no set is told
 // once in the log and the widest set runs (the suite runs with each, see CMakeLists.txt).
 TEST(PixelKernels, TheProcessorRunsVectorKernelsAndTheChoiceHonoursTheVariable) {
-#if defined(__x86_64__)
-  ASSERT_TRUE(kSSE2PixelKernels.available());
+#if defined(__x86_64__) || defined(__aarch64__)
+  bool baseline = false;
+  for (const KernelCase& k : vectorKernels()) baseline = baseline || std::string(k.set->name) == kBaselineSet;
+  ASSERT_TRUE(baseline) << "no " << kBaselineSet << " kernels run on this processor";
 #endif
-  EXPECT_FALSE(vectorKernels().empty());
   std::vector<std::string> logged;
   platform_testing::setLogCapture([&](const std::string& line) { logged.push_back(line); });
   const char* forced = std::getenv("QLX_PIXEL_KERNELS");
@@ -244,6 +252,8 @@ uint64_t randomCase(uint32_t n, const std::vector<KernelCase>& kernels, bool ref
 
 TEST(PixelKernels, SeededRandomPicturesSumToTheReferenceChecksum) {
   const std::vector<KernelCase> kernels = vectorKernels();
+  // Only on a processor of another architecture; the test above fails where a set must exist.
+  if (kernels.empty()) GTEST_SKIP() << "no vector kernels run on this processor";
   uint32_t first = 0, count = 2000;
   if (const char* replay = std::getenv("QLX_PIXEL_KERNEL_CASE"))
     first = static_cast<uint32_t>(std::atol(replay)), count = 1;

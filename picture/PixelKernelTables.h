@@ -1,0 +1,35 @@
+// How the vector kernel sets are made (for the files that define them): a set's tables hold one
+// kernel per streaming choice, colour layout and mask byte of the format table, each an
+// instantiation of the set's kernel templates for those positions.
+#pragma once
+
+#include <utility>
+
+#include "picture/PixelKernels.h"
+
+// A source moved on by some pixels, for the reference to finish a row the vector loop began.
+inline PixelRowSource SkipPixels(PixelRowSource source, size_t pixels) {
+  source.row += pixels * kSourceBytesPerPixel;
+  return source;
+}
+
+// Kernels<Layout, Mask, Stream> names the set's kernels as static members `masked` and `opaque`.
+template <template <size_t, size_t, bool> class Kernels, size_t Layout, size_t... Masks>
+constexpr void FillPixelKernelLayout(PixelKernelSet& set, std::index_sequence<Masks...>) {
+  ((set.masked[0][Layout][Masks] = Kernels<Layout, Masks, false>::masked), ...);
+  ((set.masked[1][Layout][Masks] = Kernels<Layout, Masks, true>::masked), ...);
+  set.opaque[0][Layout] = Kernels<Layout, 0, false>::opaque;
+  set.opaque[1][Layout] = Kernels<Layout, 0, true>::opaque;
+}
+
+template <template <size_t, size_t, bool> class Kernels, size_t... Layouts>
+constexpr PixelKernelSet MakePixelKernelSet(const char* name, bool (*available)(), std::index_sequence<Layouts...>) {
+  PixelKernelSet set{name, available, {}, {}};
+  (FillPixelKernelLayout<Kernels, Layouts>(set, std::make_index_sequence<kMaskBytes.count>{}), ...);
+  return set;
+}
+
+template <template <size_t, size_t, bool> class Kernels>
+constexpr PixelKernelSet MakePixelKernelSet(const char* name, bool (*available)()) {
+  return MakePixelKernelSet<Kernels>(name, available, std::make_index_sequence<kColourLayouts.count>{});
+}
