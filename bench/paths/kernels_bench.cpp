@@ -1,13 +1,20 @@
-// The pixel kernels on pictures of three sizes, against a read-two-write-one AVX2 stream kernel
-// over the same memory and against pixman's closest composites. Every run cycles through sets
-// of buffers that together exceed the last-level cache four times, so that each size is
-// measured from memory, as a picture converted for display is.
+// The pixel kernels on pictures of three sizes, against a read-two-write-one stream kernel over
+// the same memory and against pixman's closest composites; and a streaming copy of the output's
+// bytes, what a display adds at the least. Every run cycles through sets of buffers that together
+// exceed the last-level cache four times, so that each size is measured from memory, as a picture
+// converted for display is.
 #include <benchmark/benchmark.h>
-#include <immintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "bench/paths/PathsBench.h"
 #include "picture/PixelKernels.h"
@@ -40,6 +47,9 @@ std::vector<BufferSet> bufferSets(const PictureSize& size, size_t outBytesPerPix
 
 constexpr PixelChannels kHostLayout = {1, 2, 3, 1};
 
+// out = a + b, byte by byte: two reads and a write at the widest the processor has (AVX2 on
+// x86-64, Advanced SIMD on arm64), which no kernel reading the same memory can beat by much.
+#if defined(__x86_64__)
 __attribute__((target("avx2"))) void streamRow(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes) {
   for (size_t i = 0; i < bytes; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
@@ -47,6 +57,27 @@ __attribute__((target("avx2"))) void streamRow(const uint8_t* a, const uint8_t* 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi8(x, y));
   }
 }
+
+// A copy whose stores bypass the cache, as a copy into a backing store that is read only later
+// should be; the bytes before the first 32-byte boundary and after the last are copied plainly.
+__attribute__((target("avx2"))) void streamingCopy(const uint8_t* from, uint8_t* to, size_t bytes) {
+  const size_t head = std::min(bytes, (32 - reinterpret_cast<uintptr_t>(to) % 32) % 32);
+  std::memcpy(to, from, head);
+  size_t i = head;
+  for (; i + 32 <= bytes; i += 32)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  _mm_sfence();
+  std::memcpy(to + i, from + i, bytes - i);
+}
+#elif defined(__aarch64__)
+void streamRow(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 16) vst1q_u8(out + i, vaddq_u8(vld1q_u8(a + i), vld1q_u8(b + i)));
+}
+
+// The C library's copy, which on arm64 chooses its own stores for a copy of this size.
+void streamingCopy(const uint8_t* from, uint8_t* to, size_t bytes) { std::memcpy(to, from, bytes); }
+#endif
 
 void BM_Stream(benchmark::State& state, PictureSize size) {
   std::vector<BufferSet> sets = bufferSets(size, 4);
@@ -58,6 +89,19 @@ void BM_Stream(benchmark::State& state, PictureSize size) {
     next = (next + 1) % sets.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
+}
+
+// The output's bytes (R, G, B, A for every pixel) copied from one buffer into another.
+void BM_Copy(benchmark::State& state, PictureSize size) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& set = sets[next];
+    streamingCopy(set.out.data(), set.picture.data(), set.out.size());
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 8));
 }
 
 // The kernels of a set row by row, as NewNSImage runs them; the set's choice of streaming for
@@ -138,6 +182,7 @@ void RegisterKernelBenchmarks() {
   for (const PictureSize& size : kPictureSizes) {
     const std::string at = "/" + size.name();
     RegisterPathBenchmark("stream" + at, BM_Stream, size);
+    RegisterPathBenchmark("copy" + at, BM_Copy, size);
     for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
       const PixelKernelSet* set = kPixelKernelSets[i];
       if (!set->available()) continue;

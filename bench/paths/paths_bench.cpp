@@ -1,6 +1,7 @@
 // Runs every benchmark of the hot paths in one process and prints, from the medians, the ratios
 // each path is held to. Run pinned to one core with repetitions:
 //   taskset -c 3 build/dev/bench/paths/bench_paths --benchmark_repetitions=5
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -10,45 +11,64 @@
 #include "bench/paths/PathsBench.h"
 #include "bench/support/DesktopHost.h"
 #include "bench/support/MedianReporter.h"
+#include "picture/PixelKernels.h"
 #include "platform/Foundation.h"
 
 namespace {
 
-// A ratio of two medians: the time of `of` over the time of `to`, or its inverse for speeds.
+// A ratio of medians: the time of `of` over the time of `to` (the sum of the medians it names),
+// or its inverse for speeds.
 struct Ratio {
-  std::string label, of, to;
+  std::string label, of;
+  std::vector<std::string> to;
   bool speed;  // to / of: how many times as fast `of` runs
   double target;
 };
 
+// The names of the sets the processor runs, the widest (the one NewNSImage chooses) last.
+std::vector<std::string> runnableSets() {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
+    if (kPixelKernelSets[i]->available()) names.push_back(kPixelKernelSets[i]->name);
+  }
+  return names;
+}
+
 std::vector<Ratio> ratios() {
   std::vector<Ratio> list;
+  const std::vector<std::string> sets = runnableSets();
+  const std::string widest = sets.back();
   for (const PictureSize& size : kPictureSizes) {
     const std::string at = "/" + size.name();
-    for (const char* set : {"reference", "sse2", "avx2"}) {
-      const std::string masked = std::string("masked ") + set + at, opaque = std::string("opaque ") + set + at;
-      const bool widest = std::string(set) == "avx2";
-      const bool large = size.width == 3840;
-      list.push_back({"masked " + std::string(set) + " vs stream" + at, masked, "stream" + at, true,
-                      widest ? (large                ? 1.0
-                                : size.width == 1920 ? 0.9
-                                                     : 0)
-                             : 0});
-      list.push_back(
-          {"masked " + std::string(set) + " vs pixman" + at, masked, "pixman masked" + at, true, widest ? 5.0 : 0});
-      list.push_back(
-          {"opaque " + std::string(set) + " vs stream" + at, opaque, "stream" + at, true, widest && large ? 0.9 : 0});
-      list.push_back({"opaque " + std::string(set) + " vs pixman" + at, opaque, "pixman opaque" + at, true, 0});
+    const bool large = size.width == 3840;
+    for (const std::string& set : sets) {
+      const std::string masked = "masked " + set + at, opaque = "opaque " + set + at;
+      const bool targeted = set == widest && set != "reference";
+      list.push_back({"masked " + set + " vs stream" + at,
+                      masked,
+                      {"stream" + at},
+                      true,
+                      targeted ? (large                ? 1.0
+                                  : size.width == 1920 ? 0.9
+                                                       : 0)
+                               : 0});
+      list.push_back({"masked " + set + " vs pixman" + at, masked, {"pixman masked" + at}, true, targeted ? 5.0 : 0});
+      list.push_back({"opaque " + set + " vs stream" + at, opaque, {"stream" + at}, true, targeted && large ? 0.9 : 0});
+      list.push_back({"opaque " + set + " vs pixman" + at, opaque, {"pixman opaque" + at}, true, 0});
     }
-    list.push_back({"masked avx2 cached vs stream" + at, "masked avx2 cached" + at, "stream" + at, true, 0});
-    list.push_back({"masked avx2 streaming vs stream" + at, "masked avx2 streaming" + at, "stream" + at, true, 0});
+    for (const char* stores : {" cached", " streaming"}) {
+      const std::string name = "masked " + widest + stores;
+      list.push_back({name + " vs stream" + at, name + at, {"stream" + at}, true, 0});
+    }
   }
+  const std::string composition = "masked " + widest + "/3840x2160";
+  list.push_back({"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", {composition}, false, 0});
+  list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", {composition}, false, 0});
   list.push_back(
-      {"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", "masked avx2/3840x2160", false, 0});
-  list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", "masked avx2/3840x2160", false, 1.5});
-  list.push_back({"mouse moved over the bare handler", "mouse moved", "bare handler", false, 2.0});
-  list.push_back({"the view's part over the bare handler", "mouse moved, view", "bare handler", false, 0});
-  list.push_back({"cached entry call over a direct call", "cached entry call", "direct call", false, 1.2});
+      {"Update over the composition plus a copy", "Update/3840x2160", {composition, "copy/3840x2160"}, false, 1.15});
+  list.push_back({"mouse moved over the bare handler", "mouse moved", {"bare handler"}, false, 0});
+  list.push_back({"the view's part over the bare handler", "mouse moved, view", {"bare handler"}, false, 2.0});
+  list.push_back({"cached entry call over a direct call", "cached entry call", {"direct call"}, false, 1.2});
   return list;
 }
 
@@ -63,18 +83,36 @@ class RatioReporter : public MedianReporter {
         ProcessorName().c_str());
     std::printf("%-46s %11s %6s %11s %6s %6s %s\n", "", "us", "cv", "us", "cv", "ratio", "target");
     for (const Ratio& r : ratios()) {
-      const double of = median(r.of), to = median(r.to);
+      const double of = median(r.of), to = sum(r.to);
       if (!(of > 0 && to > 0)) continue;
       const double value = r.speed ? to / of : of / to;
       std::string target = "";
       if (r.target > 0) {
         const bool met = r.speed ? value >= r.target : value <= r.target;
-        target =
-            std::string(r.speed ? ">= " : "<= ") + std::to_string(r.target).substr(0, 3) + (met ? " met" : " NOT MET");
+        char text[32];
+        std::snprintf(text, sizeof text, "%s %.2f", r.speed ? ">=" : "<=", r.target);
+        target = std::string(text) + (met ? " met" : " NOT MET");
       }
       std::printf("%-46s %11.4f %5.1f%% %11.4f %5.1f%% %6.2f %s\n", r.label.c_str(), of, 100 * spread(r.of), to,
-                  100 * spread(r.to), value, target.c_str());
+                  100 * largestSpread(r.to), value, target.c_str());
     }
+  }
+
+ private:
+  // The sum of the medians, 0 when one of them did not run.
+  double sum(const std::vector<std::string>& names) const {
+    double total = 0;
+    for (const std::string& name : names) {
+      if (!(median(name) > 0)) return 0;
+      total += median(name);
+    }
+    return total;
+  }
+  // For a sum, the largest spread of its parts, which the sum's own spread does not exceed.
+  double largestSpread(const std::vector<std::string>& names) const {
+    double largest = 0;
+    for (const std::string& name : names) largest = std::max(largest, spread(name));
+    return largest;
   }
 };
 
