@@ -319,6 +319,14 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
 }
 
 // A word the runner quotes in a message is cut short there, also a part of NAME.MEMBER.
+// A print step's text is the scenario's, but the terminal is the user's: its control bytes go
+// escaped, the rest as written.
+TEST_F(ScenarioRun, APrintedTextShowsItsControlBytesEscaped) {
+  auto [printed, failure] = play("print \"red \x1b[31m, caf\xc3\xa9, bell\x07\"\n");
+  ASSERT_TRUE(failure.empty()) << failure;
+  EXPECT_THAT(printed, ::testing::Contains("red \\x1B[31m, caf\xc3\xa9, bell\\x07"));
+}
+
 TEST_F(ScenarioRun, AWordInAMessageIsCutShort) {
   const std::string longName(3000, 'A');
   const std::pair<std::string, std::string> cases[] = {

@@ -75,7 +75,8 @@ const std::map<std::string, Runner::State::StepFunction>& Runner::State::stepTab
       {"key", [](S& s, const Step& step) { s.user.stepKey(step); }},
       {"debugging", [](S& s, const Step& step) { s.plugin.stepDebugging(step); }},
       {"screenshot", [](S& s, const Step& step) { s.desktop.stepScreenshot(step); }},
-      {"print", [](S& s, const Step& step) { s.context.print(step.args[0].text); }},
+      // The scenario's own text reaches the terminal too: control bytes go escaped.
+      {"print", [](S& s, const Step& step) { s.context.print(printable(step.args[0].text)); }},
   };
   return table;
 }
