@@ -29,6 +29,20 @@ inline void paintDistinct(REALpicture p) {
     for (int64_t x = 0; x < s.width; ++x) simhost::setPixel(p, x, y, distinctColour(x, y));
 }
 
+// A desktop picture: a Core Graphics bitmap context of that layout (row length 0: the context's
+// own).
+inline simhost::Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, size_t bytesPerRow = 0,
+                                     int64_t w = 3, int64_t h = 2) {
+  simhost::PictureOptions options;
+  options.width = w;
+  options.height = h;
+  options.form = simhost::NativeForm::CGContext;
+  options.bitmapInfo = info;
+  options.bitsPerComponent = bitsPerComponent;
+  options.bytesPerRow = bytesPerRow;
+  return simhost::newPicture(options);
+}
+
 class PictureTest : public HostTest {
  protected:
   virtual double hostVersion() const { return 2021.0; }

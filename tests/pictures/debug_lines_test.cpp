@@ -44,16 +44,6 @@ Lines join(std::initializer_list<Lines> parts) {
   return result;
 }
 
-Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, int64_t w = 3, int64_t h = 2) {
-  PictureOptions options;
-  options.width = w;
-  options.height = h;
-  options.form = NativeForm::CGContext;
-  options.bitmapInfo = info;
-  options.bitsPerComponent = bitsPerComponent;
-  return simhost::newPicture(options);
-}
-
 // ---- lines shared by several paths ----------------------------------------------------------
 
 // clear on a fresh reader, on one that is open, and on one whose open failed (clear leaves the
@@ -214,7 +204,7 @@ TEST_F(ReaderDebugLines, EachWayOfOpeningOnTheDesktop) {
               "REALLockPictureDescription with pictureCGBitmapContext ok.", "b", "context ref is nil"},
              noCopy,
              kClearFailed})},
-      {"a row past the end without pixel memory", [] { return desktopPicture(kCGImageAlphaNoneSkipLast, 8, 1, 1); },
+      {"a row past the end without pixel memory", [] { return desktopPicture(kCGImageAlphaNoneSkipLast, 8, 0, 1, 1); },
        [](PictureReader& r) {
          PictureEditorTestAccess::setPixelbase(r, nullptr);
          r.AddPixelRow();

@@ -49,18 +49,6 @@ std::vector<RGBA> painted(int64_t w, int64_t h) {
   return out;
 }
 
-Value desktopPicture(CGBitmapInfo info, size_t bitsPerComponent = 8, size_t bytesPerRow = 0, int64_t w = 3,
-                     int64_t h = 2) {
-  PictureOptions options;
-  options.width = w;
-  options.height = h;
-  options.form = NativeForm::CGContext;
-  options.bitmapInfo = info;
-  options.bitsPerComponent = bitsPerComponent;
-  options.bytesPerRow = bytesPerRow;
-  return simhost::newPicture(options);
-}
-
 class DesktopReader : public PictureTest {};
 
 // In the default (big) order the pixel's bytes lie in the order the alpha info names; in 32Little
