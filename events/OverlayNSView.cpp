@@ -10,7 +10,6 @@
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
 #include "host/OverlayClassData.h"
-#include "host/RuntimeClass.h"
 #include "host/Truncate.h"
 
 namespace {
@@ -21,44 +20,45 @@ constinit const runtime_class::IvarFields<OverlayNSViewFields> kFields("OverlayN
 
 Class OverlayNSView::class_() {
   using runtime_class::Answer;
-  static const Class cls = runtime_class::MakeClass(
-      NSView::class_(), "OverlayNSView", kFields.ivarName(), sizeof(OverlayNSViewFields), alignof(OverlayNSViewFields),
-      {Answer<&OverlayNSView::keyDownImp>("keyDown:"),
-       Answer<&OverlayNSView::keyUpImp>("keyUp:"),
-       Answer<&OverlayNSView::menuForEventImp>("menuForEvent:"),
-       Answer<&OverlayNSView::currentNSImageImp>("currentNSImage"),
-       Answer<&OverlayNSView::currentCGImageImp>("currentCGImage"),
-       Answer<&OverlayNSView::isOpaqueImp>("isOpaque"),
-       Answer<&OverlayNSView::copyWithZoneImp>("copyWithZone:"),
-       Answer<&OverlayNSView::initWithFrameImp>("initWithFrame:andTarget:"),
-       Answer<&OverlayNSView::updateTrackingImp>("updateTracking"),
-       Answer<&OverlayNSView::setFrameImp>("setFrame:"),
-       Answer<&OverlayNSView::clearImagesImp>("clearImages"),
-       Answer<&OverlayNSView::setNSImageImp>("setNSImage:"),
-       Answer<&OverlayNSView::setCGImageImp>("setCGImage:"),
-       Answer<&OverlayNSView::deallocImp>("dealloc"),
-       Answer<&OverlayNSView::clearTargetImp>("clearTarget"),
-       Answer<&OverlayNSView::drawInternalImp>("drawInternal:"),
-       Answer<&OverlayNSView::mouseDownCanMoveWindowImp>("mouseDownCanMoveWindow"),
-       Answer<&OverlayNSView::drawRectImp>("drawRect:"),
-       Answer<&OverlayNSView::acceptsFirstMouseImp>("acceptsFirstMouse:"),
-       Answer<&OverlayNSView::setAcceptsFirstImp>("setAcceptsFirst:"),
-       Answer<&OverlayNSView::canBecomeKeyViewImp>("canBecomeKeyView"),
-       Answer<&OverlayNSView::acceptsFirstResponderImp>("acceptsFirstResponder"),
-       Answer<&OverlayNSView::callImp>("call:withID:"),
-       Answer<&OverlayNSView::mouseDownImp>("mouseDown:"),
-       Answer<&OverlayNSView::mouseDraggedImp>("mouseDragged:"),
-       Answer<&OverlayNSView::mouseMovedImp>("mouseMoved:"),
-       Answer<&OverlayNSView::mouseUpImp>("mouseUp:"),
-       Answer<&OverlayNSView::mouseEnteredImp>("mouseEntered:"),
-       Answer<&OverlayNSView::mouseExitedImp>("mouseExited:"),
-       Answer<&OverlayNSView::rightMouseDownImp>("rightMouseDown:"),
-       Answer<&OverlayNSView::otherMouseDownImp>("otherMouseDown:"),
-       Answer<&OverlayNSView::rightMouseUpImp>("rightMouseUp:"),
-       Answer<&OverlayNSView::otherMouseUpImp>("otherMouseUp:"),
-       Answer<&OverlayNSView::rightMouseDraggedImp>("rightMouseDragged:"),
-       Answer<&OverlayNSView::otherMouseDraggedImp>("otherMouseDragged:"),
-       Answer<&OverlayNSView::scrollWheelImp>("scrollWheel:")});
+  static const Class cls =
+      runtime_class::MakeClass(NSView::class_(), "OverlayNSView",
+                               {Answer<&OverlayNSView::keyDownImp>("keyDown:"),
+                                Answer<&OverlayNSView::keyUpImp>("keyUp:"),
+                                Answer<&OverlayNSView::menuForEventImp>("menuForEvent:"),
+                                Answer<&OverlayNSView::currentNSImageImp>("currentNSImage"),
+                                Answer<&OverlayNSView::currentCGImageImp>("currentCGImage"),
+                                Answer<&OverlayNSView::isOpaqueImp>("isOpaque"),
+                                Answer<&OverlayNSView::copyWithZoneImp>("copyWithZone:"),
+                                Answer<&OverlayNSView::initWithFrameImp>("initWithFrame:andTarget:"),
+                                Answer<&OverlayNSView::updateTrackingImp>("updateTracking"),
+                                Answer<&OverlayNSView::setFrameImp>("setFrame:"),
+                                Answer<&OverlayNSView::clearImagesImp>("clearImages"),
+                                Answer<&OverlayNSView::setNSImageImp>("setNSImage:"),
+                                Answer<&OverlayNSView::setCGImageImp>("setCGImage:"),
+                                Answer<&OverlayNSView::deallocImp>("dealloc"),
+                                Answer<&OverlayNSView::clearTargetImp>("clearTarget"),
+                                Answer<&OverlayNSView::drawInternalImp>("drawInternal:"),
+                                Answer<&OverlayNSView::mouseDownCanMoveWindowImp>("mouseDownCanMoveWindow"),
+                                Answer<&OverlayNSView::drawRectImp>("drawRect:"),
+                                Answer<&OverlayNSView::acceptsFirstMouseImp>("acceptsFirstMouse:"),
+                                Answer<&OverlayNSView::setAcceptsFirstImp>("setAcceptsFirst:"),
+                                Answer<&OverlayNSView::canBecomeKeyViewImp>("canBecomeKeyView"),
+                                Answer<&OverlayNSView::acceptsFirstResponderImp>("acceptsFirstResponder"),
+                                Answer<&OverlayNSView::callImp>("call:withID:"),
+                                Answer<&OverlayNSView::mouseDownImp>("mouseDown:"),
+                                Answer<&OverlayNSView::mouseDraggedImp>("mouseDragged:"),
+                                Answer<&OverlayNSView::mouseMovedImp>("mouseMoved:"),
+                                Answer<&OverlayNSView::mouseUpImp>("mouseUp:"),
+                                Answer<&OverlayNSView::mouseEnteredImp>("mouseEntered:"),
+                                Answer<&OverlayNSView::mouseExitedImp>("mouseExited:"),
+                                Answer<&OverlayNSView::rightMouseDownImp>("rightMouseDown:"),
+                                Answer<&OverlayNSView::otherMouseDownImp>("otherMouseDown:"),
+                                Answer<&OverlayNSView::rightMouseUpImp>("rightMouseUp:"),
+                                Answer<&OverlayNSView::otherMouseUpImp>("otherMouseUp:"),
+                                Answer<&OverlayNSView::rightMouseDraggedImp>("rightMouseDragged:"),
+                                Answer<&OverlayNSView::otherMouseDraggedImp>("otherMouseDragged:"),
+                                Answer<&OverlayNSView::scrollWheelImp>("scrollWheel:")},
+                               kFields.ivar());
   return cls;
 }
 

@@ -9,7 +9,6 @@
 #include "host/DebugLog.h"
 #include "host/EventLookup.h"
 #include "host/KeepAlive.h"
-#include "host/RuntimeClass.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ void RaiseFocusEvent(REALobject target, OverlayEvent event, const char* label) {
 Class OverlayNSWindow::class_() {
   using runtime_class::Answer;
   static const Class cls = runtime_class::MakeClass(
-      NSWindow::class_(), "OverlayNSWindow", kFields.ivarName(), sizeof(OverlayNSWindowFields),
-      alignof(OverlayNSWindowFields),
+      NSWindow::class_(), "OverlayNSWindow",
       {Answer<&OverlayNSWindow::becomeKeyWindowImp>("becomeKeyWindow"),
        Answer<&OverlayNSWindow::resignKeyWindowImp>("resignKeyWindow"),
        Answer<&OverlayNSWindow::becomeFirstResponderImp>("becomeFirstResponder"),
@@ -57,7 +55,8 @@ Class OverlayNSWindow::class_() {
        Answer<&OverlayNSWindow::clearTargetImp>("clearTarget"),
        Answer<&OverlayNSWindow::isReleasedWhenClosedImp>("isReleasedWhenClosed"),
        Answer<&OverlayNSWindow::deallocImp>("dealloc"),
-       Answer<&OverlayNSWindow::setFocusImp>("setFocus")});
+       Answer<&OverlayNSWindow::setFocusImp>("setFocus")},
+      kFields.ivar());
   return cls;
 }
 

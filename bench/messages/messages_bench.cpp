@@ -13,6 +13,8 @@
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::Function;
+
 namespace {
 
 struct Counter {
@@ -60,10 +62,9 @@ void deallocCounter(id self, SEL) {
 }
 
 NSObject* newMessageCounter() {
-  static const Class cls = qlx_defineClass(
-      NSObject::class_(), "CounterQLXBench",
-      {{"init", objc::imp(&initCounter)}, {"next", objc::imp(&nextByMessage)}, {"dealloc", objc::imp(&deallocCounter)}},
-      {}, IvarState<Counter>::size(), IvarState<Counter>::alignment());
+  static const Class cls = kCounterState.makeClass(
+      NSObject::class_(),
+      {Function<&initCounter>("init"), Function<&nextByMessage>("next"), Function<&deallocCounter>("dealloc")});
   return static_cast<NSObject*>(objc::sendClass<id>(cls, OBJC_SEL("alloc")))->init();
 }
 

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/appkit/AppKitPrivate.h"
-#include "platform/coregraphics/CGDataProviderCopy.h"
 #include "platform/corefoundation/CFBase.h"
+#include "platform/coregraphics/CGDataProviderCopy.h"
+
+using runtime_class::Function;
 
 namespace {
 
@@ -256,19 +258,14 @@ void deallocBitmap(id self, SEL) {
 
 // Registered with the other framework classes, after the root class and its superclass.
 __attribute__((constructor(102))) static void qlx_registerNSBitmapImageRep() {
-  qlx_defineClass(qlx_registerNSImageRep(), "NSBitmapImageRep",
-                  {{"initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:hasAlpha:isPlanar:"
-                    "colorSpaceName:bytesPerRow:bitsPerPixel:",
-                    objc::imp(&initWithBitmapDataPlanes)},
-                   {"initWithCGImage:", objc::imp(&initWithCGImage)},
-                   {"bitmapData", objc::imp(&bitmapData)},
-                   {"CGImage", objc::imp(&cgImage)},
-                   {"bytesPerRow", objc::imp(&bytesPerRow)},
-                   {"bitsPerPixel", objc::imp(&bitsPerPixel)},
-                   {"bitsPerSample", objc::imp(&bitsPerSample)},
-                   {"samplesPerPixel", objc::imp(&samplesPerPixel)},
-                   {"isPlanar", objc::imp(&isPlanar)},
-                   {"colorSpaceName", objc::imp(&colorSpaceName)},
-                   {"dealloc", objc::imp(&deallocBitmap)}},
-                  {}, IvarState<BitmapState>::size(), IvarState<BitmapState>::alignment());
+  kState.makeClass(
+      qlx_registerNSImageRep(),
+      {Function<&initWithBitmapDataPlanes>(
+           "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:hasAlpha:isPlanar:"
+           "colorSpaceName:bytesPerRow:bitsPerPixel:"),
+       Function<&initWithCGImage>("initWithCGImage:"), Function<&bitmapData>("bitmapData"),
+       Function<&cgImage>("CGImage"), Function<&bytesPerRow>("bytesPerRow"), Function<&bitsPerPixel>("bitsPerPixel"),
+       Function<&bitsPerSample>("bitsPerSample"), Function<&samplesPerPixel>("samplesPerPixel"),
+       Function<&isPlanar>("isPlanar"), Function<&colorSpaceName>("colorSpaceName"),
+       Function<&deallocBitmap>("dealloc")});
 }

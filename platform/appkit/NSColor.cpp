@@ -7,6 +7,9 @@
 #include "platform/foundation/NSString.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct ColorState {
@@ -107,26 +110,24 @@ void deallocColor(id self, SEL) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSColor() {
-  qlx_defineClass(NSObject::class_(), "NSColor",
-                  {{"redComponent", objc::imp(&redComponent)},
-                   {"greenComponent", objc::imp(&greenComponent)},
-                   {"blueComponent", objc::imp(&blueComponent)},
-                   {"alphaComponent", objc::imp(&alphaComponent)},
-                   {"set", objc::imp(&set)},
-                   {"setFill", objc::imp(&setFill)},
-                   {"setStroke", objc::imp(&setStroke)},
-                   {"description", objc::imp(&describeColor)},
-                   {"dealloc", objc::imp(&deallocColor)}},
-                  {{"clearColor", objc::imp(&clearColor)},
-                   {"blackColor", objc::imp(&blackColor)},
-                   {"whiteColor", objc::imp(&whiteColor)},
-                   {"grayColor", objc::imp(&grayColor)},
-                   {"redColor", objc::imp(&redColor)},
-                   {"greenColor", objc::imp(&greenColor)},
-                   {"blueColor", objc::imp(&blueColor)},
-                   {"windowBackgroundColor", objc::imp(&windowBackgroundColor)},
-                   {"colorWithCalibratedRed:green:blue:alpha:", objc::imp(&colorWithRed)},
-                   {"colorWithDeviceRed:green:blue:alpha:", objc::imp(&colorWithRed)},
-                   {"colorWithSRGBRed:green:blue:alpha:", objc::imp(&colorWithRed)}},
-                  IvarState<ColorState>::size(), IvarState<ColorState>::alignment());
+  kState.makeClass(NSObject::class_(), {Function<&redComponent>("redComponent"),
+                                        Function<&greenComponent>("greenComponent"),
+                                        Function<&blueComponent>("blueComponent"),
+                                        Function<&alphaComponent>("alphaComponent"),
+                                        Function<&set>("set"),
+                                        Function<&setFill>("setFill"),
+                                        Function<&setStroke>("setStroke"),
+                                        Function<&describeColor>("description"),
+                                        Function<&deallocColor>("dealloc"),
+                                        ClassFunction<&clearColor>("clearColor"),
+                                        ClassFunction<&blackColor>("blackColor"),
+                                        ClassFunction<&whiteColor>("whiteColor"),
+                                        ClassFunction<&grayColor>("grayColor"),
+                                        ClassFunction<&redColor>("redColor"),
+                                        ClassFunction<&greenColor>("greenColor"),
+                                        ClassFunction<&blueColor>("blueColor"),
+                                        ClassFunction<&windowBackgroundColor>("windowBackgroundColor"),
+                                        ClassFunction<&colorWithRed>("colorWithCalibratedRed:green:blue:alpha:"),
+                                        ClassFunction<&colorWithRed>("colorWithDeviceRed:green:blue:alpha:"),
+                                        ClassFunction<&colorWithRed>("colorWithSRGBRed:green:blue:alpha:")});
 }

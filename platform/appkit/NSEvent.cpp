@@ -7,6 +7,9 @@
 #include "platform/foundation/NSException.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct EventState {
@@ -172,41 +175,39 @@ void deallocEvent(id self, SEL) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSEvent() {
-  qlx_defineClass(
-      NSObject::class_(), "NSEvent",
-      {{"type", objc::imp(&field<&EventState::type, anyType>)},
-       {"locationInWindow", objc::imp(&field<&EventState::location, anyType>)},
-       {"modifierFlags", objc::imp(&field<&EventState::modifierFlags, anyType>)},
-       {"timestamp", objc::imp(&field<&EventState::timestamp, anyType>)},
-       {"windowNumber", objc::imp(&field<&EventState::windowNumber, anyType>)},
-       {"window", objc::imp(&window)},
-       {"clickCount", objc::imp(&field<&EventState::clickCount, isMouseType>)},
-       {"buttonNumber", objc::imp(&buttonNumber)},
-       {"eventNumber", objc::imp(&field<&EventState::eventNumber, isMouseOrEnterExitType>)},
-       {"pressure", objc::imp(&field<&EventState::pressure, isMouseType>)},
-       {"characters", objc::imp(&field<&EventState::characters, hasCharacters>)},
-       {"charactersIgnoringModifiers", objc::imp(&field<&EventState::charactersIgnoringModifiers, hasCharacters>)},
-       {"isARepeat", objc::imp(&field<&EventState::isARepeat, hasCharacters>)},
-       {"keyCode", objc::imp(&field<&EventState::keyCode, isKeyType>)},
-       {"trackingArea", objc::imp(&field<&EventState::trackingArea, isEnterExitType>)},
-       {"trackingNumber", objc::imp(&field<&EventState::trackingNumber, isEnterExitType>)},
-       {"userData", objc::imp(&field<&EventState::userData, isEnterExitType>)},
-       {"deltaX", objc::imp(&field<&EventState::deltaX, hasDeltas>)},
-       {"deltaY", objc::imp(&field<&EventState::deltaY, hasDeltas>)},
-       {"deltaZ", objc::imp(&deltaZ)},
-       {"description", objc::imp(&describeEvent)},
-       {"dealloc", objc::imp(&deallocEvent)}},
-      {{"mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:clickCount:pressure:",
-        objc::imp(&mouseEvent)},
-       {"keyEventWithType:location:modifierFlags:timestamp:windowNumber:context:characters:"
-        "charactersIgnoringModifiers:isARepeat:keyCode:",
-        objc::imp(&keyEvent)},
-       {"enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:trackingNumber:"
-        "userData:",
-        objc::imp(&enterExitEvent)},
-       {"enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:trackingArea:",
-        objc::imp(&trackingAreaEvent)},
-       {"scrollWheelEventWithLocation:modifierFlags:timestamp:windowNumber:deltaX:deltaY:",
-        objc::imp(&scrollWheelEvent)}},
-      IvarState<EventState>::size(), IvarState<EventState>::alignment());
+  kState.makeClass(
+      NSObject::class_(),
+      {Function<&field<&EventState::type, anyType>>("type"),
+       Function<&field<&EventState::location, anyType>>("locationInWindow"),
+       Function<&field<&EventState::modifierFlags, anyType>>("modifierFlags"),
+       Function<&field<&EventState::timestamp, anyType>>("timestamp"),
+       Function<&field<&EventState::windowNumber, anyType>>("windowNumber"),
+       Function<&window>("window"),
+       Function<&field<&EventState::clickCount, isMouseType>>("clickCount"),
+       Function<&buttonNumber>("buttonNumber"),
+       Function<&field<&EventState::eventNumber, isMouseOrEnterExitType>>("eventNumber"),
+       Function<&field<&EventState::pressure, isMouseType>>("pressure"),
+       Function<&field<&EventState::characters, hasCharacters>>("characters"),
+       Function<&field<&EventState::charactersIgnoringModifiers, hasCharacters>>("charactersIgnoringModifiers"),
+       Function<&field<&EventState::isARepeat, hasCharacters>>("isARepeat"),
+       Function<&field<&EventState::keyCode, isKeyType>>("keyCode"),
+       Function<&field<&EventState::trackingArea, isEnterExitType>>("trackingArea"),
+       Function<&field<&EventState::trackingNumber, isEnterExitType>>("trackingNumber"),
+       Function<&field<&EventState::userData, isEnterExitType>>("userData"),
+       Function<&field<&EventState::deltaX, hasDeltas>>("deltaX"),
+       Function<&field<&EventState::deltaY, hasDeltas>>("deltaY"),
+       Function<&deltaZ>("deltaZ"),
+       Function<&describeEvent>("description"),
+       Function<&deallocEvent>("dealloc"),
+       ClassFunction<&mouseEvent>(
+           "mouseEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:clickCount:pressure:"),
+       ClassFunction<&keyEvent>("keyEventWithType:location:modifierFlags:timestamp:windowNumber:context:characters:"
+                                "charactersIgnoringModifiers:isARepeat:keyCode:"),
+       ClassFunction<&enterExitEvent>(
+           "enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:eventNumber:trackingNumber:"
+           "userData:"),
+       ClassFunction<&trackingAreaEvent>(
+           "enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:trackingArea:"),
+       ClassFunction<&scrollWheelEvent>(
+           "scrollWheelEventWithLocation:modifierFlags:timestamp:windowNumber:deltaX:deltaY:")});
 }

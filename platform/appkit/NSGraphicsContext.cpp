@@ -2,6 +2,9 @@
 
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct GraphicsContextState {
@@ -79,20 +82,15 @@ CGBlendMode qlx_blendModeForOperation(NSCompositingOperation operation) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSGraphicsContext() {
-  qlx_defineClass(NSObject::class_(), "NSGraphicsContext",
-                  {{"initWithCGContext:flipped:", objc::imp(&initWithCGContext)},
-                   {"CGContext", objc::imp(&cgContext)},
-                   {"graphicsPort", objc::imp(&graphicsPort)},
-                   {"isFlipped", objc::imp(&isFlipped)},
-                   {"compositingOperation", objc::imp(&compositingOperation)},
-                   {"setCompositingOperation:", objc::imp(&setCompositingOperation)},
-                   {"saveGraphicsState", objc::imp(&saveGraphicsState)},
-                   {"restoreGraphicsState", objc::imp(&restoreGraphicsState)},
-                   {"flushGraphics", objc::imp(&flushGraphics)},
-                   {"dealloc", objc::imp(&deallocContext)}},
-                  {{"currentContext", objc::imp(&currentContext)},
-                   {"setCurrentContext:", objc::imp(&setCurrentContext)},
-                   {"graphicsContextWithCGContext:flipped:", objc::imp(&graphicsContextWithCGContext)},
-                   {"graphicsContextWithGraphicsPort:flipped:", objc::imp(&graphicsContextWithGraphicsPort)}},
-                  IvarState<GraphicsContextState>::size(), IvarState<GraphicsContextState>::alignment());
+  kState.makeClass(
+      NSObject::class_(),
+      {Function<&initWithCGContext>("initWithCGContext:flipped:"), Function<&cgContext>("CGContext"),
+       Function<&graphicsPort>("graphicsPort"), Function<&isFlipped>("isFlipped"),
+       Function<&compositingOperation>("compositingOperation"),
+       Function<&setCompositingOperation>("setCompositingOperation:"),
+       Function<&saveGraphicsState>("saveGraphicsState"), Function<&restoreGraphicsState>("restoreGraphicsState"),
+       Function<&flushGraphics>("flushGraphics"), Function<&deallocContext>("dealloc"),
+       ClassFunction<&currentContext>("currentContext"), ClassFunction<&setCurrentContext>("setCurrentContext:"),
+       ClassFunction<&graphicsContextWithCGContext>("graphicsContextWithCGContext:flipped:"),
+       ClassFunction<&graphicsContextWithGraphicsPort>("graphicsContextWithGraphicsPort:flipped:")});
 }

@@ -7,6 +7,8 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/NSBitmapImageRep.h"
 
+using runtime_class::Function;
+
 namespace {
 
 struct ImageState {
@@ -124,17 +126,11 @@ void deallocImage(id self, SEL) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSImage() {
-  qlx_defineClass(NSObject::class_(), "NSImage",
-                  {{"initWithSize:", objc::imp(&initWithSize)},
-                   {"init", objc::imp(&initImage)},
-                   {"size", objc::imp(&size)},
-                   {"setSize:", objc::imp(&setSize)},
-                   {"addRepresentation:", objc::imp(&addRepresentation)},
-                   {"removeRepresentation:", objc::imp(&removeRepresentation)},
-                   {"representations", objc::imp(&representations)},
-                   {"drawInRect:fromRect:operation:fraction:", objc::imp(&drawInRect)},
-                   {"lockFocus", objc::imp(&lockFocus)},
-                   {"unlockFocus", objc::imp(&unlockFocus)},
-                   {"dealloc", objc::imp(&deallocImage)}},
-                  {}, IvarState<ImageState>::size(), IvarState<ImageState>::alignment());
+  kState.makeClass(
+      NSObject::class_(),
+      {Function<&initWithSize>("initWithSize:"), Function<&initImage>("init"), Function<&size>("size"),
+       Function<&setSize>("setSize:"), Function<&addRepresentation>("addRepresentation:"),
+       Function<&removeRepresentation>("removeRepresentation:"), Function<&representations>("representations"),
+       Function<&drawInRect>("drawInRect:fromRect:operation:fraction:"), Function<&lockFocus>("lockFocus"),
+       Function<&unlockFocus>("unlockFocus"), Function<&deallocImage>("dealloc")});
 }

@@ -4,6 +4,8 @@
 
 #include "platform/appkit/AppKitPrivate.h"
 
+using runtime_class::Function;
+
 namespace {
 
 struct ImageRepState {
@@ -39,19 +41,12 @@ void deallocImageRep(id self, SEL) {
 }  // namespace
 
 Class qlx_registerNSImageRep() {
-  static const Class cls = qlx_defineClass(NSObject::class_(), "NSImageRep",
-                                           {{"init", objc::imp(&initImageRep)},
-                                            {"size", objc::imp(&size)},
-                                            {"setSize:", objc::imp(&setSize)},
-                                            {"pixelsWide", objc::imp(&pixelsWide)},
-                                            {"setPixelsWide:", objc::imp(&setPixelsWide)},
-                                            {"pixelsHigh", objc::imp(&pixelsHigh)},
-                                            {"setPixelsHigh:", objc::imp(&setPixelsHigh)},
-                                            {"hasAlpha", objc::imp(&hasAlpha)},
-                                            {"setAlpha:", objc::imp(&setAlpha)},
-                                            {"CGImage", objc::imp(&noImage)},
-                                            {"dealloc", objc::imp(&deallocImageRep)}},
-                                           {}, IvarState<ImageRepState>::size(), IvarState<ImageRepState>::alignment());
+  static const Class cls = kState.makeClass(
+      NSObject::class_(),
+      {Function<&initImageRep>("init"), Function<&size>("size"), Function<&setSize>("setSize:"),
+       Function<&pixelsWide>("pixelsWide"), Function<&setPixelsWide>("setPixelsWide:"),
+       Function<&pixelsHigh>("pixelsHigh"), Function<&setPixelsHigh>("setPixelsHigh:"), Function<&hasAlpha>("hasAlpha"),
+       Function<&setAlpha>("setAlpha:"), Function<&noImage>("CGImage"), Function<&deallocImageRep>("dealloc")});
   return cls;
 }
 

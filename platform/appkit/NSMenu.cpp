@@ -5,6 +5,9 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct MenuItemState {
@@ -92,23 +95,14 @@ void deallocMenu(id self, SEL) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerMenuClasses() {
-  qlx_defineClass(NSObject::class_(), "NSMenuItem",
-                  {{"initWithTitle:action:keyEquivalent:", objc::imp(&initItem)},
-                   {"title", objc::imp(&itemTitle)},
-                   {"setTitle:", objc::imp(&setItemTitle)},
-                   {"action", objc::imp(&action)},
-                   {"keyEquivalent", objc::imp(&keyEquivalent)},
-                   {"dealloc", objc::imp(&deallocItem)}},
-                  {}, IvarState<MenuItemState>::size(), IvarState<MenuItemState>::alignment());
-  qlx_defineClass(NSObject::class_(), "NSMenu",
-                  {{"initWithTitle:", objc::imp(&initMenuWithTitle)},
-                   {"init", objc::imp(&initMenu)},
-                   {"title", objc::imp(&menuTitle)},
-                   {"addItem:", objc::imp(&addItem)},
-                   {"addItemWithTitle:action:keyEquivalent:", objc::imp(&addItemWithTitle)},
-                   {"numberOfItems", objc::imp(&numberOfItems)},
-                   {"itemAtIndex:", objc::imp(&itemAtIndex)},
-                   {"dealloc", objc::imp(&deallocMenu)}},
-                  {{"popUpContextMenu:withEvent:forView:", objc::imp(&popUpContextMenu)}}, IvarState<MenuState>::size(),
-                  IvarState<MenuState>::alignment());
+  kItemState.makeClass(NSObject::class_(),
+                       {Function<&initItem>("initWithTitle:action:keyEquivalent:"), Function<&itemTitle>("title"),
+                        Function<&setItemTitle>("setTitle:"), Function<&action>("action"),
+                        Function<&keyEquivalent>("keyEquivalent"), Function<&deallocItem>("dealloc")});
+  kMenuState.makeClass(
+      NSObject::class_(),
+      {Function<&initMenuWithTitle>("initWithTitle:"), Function<&initMenu>("init"), Function<&menuTitle>("title"),
+       Function<&addItem>("addItem:"), Function<&addItemWithTitle>("addItemWithTitle:action:keyEquivalent:"),
+       Function<&numberOfItems>("numberOfItems"), Function<&itemAtIndex>("itemAtIndex:"),
+       Function<&deallocMenu>("dealloc"), ClassFunction<&popUpContextMenu>("popUpContextMenu:withEvent:forView:")});
 }

@@ -4,6 +4,8 @@
 #include "platform/appkit/WindowServer.h"
 #include "platform/foundation/NSException.h"
 
+using runtime_class::Function;
+
 namespace {
 
 struct ResponderState {
@@ -60,18 +62,17 @@ constexpr const char* kEventSelectors[] = {
 // Registered with the other framework classes, after the root class and before the
 // responders' subclasses.
 __attribute__((constructor(102))) static void qlx_registerNSResponder() {
-  std::vector<ObjcMethod> methods = {{"init", objc::imp(&initResponder)},
-                                     {"nextResponder", objc::imp(&nextResponder)},
-                                     {"setNextResponder:", objc::imp(&setNextResponder)},
-                                     {"acceptsFirstResponder", objc::imp(&answerNo)},
-                                     {"becomeFirstResponder", objc::imp(&answerYes)},
-                                     {"resignFirstResponder", objc::imp(&answerYes)},
-                                     {"noResponderFor:", objc::imp(&noResponderFor)},
-                                     {"copyWithZone:", objc::imp(&copyWithZone)},
-                                     {"dealloc", objc::imp(&deallocResponder)}};
-  for (const char* selector : kEventSelectors) methods.push_back({selector, objc::imp(&passToNextResponder)});
-  qlx_defineClass(NSObject::class_(), "NSResponder", methods, {}, IvarState<ResponderState>::size(),
-                  IvarState<ResponderState>::alignment());
+  std::vector<runtime_class::Method> methods = {Function<&initResponder>("init"),
+                                                Function<&nextResponder>("nextResponder"),
+                                                Function<&setNextResponder>("setNextResponder:"),
+                                                Function<&answerNo>("acceptsFirstResponder"),
+                                                Function<&answerYes>("becomeFirstResponder"),
+                                                Function<&answerYes>("resignFirstResponder"),
+                                                Function<&noResponderFor>("noResponderFor:"),
+                                                Function<&copyWithZone>("copyWithZone:"),
+                                                Function<&deallocResponder>("dealloc")};
+  for (const char* selector : kEventSelectors) methods.push_back(Function<&passToNextResponder>(selector));
+  kState.makeClass(NSObject::class_(), methods);
 }
 
 void NSBeep(void) { WindowServer::shared().noteBeep(); }

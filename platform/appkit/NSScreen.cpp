@@ -5,6 +5,9 @@
 #include "platform/appkit/AppKitPrivate.h"
 #include "platform/appkit/WindowServer.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct ScreenState {
@@ -41,11 +44,8 @@ NSScreen* qlx_newScreen(NSRect frame, NSRect visibleFrame) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSScreen() {
-  qlx_defineClass(NSObject::class_(), "NSScreen",
-                  {{"frame", objc::imp(&frame)},
-                   {"visibleFrame", objc::imp(&visibleFrame)},
-                   {"backingScaleFactor", objc::imp(&backingScaleFactor)},
-                   {"dealloc", objc::imp(&deallocScreen)}},
-                  {{"mainScreen", objc::imp(&mainScreen)}, {"screens", objc::imp(&screens)}},
-                  IvarState<ScreenState>::size(), IvarState<ScreenState>::alignment());
+  kState.makeClass(NSObject::class_(),
+                   {Function<&frame>("frame"), Function<&visibleFrame>("visibleFrame"),
+                    Function<&backingScaleFactor>("backingScaleFactor"), Function<&deallocScreen>("dealloc"),
+                    ClassFunction<&mainScreen>("mainScreen"), ClassFunction<&screens>("screens")});
 }

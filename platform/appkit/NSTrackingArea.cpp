@@ -2,6 +2,8 @@
 
 #include "platform/appkit/AppKitPrivate.h"
 
+using runtime_class::Function;
+
 namespace {
 
 const IvarState<TrackingAreaState>& kState = qlx_trackingAreaStateIvar;
@@ -33,12 +35,8 @@ void deallocTrackingArea(id self, SEL) {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSTrackingArea() {
-  qlx_defineClass(NSObject::class_(), "NSTrackingArea",
-                  {{"initWithRect:options:owner:userInfo:", objc::imp(&initWithRect)},
-                   {"rect", objc::imp(&rect)},
-                   {"options", objc::imp(&options)},
-                   {"owner", objc::imp(&owner)},
-                   {"userInfo", objc::imp(&userInfo)},
-                   {"dealloc", objc::imp(&deallocTrackingArea)}},
-                  {}, IvarState<TrackingAreaState>::size(), IvarState<TrackingAreaState>::alignment());
+  kState.makeClass(NSObject::class_(),
+                   {Function<&initWithRect>("initWithRect:options:owner:userInfo:"), Function<&rect>("rect"),
+                    Function<&options>("options"), Function<&owner>("owner"), Function<&userInfo>("userInfo"),
+                    Function<&deallocTrackingArea>("dealloc")});
 }

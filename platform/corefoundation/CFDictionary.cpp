@@ -6,6 +6,8 @@
 #include "platform/foundation/NSException.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::Function;
+
 namespace {
 
 struct DictionaryState {
@@ -32,8 +34,7 @@ Class dictionaryClass() {
 
 // Registered with the other framework classes, after the root class.
 __attribute__((constructor(102))) static void qlx_registerNSCFDictionary() {
-  qlx_defineClass(NSObject::class_(), "NSCFDictionary", {{"dealloc", objc::imp(&deallocDictionary)}}, {},
-                  IvarState<DictionaryState>::size(), IvarState<DictionaryState>::alignment());
+  kState.makeClass(NSObject::class_(), {Function<&deallocDictionary>("dealloc")});
 }
 
 extern "C" {

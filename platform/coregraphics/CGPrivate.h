@@ -109,9 +109,7 @@ void CGDeallocObject(id self, SEL) {
 // Registers a Core Graphics class under NSObject, with its state ivar and that dealloc.
 template <const auto& Kind, auto ReleaseState>
 Class CGRegisterClass(const char* name) {
-  using State = std::remove_reference_t<decltype(Kind.of(nullptr))>;
-  return qlx_defineClass(NSObject::class_(), name, {{"dealloc", objc::imp(&CGDeallocObject<Kind, ReleaseState>)}}, {},
-                         IvarState<State>::size(), IvarState<State>::alignment());
+  return Kind.makeClass(NSObject::class_(), {runtime_class::Function<&CGDeallocObject<Kind, ReleaseState>>("dealloc")});
 }
 
 // The retain and release of a Core Graphics kind: CFRetain and CFRelease, NULL allowed.

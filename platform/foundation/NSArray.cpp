@@ -5,6 +5,9 @@
 #include "platform/foundation/NSException.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct ArrayState {
@@ -46,11 +49,8 @@ void deallocArray(id self, SEL) {
 }  // namespace
 
 Class qlx_registerNSArray() {
-  return qlx_defineClass(NSObject::class_(), "NSArray",
-                         {{"count", objc::imp(&count)},
-                          {"objectAtIndex:", objc::imp(&objectAtIndex)},
-                          {"firstObject", objc::imp(&firstObject)},
-                          {"dealloc", objc::imp(&deallocArray)}},
-                         {{"arrayWithObjects:count:", objc::imp(&arrayWithObjects)}}, IvarState<ArrayState>::size(),
-                         IvarState<ArrayState>::alignment());
+  return kState.makeClass(
+      NSObject::class_(),
+      {Function<&count>("count"), Function<&objectAtIndex>("objectAtIndex:"), Function<&firstObject>("firstObject"),
+       Function<&deallocArray>("dealloc"), ClassFunction<&arrayWithObjects>("arrayWithObjects:count:")});
 }

@@ -8,6 +8,9 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct PoolState {
@@ -109,10 +112,9 @@ void qlx_popEventPool(NSAutoreleasePool* pool) {
 }
 
 Class qlx_registerNSAutoreleasePool() {
-  return qlx_defineClass(
-      NSObject::class_(), "NSAutoreleasePool",
-      {{"init", objc::imp(&initPool)}, {"drain", objc::imp(&drain)}, {"dealloc", objc::imp(&deallocPool)}},
-      {{"addObject:", objc::imp(&addObject)}}, IvarState<PoolState>::size(), IvarState<PoolState>::alignment());
+  return kState.makeClass(NSObject::class_(),
+                          {Function<&initPool>("init"), Function<&drain>("drain"), Function<&deallocPool>("dealloc"),
+                           ClassFunction<&addObject>("addObject:")});
 }
 
 void qlx_registerFoundationClasses() {

@@ -2,6 +2,9 @@
 
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 namespace {
 
 struct ExceptionState {
@@ -44,14 +47,9 @@ void deallocException(id self, SEL) {
 }  // namespace
 
 Class qlx_registerNSException() {
-  return qlx_defineClass(NSObject::class_(), "NSException",
-                         {{"initWithName:reason:userInfo:", objc::imp(&initWithName)},
-                          {"raise", objc::imp(&raise)},
-                          {"name", objc::imp(&name)},
-                          {"reason", objc::imp(&reason)},
-                          {"userInfo", objc::imp(&userInfo)},
-                          {"description", objc::imp(&reason)},
-                          {"dealloc", objc::imp(&deallocException)}},
-                         {{"exceptionWithName:reason:userInfo:", objc::imp(&exceptionWithName)}},
-                         IvarState<ExceptionState>::size(), IvarState<ExceptionState>::alignment());
+  return kState.makeClass(NSObject::class_(),
+                          {Function<&initWithName>("initWithName:reason:userInfo:"), Function<&raise>("raise"),
+                           Function<&name>("name"), Function<&reason>("reason"), Function<&userInfo>("userInfo"),
+                           Function<&reason>("description"), Function<&deallocException>("dealloc"),
+                           ClassFunction<&exceptionWithName>("exceptionWithName:reason:userInfo:")});
 }

@@ -7,6 +7,9 @@
 #include "platform/foundation/NSStringPrivate.h"
 #include "platform/objc/NSObjectPrivate.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 bool qlx_utf8ToUtf16(const std::string& utf8, std::u16string& out) {
   out.clear();
   const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -151,19 +154,14 @@ void deallocString(id self, SEL) {
 }  // namespace
 
 Class qlx_registerNSString() {
-  return qlx_defineClass(NSObject::class_(), "NSString",
-                         {{"init", objc::imp(&initEmpty)},
-                          {"initWithCharacters:length:", objc::imp(&initWithCharacters)},
-                          {"initWithUTF8String:", objc::imp(&initWithUTF8String)},
-                          {"initWithFormat:arguments:", objc::imp(&initWithFormat)},
-                          {"length", objc::imp(&length)},
-                          {"characterAtIndex:", objc::imp(&characterAtIndex)},
-                          {"UTF8String", objc::imp(&UTF8String)},
-                          {"isEqualToString:", objc::imp(&isEqualToString)},
-                          {"description", objc::imp(&describeString)},
-                          {"dealloc", objc::imp(&deallocString)}},
-                         {{"stringWithUTF8String:", objc::imp(&stringWithUTF8String)}}, IvarState<StringState>::size(),
-                         IvarState<StringState>::alignment());
+  return kState.makeClass(
+      NSObject::class_(),
+      {Function<&initEmpty>("init"), Function<&initWithCharacters>("initWithCharacters:length:"),
+       Function<&initWithUTF8String>("initWithUTF8String:"), Function<&initWithFormat>("initWithFormat:arguments:"),
+       Function<&length>("length"), Function<&characterAtIndex>("characterAtIndex:"),
+       Function<&UTF8String>("UTF8String"), Function<&isEqualToString>("isEqualToString:"),
+       Function<&describeString>("description"), Function<&deallocString>("dealloc"),
+       ClassFunction<&stringWithUTF8String>("stringWithUTF8String:")});
 }
 
 NSString* qlx_newStringWithUnits(std::u16string units) {

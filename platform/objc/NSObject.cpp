@@ -14,10 +14,6 @@ namespace {
 
 std::atomic<NSUInteger> liveObjects{0};
 
-// GCC's runtime dispatches by selector name alone but needs a well-formed type encoding for
-// every method it keeps; nothing here reads the types, so each method is given this one.
-constexpr const char* kAnyMethod = "@@:";
-
 // The reference count and flag live right behind isa in every object.
 constexpr ptrdiff_t kTailOffset = sizeof(Class);
 
@@ -87,35 +83,35 @@ id unrecognized(id self, SEL selector) {
 }
 IMP forwardUnrecognized(id, SEL) { return objc::imp(&unrecognized); }
 
-void addMethods(Class cls, const std::vector<ObjcMethod>& methods) {
-  for (const ObjcMethod& m : methods) class_addMethod(cls, sel_registerName(m.selector), m.implementation, kAnyMethod);
-}
-
 // The root class: isa, NSObject's tail, and the methods every object and class answers.
 Class registerRoot() {
   __objc_msg_forward2 = forwardUnrecognized;
   Class root = objc_allocateClassPair(Nil, "NSObject", 0);
   class_addIvar(root, "isa", sizeof(Class), 3, "#");
   class_addIvar(root, "qlx_tail", sizeof(NSObjectTail), 3, "?");
-  addMethods(root, {{"init", objc::imp(&returnSelf)},
-                    {"class", objc::imp(&classOf)},
-                    {"retain", objc::imp(&retainObject)},
-                    {"release", objc::imp(&releaseObject)},
-                    {"autorelease", objc::imp(&autoreleaseObject)},
-                    {"retainCount", objc::imp(&retainCountOf)},
-                    {"dealloc", objc::imp(&deallocObject)},
-                    {"isKindOfClass:", objc::imp(&isKindOf)},
-                    {"isMemberOfClass:", objc::imp(&isMemberOf)},
-                    {"respondsToSelector:", objc::imp(&respondsTo)},
-                    {"description", objc::imp(&describe)}});
-  // Class objects are never freed: retain and release do nothing to them.
-  addMethods(object_getClass(reinterpret_cast<id>(root)), {{"alloc", objc::imp(&allocObject)},
-                                                           {"class", objc::imp(&classItself)},
-                                                           {"retain", objc::imp(&returnSelf)},
-                                                           {"release", objc::imp(&doNothing)},
-                                                           {"autorelease", objc::imp(&returnSelf)},
-                                                           {"retainCount", objc::imp(&immortalCount)},
-                                                           {"respondsToSelector:", objc::imp(&respondsTo)}});
+  using runtime_class::ClassFunction;
+  using runtime_class::Function;
+  runtime_class::AddMethods(root, {
+                                      Function<&returnSelf>("init"),
+                                      Function<&classOf>("class"),
+                                      Function<&retainObject>("retain"),
+                                      Function<&releaseObject>("release"),
+                                      Function<&autoreleaseObject>("autorelease"),
+                                      Function<&retainCountOf>("retainCount"),
+                                      Function<&deallocObject>("dealloc"),
+                                      Function<&isKindOf>("isKindOfClass:"),
+                                      Function<&isMemberOf>("isMemberOfClass:"),
+                                      Function<&respondsTo>("respondsToSelector:"),
+                                      Function<&describe>("description"),
+                                      // Class objects are never freed: retain and release do nothing to them.
+                                      ClassFunction<&allocObject>("alloc"),
+                                      ClassFunction<&classItself>("class"),
+                                      ClassFunction<&returnSelf>("retain"),
+                                      ClassFunction<&doNothing>("release"),
+                                      ClassFunction<&returnSelf>("autorelease"),
+                                      ClassFunction<&immortalCount>("retainCount"),
+                                      ClassFunction<&respondsTo>("respondsToSelector:"),
+                                  });
   objc_registerClassPair(root);
   return root;
 }
@@ -128,22 +124,9 @@ NSObjectTail& qlx_objectTail(id object) {
 
 std::string qlx_stateIvarName(const char* className) { return std::string("qlx_") + className + "_state"; }
 
-Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
-                      const std::vector<ObjcMethod>& classMethods, size_t stateSize, size_t stateAlignment) {
-  Class cls = objc_allocateClassPair(superclass, name, 0);
-  if (!cls) return Nil;
-  if (stateSize) {
-    unsigned char log2Alignment = 0;
-    while ((size_t{1} << log2Alignment) < stateAlignment) ++log2Alignment;
-    if (!class_addIvar(cls, qlx_stateIvarName(name).c_str(), stateSize, log2Alignment, "?")) {
-      std::fprintf(stderr, "the runtime refused the state of class %s\n", name);
-      std::abort();
-    }
-  }
-  addMethods(cls, instanceMethods);
-  addMethods(object_getClass(reinterpret_cast<id>(cls)), classMethods);
-  objc_registerClassPair(cls);
-  return cls;
+void qlx_classRefused(const char* className) {
+  std::fprintf(stderr, "the runtime refused class %s or its state\n", className);
+  std::abort();
 }
 
 void NSObject::makeImmortal() {

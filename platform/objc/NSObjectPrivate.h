@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/objc/NSObject.h"
+#include "platform/objc/RuntimeClass.h"
 
 // What NSObject keeps after isa: the reference count and whether the object left the ledger.
 struct NSObjectTail {
@@ -19,24 +20,13 @@ struct NSObjectTail {
 
 NSObjectTail& qlx_objectTail(id object);
 
-struct ObjcMethod {
-  const char* selector;
-  IMP implementation;
-  // A class method, which goes to the metaclass.
-  bool onClass = false;
-};
-
 // The name of the ivar that holds a class's state: one per class, since the runtime refuses an
 // ivar whose name a superclass already uses.
 std::string qlx_stateIvarName(const char* className);
 
-// Makes and registers a class under superclass with instance and class methods and, when
-// stateSize is not 0, one state ivar of that size and alignment. A class the runtime refuses
-// (its name taken) answers Nil; an ivar it refuses stops the process, since the class could
-// not hold its state.
-Class qlx_defineClass(Class superclass, const char* name, const std::vector<ObjcMethod>& instanceMethods,
-                      const std::vector<ObjcMethod>& classMethods = {}, size_t stateSize = 0,
-                      size_t stateAlignment = 1);
+// Stops the process: the runtime refused a framework class or its state ivar, and a framework
+// class that cannot hold its state cannot work.
+[[noreturn]] void qlx_classRefused(const char* className);
 
 // The state of a class kept in its state ivar: built by the class's init methods,
 // destroyed by its dealloc. An object released before any init ran has none to destroy, as
@@ -60,6 +50,14 @@ class IvarState {
     if (!s.built) return;
     s.state.~State();
     s.built = false;
+  }
+  // Makes and registers the class that holds this state, under superclass with the given
+  // methods; stops the process when the runtime refuses it.
+  Class makeClass(Class superclass, const std::vector<runtime_class::Method>& methods) const {
+    const std::string ivarName = qlx_stateIvarName(className_);
+    Class cls = runtime_class::MakeClass(superclass, className_, methods, {ivarName.c_str(), size(), alignment()});
+    if (!cls) qlx_classRefused(className_);
+    return cls;
   }
   static size_t size();
   static size_t alignment();

@@ -20,7 +20,7 @@ void AppKitTest::TearDown() {
   PlatformTest::TearDown();
 }
 
-std::vector<ObjcMethod> RecordingView::methods() {
+std::vector<runtime_class::Method> RecordingView::methods() {
   return {answer<&RecordingView::mouseDownImp>("mouseDown:"),
           answer<&RecordingView::mouseUpImp>("mouseUp:"),
           answer<&RecordingView::mouseMovedImp>("mouseMoved:"),
@@ -45,7 +45,7 @@ std::vector<ObjcMethod> RecordingView::methods() {
           answer<&RecordingView::setFrameImp>("setFrame:")};
 }
 
-std::vector<ObjcMethod> RecordingWindow::methods() {
+std::vector<runtime_class::Method> RecordingWindow::methods() {
   return {answer<&RecordingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow"),
           answer<&RecordingWindow::becomeKeyWindowImp>("becomeKeyWindow"),
           answer<&RecordingWindow::resignKeyWindowImp>("resignKeyWindow"),

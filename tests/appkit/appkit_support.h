@@ -60,7 +60,7 @@ struct RecordingViewFields {
 class RecordingView : public RuntimeSubclass<RecordingView, NSView, RecordingViewFields> {
  public:
   static constexpr const char* kClassName = "RecordingView";
-  static std::vector<ObjcMethod> methods();
+  static std::vector<runtime_class::Method> methods();
   // An autoreleased view.
   static RecordingView* make(NSRect frame, const std::string& name, CallLog* log);
   // What every recording view keeps, subclasses too.
@@ -106,7 +106,7 @@ struct RecordingWindowFields {
 class RecordingWindow : public RuntimeSubclass<RecordingWindow, NSWindow, RecordingWindowFields> {
  public:
   static constexpr const char* kClassName = "RecordingWindow";
-  static std::vector<ObjcMethod> methods();
+  static std::vector<runtime_class::Method> methods();
   // An owned (+1) visible-or-not borderless window with the given content rectangle.
   static RecordingWindow* make(NSRect contentRect, const std::string& name, CallLog* log, BOOL canBecomeKey = YES);
   RecordingWindowFields& recording() const { return fields(); }

@@ -248,7 +248,7 @@ struct ImageViewFields {
 class ImageView : public RuntimeSubclass<ImageView, RecordingView, ImageViewFields> {
  public:
   static constexpr const char* kClassName = "ImageView";
-  static std::vector<ObjcMethod> methods() { return {answer<&ImageView::drawRectImp>("drawRect:")}; }
+  static std::vector<runtime_class::Method> methods() { return {answer<&ImageView::drawRectImp>("drawRect:")}; }
 
  private:
   void drawRectImp(NSRect dirty) {

@@ -383,7 +383,7 @@ struct ClosingViewFields {
 class ClosingView : public RuntimeSubclass<ClosingView, RecordingView, ClosingViewFields> {
  public:
   static constexpr const char* kClassName = "ClosingView";
-  static std::vector<ObjcMethod> methods() { return {answer<&ClosingView::mouseDownImp>("mouseDown:")}; }
+  static std::vector<runtime_class::Method> methods() { return {answer<&ClosingView::mouseDownImp>("mouseDown:")}; }
 
  private:
   void mouseDownImp(NSEvent* e) {
@@ -427,7 +427,9 @@ struct AutoreleasingViewFields {
 class AutoreleasingView : public RuntimeSubclass<AutoreleasingView, RecordingView, AutoreleasingViewFields> {
  public:
   static constexpr const char* kClassName = "AutoreleasingView";
-  static std::vector<ObjcMethod> methods() { return {answer<&AutoreleasingView::mouseMovedImp>("mouseMoved:")}; }
+  static std::vector<runtime_class::Method> methods() {
+    return {answer<&AutoreleasingView::mouseMovedImp>("mouseMoved:")};
+  }
 
  private:
   void mouseMovedImp(NSEvent* e) {

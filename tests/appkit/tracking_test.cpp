@@ -166,7 +166,7 @@ struct LeavingViewFields {
 class LeavingView : public RuntimeSubclass<LeavingView, RecordingView, LeavingViewFields> {
  public:
   static constexpr const char* kClassName = "LeavingView";
-  static std::vector<ObjcMethod> methods() { return {answer<&LeavingView::mouseExitedImp>("mouseExited:")}; }
+  static std::vector<runtime_class::Method> methods() { return {answer<&LeavingView::mouseExitedImp>("mouseExited:")}; }
 
  private:
   void mouseExitedImp(NSEvent* e) {

@@ -372,7 +372,7 @@ TEST_F(AppKitWindowTest, ResponderChainObjectsDoNotCopy) {
 class AnsweringNotReleasedWindow : public RuntimeSubclass<AnsweringNotReleasedWindow, NSWindow> {
  public:
   static constexpr const char* kClassName = "AnsweringNotReleasedWindow";
-  static std::vector<ObjcMethod> methods() {
+  static std::vector<runtime_class::Method> methods() {
     return {answer<&AnsweringNotReleasedWindow::isReleasedWhenClosedImp>("isReleasedWhenClosed")};
   }
 

@@ -10,9 +10,9 @@
 #include "host/FreeLater.h"
 #include "host/Globals.h"
 #include "host/PluginMain.h"
-#include "host/RuntimeClass.h"
 #include "platform/appkit/AppKitTypes.h"
 #include "platform/corefoundation/CFBase.h"
+#include "platform/objc/RuntimeClass.h"
 #include "simhost/Declaration.h"
 #include "simhost/HostString.h"
 #include "tests/support/HostTest.h"
@@ -245,8 +245,9 @@ class Probe : public NSObject {
 
 Class makeProbeClass(const char* name, const char* ivarName) {
   return runtime_class::MakeClass(
-      NSObject::class_(), name, ivarName, sizeof(ProbeFields), alignof(ProbeFields),
-      {runtime_class::Answer<&Probe::takeImp>("take:from:count:"), runtime_class::Answer<&Probe::scaleImp>("scale:")});
+      NSObject::class_(), name,
+      {runtime_class::Answer<&Probe::takeImp>("take:from:count:"), runtime_class::Answer<&Probe::scaleImp>("scale:")},
+      {ivarName, sizeof(ProbeFields), alignof(ProbeFields)});
 }
 
 TEST(RuntimeClass, TheClassAnswersThroughItsBindingWithItsOwnIvarAndTypes) {

@@ -14,6 +14,8 @@
 #include "platform/objc/NSObjectPrivate.h"
 #include "tests/support/PlatformTest.h"
 
+using runtime_class::Function;
+
 namespace {
 
 // Sixteen bytes that come back in memory all the same: copying it is not trivial.
@@ -25,6 +27,15 @@ struct Tally {
   Tally& operator=(const Tally&) = default;
   bool operator==(const Tally& other) const { return count == other.count && total == other.total; }
 };
+
+}  // namespace
+
+template <>
+struct runtime_class::StructEncoding<Tally> {
+  static std::string value() { return "{Tally=qq}"; }
+};
+
+namespace {
 
 bool operator==(CGPoint a, CGPoint b) { return a.x == b.x && a.y == b.y; }
 bool operator==(CGSize a, CGSize b) { return a.width == b.width && a.height == b.height; }
@@ -99,26 +110,26 @@ R sendSuperArguments(Class superclass, id self, SEL selector) {
 }
 
 template <int Who>
-std::vector<ObjcMethod> probeMethods() {
+std::vector<runtime_class::Method> probeMethods() {
   using A = Answers<Who>;
-  return {{"object", objc::imp(&A::object)},
-          {"count", objc::imp(&A::count)},
-          {"flag", objc::imp(&A::flag)},
-          {"ratio", objc::imp(&A::ratio)},
-          {"origin", objc::imp(&A::origin)},
-          {"size", objc::imp(&A::size)},
-          {"frame", objc::imp(&A::frame)},
-          {"tally", objc::imp(&A::tally)},
-          {"precise", objc::imp(&A::precise)},
-          {"recordCount:", objc::imp(&recordCount<Who>)},
-          {"recordFrame:", objc::imp(&recordFrame<Who>)}};
+  return {Function<&A::object>("object"),
+          Function<&A::count>("count"),
+          Function<&A::flag>("flag"),
+          Function<&A::ratio>("ratio"),
+          Function<&A::origin>("origin"),
+          Function<&A::size>("size"),
+          Function<&A::frame>("frame"),
+          Function<&A::tally>("tally"),
+          Function<&A::precise>("precise"),
+          Function<&recordCount<Who>>("recordCount:"),
+          Function<&recordFrame<Who>>("recordFrame:")};
 }
 Class probeClass() {
-  static const Class cls = qlx_defineClass(NSObject::class_(), "GlueProbe", probeMethods<0>());
+  static const Class cls = runtime_class::MakeClass(NSObject::class_(), "GlueProbe", probeMethods<0>());
   return cls;
 }
 Class probeChildClass() {
-  static const Class cls = qlx_defineClass(probeClass(), "GlueProbeChild", probeMethods<1>());
+  static const Class cls = runtime_class::MakeClass(probeClass(), "GlueProbeChild", probeMethods<1>());
   return cls;
 }
 

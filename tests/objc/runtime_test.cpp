@@ -5,6 +5,8 @@
 #include "platform/testing/Counters.h"
 #include "tests/support/PlatformTest.h"
 
+using runtime_class::Function;
+
 namespace {
 
 int deallocs = 0;
@@ -17,11 +19,12 @@ void trackedDealloc(id self, SEL) {
 // Tracked -> NSObject and TrackedChild -> Tracked, made with the runtime API; Tracked counts its
 // deallocations and ends with the inherited dealloc.
 Class trackedClass() {
-  static const Class cls = qlx_defineClass(NSObject::class_(), "Tracked", {{"dealloc", objc::imp(&trackedDealloc)}});
+  static const Class cls =
+      runtime_class::MakeClass(NSObject::class_(), "Tracked", {Function<&trackedDealloc>("dealloc")});
   return cls;
 }
 Class trackedChildClass() {
-  static const Class cls = qlx_defineClass(trackedClass(), "TrackedChild", {});
+  static const Class cls = runtime_class::MakeClass(trackedClass(), "TrackedChild", {});
   return cls;
 }
 NSObject* newTracked(Class cls = trackedClass()) {
@@ -145,10 +148,8 @@ constinit const IvarState<Numbers> kParentState("StatefulParent");
 constinit const IvarState<Label> kChildState("StatefulChild");
 
 Class statefulChildClass() {
-  static const Class parent = qlx_defineClass(NSObject::class_(), "StatefulParent", {}, {}, IvarState<Numbers>::size(),
-                                              IvarState<Numbers>::alignment());
-  static const Class child =
-      qlx_defineClass(parent, "StatefulChild", {}, {}, IvarState<Label>::size(), IvarState<Label>::alignment());
+  static const Class parent = kParentState.makeClass(NSObject::class_(), {});
+  static const Class child = kChildState.makeClass(parent, {});
   return child;
 }
 

@@ -12,6 +12,9 @@
 #include "platform/objc/NSObjectPrivate.h"
 #include "tests/support/PlatformTest.h"
 
+using runtime_class::ClassFunction;
+using runtime_class::Function;
+
 // A method that answers rax as it found it on entry.
 extern "C" long qlx_answerEntryRax(id, SEL, ...);
 asm(R"(
@@ -73,10 +76,9 @@ void stirScratchRegisters() {
 
 // The methods that take every register, added on the first send of their selector, during the
 // lookup, by a resolver that leaves no scratch register as it found it.
-const std::pair<const char*, IMP> kResolved[] = {{"takeRegisters", objc::imp(&takeRegisters)},
-                                                 {"takeRegistersForFrame", objc::imp(&takeRegistersForFrame)},
-                                                 {"superTakeRegisters", objc::imp(&takeRegisters)},
-                                                 {"superTakeRegistersForFrame", objc::imp(&takeRegistersForFrame)}};
+const std::pair<const char*, IMP> kResolved[] = {
+    Function<&takeRegisters>("takeRegisters"), Function<&takeRegistersForFrame>("takeRegistersForFrame"),
+    Function<&takeRegisters>("superTakeRegisters"), Function<&takeRegistersForFrame>("superTakeRegistersForFrame")};
 BOOL resolveInstanceMethod(id cls, SEL, SEL selector) {
   for (auto [name, imp] : kResolved) {
     if (std::strcmp(sel_getName(selector), name) != 0) continue;
@@ -88,10 +90,10 @@ BOOL resolveInstanceMethod(id cls, SEL, SEL selector) {
 }
 
 Class probeClass() {
-  static const Class cls = qlx_defineClass(
+  static const Class cls = runtime_class::MakeClass(
       NSObject::class_(), "EntryPointProbe",
-      {{"answerEntryRax", objc::imp(&qlx_answerEntryRax)}, {"recordReceiver", objc::imp(&recordReceiver)}},
-      {{"resolveInstanceMethod:", objc::imp(&resolveInstanceMethod)}});
+      {Function<&qlx_answerEntryRax>("answerEntryRax"), Function<&recordReceiver>("recordReceiver"),
+       ClassFunction<&resolveInstanceMethod>("resolveInstanceMethod:")});
   return cls;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSGraphics.h"
 
-std::vector<ObjcMethod> PaintedBackdrop::methods() {
+std::vector<runtime_class::Method> PaintedBackdrop::methods() {
   return {answer<&PaintedBackdrop::hitTestImp>("hitTest:"), answer<&PaintedBackdrop::drawRectImp>("drawRect:")};
 }
 

@@ -10,7 +10,7 @@
 class PaintedBackdrop : public RuntimeSubclass<PaintedBackdrop, NSView> {
  public:
   static constexpr const char* kClassName = "PaintedBackdrop";
-  static std::vector<ObjcMethod> methods();
+  static std::vector<runtime_class::Method> methods();
   // Adds a backdrop that fills the view and follows its size; the view keeps the only
   // reference to it.
   static void fill(NSView* view);

@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "host/RuntimeClass.h"
 #include "platform/objc/NSObjectPrivate.h"
 
 // For a subclass that only overrides methods.
@@ -27,8 +26,8 @@ class RuntimeSubclass : public Super {
  protected:
   // A method of the subclass: the member function that answers the selector.
   template <auto Member>
-  static ObjcMethod answer(const char* selector) {
-    return ObjcMethod{selector, runtime_class::Answer<Member>(selector).implementation};
+  static runtime_class::Method answer(const char* selector) {
+    return runtime_class::Answer<Member>(selector);
   }
 
  private:
@@ -41,9 +40,8 @@ class RuntimeSubclass : public Super {
     objc::sendSuper<void>(Super::class_(), self, OBJC_SEL("dealloc"));
   }
   static Class define() {
-    std::vector<ObjcMethod> methods = Self::methods();
-    methods.push_back({"dealloc", objc::imp(&dealloc)});
-    return qlx_defineClass(Super::class_(), Self::kClassName, methods, {}, IvarState<Fields>::size(),
-                           IvarState<Fields>::alignment());
+    std::vector<runtime_class::Method> methods = Self::methods();
+    methods.push_back(runtime_class::Function<&dealloc>("dealloc"));
+    return state().makeClass(Super::class_(), methods);
   }
 };

@@ -14,7 +14,7 @@ using simhost::Value;
 class FailingView : public RuntimeSubclass<FailingView, NSView> {
  public:
   static constexpr const char* kClassName = "FailingView";
-  static std::vector<ObjcMethod> methods() { return {answer<&FailingView::drawRectImp>("drawRect:")}; }
+  static std::vector<runtime_class::Method> methods() { return {answer<&FailingView::drawRectImp>("drawRect:")}; }
 
  private:
   void drawRectImp(NSRect) { NSException::raise("NSRangeException", "drawing failed at %d", 3); }
@@ -24,7 +24,7 @@ class FailingView : public RuntimeSubclass<FailingView, NSView> {
 class ClingingWindow : public RuntimeSubclass<ClingingWindow, NSWindow> {
  public:
   static constexpr const char* kClassName = "ClingingWindow";
-  static std::vector<ObjcMethod> methods() {
+  static std::vector<runtime_class::Method> methods() {
     return {answer<&ClingingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow"),
             answer<&ClingingWindow::resignKeyWindowImp>("resignKeyWindow")};
   }

@@ -83,7 +83,7 @@ TEST_F(Visibility, WithoutAWindowTheEventsAreStillRaised) {
 class RefusingWindow : public RuntimeSubclass<RefusingWindow, NSWindow> {
  public:
   static constexpr const char* kClassName = "RefusingWindow";
-  static std::vector<ObjcMethod> methods() {
+  static std::vector<runtime_class::Method> methods() {
     return {answer<&RefusingWindow::canBecomeKeyWindowImp>("canBecomeKeyWindow")};
   }
 

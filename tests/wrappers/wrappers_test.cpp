@@ -18,6 +18,8 @@
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"
 
+using runtime_class::Function;
+
 namespace {
 
 using simhost::SiblingPlugins;
@@ -43,10 +45,10 @@ void specimenDealloc(id self, SEL) {
 
 struct Specimen {
   static NSObject* make(Class cls) {
-    static const Class specimen = qlx_defineClass(NSObject::class_(), "SpecimenQLXTest",
-                                                  {{"class", objc::imp(&specimenClass)},
-                                                   {"isKindOfClass:", objc::imp(&specimenIsKindOf)},
-                                                   {"dealloc", objc::imp(&specimenDealloc)}});
+    static const Class specimen =
+        runtime_class::MakeClass(NSObject::class_(), "SpecimenQLXTest",
+                                 {Function<&specimenClass>("class"), Function<&specimenIsKindOf>("isKindOfClass:"),
+                                  Function<&specimenDealloc>("dealloc")});
     auto* object = static_cast<NSObject*>(objc::sendClass<id>(specimen, OBJC_SEL("alloc")))->init();
     specimenClasses()[object] = cls;
     return object;
@@ -57,7 +59,7 @@ struct Specimen {
 Class windowClass() { return OverlayNSWindow::class_(); }
 
 // A class of the given name under NSObject, made with the runtime API.
-Class newClass(const std::string& name) { return qlx_defineClass(NSObject::class_(), name.c_str(), {}); }
+Class newClass(const std::string& name) { return runtime_class::MakeClass(NSObject::class_(), name.c_str(), {}); }
 
 Class classNamed(const char* name) { return objc_getClass(name); }
 

@@ -14,6 +14,8 @@
 #include "platform/objc/NSObjectPrivate.h"
 #include "platform/testing/WindowServerControl.h"
 
+using runtime_class::Function;
+
 namespace {
 
 // The desktop's window level: the lowest level but 20, below every window of a program.
@@ -42,13 +44,9 @@ void deallocPicture(id self, SEL) {
 }
 
 Class desktopPictureViewClass() {
-  static const Class cls =
-      qlx_defineClass(NSView::class_(), "DesktopPictureView",
-                      {{"hitTest:", objc::imp(&takeNoEvents)},
-                       {"isOpaque", objc::imp(&answerYes)},
-                       {"drawRect:", objc::imp(&drawPicture)},
-                       {"dealloc", objc::imp(&deallocPicture)}},
-                      {}, IvarState<DesktopPictureState>::size(), IvarState<DesktopPictureState>::alignment());
+  static const Class cls = kDesktopPicture.makeClass(
+      NSView::class_(), {Function<&takeNoEvents>("hitTest:"), Function<&answerYes>("isOpaque"),
+                         Function<&drawPicture>("drawRect:"), Function<&deallocPicture>("dealloc")});
   return cls;
 }
 
