@@ -57,12 +57,12 @@ std::string EncodingOf() {
   else if constexpr (std::is_same_v<Bare, long double>)
     return "D";
   else if constexpr (std::is_same_v<Bare, CGPoint>)
-    return "{CGPoint=" + EncodingOf<CGFloat>() + EncodingOf<CGFloat>() + "}";
+    return std::string("{CGPoint=") + EncodingOf<CGFloat>() + EncodingOf<CGFloat>() + "}";
   else if constexpr (std::is_same_v<Bare, CGSize>)
-    return "{CGSize=" + EncodingOf<CGFloat>() + EncodingOf<CGFloat>() + "}";
+    return std::string("{CGSize=") + EncodingOf<CGFloat>() + EncodingOf<CGFloat>() + "}";
   else if constexpr (std::is_same_v<Bare, CGRect>)
     // NSRect is this structure, and the real OS's headers encode it under this name.
-    return "{CGRect=" + EncodingOf<CGPoint>() + EncodingOf<CGSize>() + "}";
+    return std::string("{CGRect=") + EncodingOf<CGPoint>() + EncodingOf<CGSize>() + "}";
   else if constexpr (std::is_same_v<Bare, SEL>)
     return ":";
   else if constexpr (std::is_same_v<Bare, Class>)
