@@ -5,9 +5,11 @@
 #include <arm_neon.h>
 #endif
 
+#include <sys/sysctl.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/coregraphics/CGPrivate.h"
@@ -237,15 +239,15 @@ class ChannelCopy {
   uint8_t shuffle_[16], opaque16_[16] = {}, opaque_[4] = {};
 };
 
-// The last-level cache, as the kernel describes it; 8 MiB when it does not say.
+// The last-level cache, as the OS's sysctl describes it; 8 MiB when it does not say.
 size_t lastLevelCache() {
   static const size_t bytes = [] {
-    size_t kilobytes = 0;
-    if (FILE* in = std::fopen("/sys/devices/system/cpu/cpu0/cache/index3/size", "r")) {
-      if (std::fscanf(in, "%zu", &kilobytes) != 1) kilobytes = 0;
-      std::fclose(in);
+    int64_t value = 0;
+    size_t size = sizeof value;
+    if (sysctlbyname("hw.l3cachesize", &value, &size, nullptr, 0) != 0 || size != sizeof value || value <= 0) {
+      return size_t{8} << 20;
     }
-    return kilobytes ? kilobytes * 1024 : size_t{8} << 20;
+    return static_cast<size_t>(value);
   }();
   return bytes;
 }

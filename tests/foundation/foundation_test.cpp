@@ -1,4 +1,12 @@
-// Foundation: autorelease pools per thread, exceptions, NSLog and the main-thread test.
+// Foundation: autorelease pools per thread, exceptions, NSLog, and the OS calls beside it: the
+// main-thread test and sysctl by name.
+#include <sys/sysctl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -130,6 +138,79 @@ TEST_F(Foundation, MainThreadIsTheProcesssFirstThread) {
   std::thread worker([&] { onWorker = pthread_main_np(); });
   worker.join();
   EXPECT_EQ(onWorker, 0);
+}
+
+// The L3 of the first processor as the kernel describes it, read here on its own.
+std::optional<int64_t> kernelL3Bytes() {
+  std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index3/size");
+  int64_t kilobytes = 0;
+  char unit = 0;
+  if (!(in >> kilobytes >> unit) || unit != 'K') return std::nullopt;
+  return kilobytes * 1024;
+}
+
+struct SysctlAnswer {
+  int result;
+  int error;  // errno when result is -1
+  size_t size;
+  unsigned char bytes[8];
+};
+SysctlAnswer askSysctl(const char* name, size_t room, void* newValue = nullptr) {
+  SysctlAnswer a{};
+  std::memset(a.bytes, 0xAB, sizeof a.bytes);
+  a.size = room;
+  errno = 0;
+  a.result = sysctlbyname(name, a.bytes, &a.size, newValue, newValue ? sizeof(int) : 0);
+  a.error = errno;
+  return a;
+}
+
+// The names the plugin and the frameworks ask, as the real call answers them: the value with its
+// size, ENOENT for a name it does not know (the buffer untouched), ENOMEM with as much as fits.
+TEST_F(Foundation, SysctlByNameAnswersTheNamesItKnowsAsTheOsDoes) {
+  const std::optional<int64_t> l3 = kernelL3Bytes();
+  const SysctlAnswer cache = askSysctl("hw.l3cachesize", 8);
+  if (l3) {
+    ASSERT_EQ(cache.result, 0) << std::strerror(cache.error);
+    EXPECT_EQ(cache.size, 8u);
+    int64_t value;
+    std::memcpy(&value, cache.bytes, sizeof value);
+    EXPECT_EQ(value, *l3);
+    size_t size = 0;
+    EXPECT_EQ(sysctlbyname("hw.l3cachesize", nullptr, &size, nullptr, 0), 0);
+    EXPECT_EQ(size, 8u) << "a null buffer asks the size";
+    const SysctlAnswer small = askSysctl("hw.l3cachesize", 3);
+    EXPECT_EQ(small.result, -1);
+    EXPECT_EQ(small.error, ENOMEM);
+    EXPECT_EQ(std::memcmp(small.bytes, cache.bytes, 3), 0) << "as much as fits is copied";
+    EXPECT_EQ(small.bytes[3], 0xAB);
+  } else {
+    EXPECT_EQ(cache.result, -1) << "no L3 described: the name is unknown";
+    EXPECT_EQ(cache.error, ENOENT);
+  }
+  int one = 1;
+  const SysctlAnswer written = askSysctl("hw.l3cachesize", 8, &one);
+  EXPECT_EQ(written.result, -1);
+  EXPECT_EQ(written.error, l3 ? EPERM : ENOENT);
+
+  const SysctlAnswer avx2 = askSysctl("hw.optional.avx2_0", 8);
+#if defined(__x86_64__)
+  ASSERT_EQ(avx2.result, 0);
+  EXPECT_EQ(avx2.size, 4u);
+  int32_t flag;
+  std::memcpy(&flag, avx2.bytes, sizeof flag);
+  EXPECT_EQ(flag, __builtin_cpu_supports("avx2") ? 1 : 0);
+#else
+  EXPECT_EQ(avx2.result, -1);
+  EXPECT_EQ(avx2.error, ENOENT);
+#endif
+
+  for (const char* unknown : {"hw.l2cachesize", "hw.perflevel0.l2cachesize", "hw.l3cachesize.", "hw", ""}) {
+    const SysctlAnswer a = askSysctl(unknown, 8);
+    EXPECT_EQ(a.result, -1) << unknown;
+    EXPECT_EQ(a.error, ENOENT) << unknown;
+    EXPECT_EQ(a.bytes[0], 0xAB) << unknown;
+  }
 }
 
 TEST_F(Foundation, StringsConvertBetweenUtf8AndUtf16) {

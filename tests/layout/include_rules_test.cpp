@@ -142,8 +142,12 @@ TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(frameworks)) {
     if (e.is_regular_file()) realPaths.insert(fs::relative(e.path(), frameworks).string());
   }
-  const std::set<std::string> expected = {"AppKit/AppKit.h", "CoreFoundation/CoreFoundation.h",
-                                          "CoreGraphics/CoreGraphics.h", "Foundation/Foundation.h", "pthread.h"};
+  const std::set<std::string> expected = {"AppKit/AppKit.h",
+                                          "CoreFoundation/CoreFoundation.h",
+                                          "CoreGraphics/CoreGraphics.h",
+                                          "Foundation/Foundation.h",
+                                          "pthread.h",
+                                          "sys/sysctl.h"};
   EXPECT_EQ(realPaths, expected) << "platform/include holds the real OS's framework headers and nothing else";
   static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> stray;
