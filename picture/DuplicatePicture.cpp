@@ -1,8 +1,8 @@
 #include "picture/DuplicatePicture.h"
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/FreeLater.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/FreeLater.h"
 #include "picture/PictureHelpers.h"
 
 namespace {

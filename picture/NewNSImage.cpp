@@ -2,10 +2,10 @@
 
 #include <AppKit/AppKit.h>
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/FreeLater.h"
-#include "host/Globals.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/FreeLater.h"
+#include "hostapi/Globals.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHelpers.h"

@@ -1,8 +1,8 @@
 #include "picture/PictureCGImage.h"
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/Globals.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/Globals.h"
 #include "picture/AlphaInfoNames.h"
 #include "picture/DuplicatePicture.h"
 #include "picture/PictureHelpers.h"

@@ -2,10 +2,10 @@
 
 #include <CoreGraphics/CoreGraphics.h>
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/FreeLater.h"
-#include "host/Globals.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/FreeLater.h"
+#include "hostapi/Globals.h"
 #include "picture/AlphaInfoNames.h"
 #include "picture/DuplicatePicture.h"
 #include "picture/GDImageRecord.h"

@@ -10,7 +10,7 @@
 #include "picture/PictureFormats.h"
 #include "sdk/REALplugin.h"
 
-// Looks at the host's application classes once per process and sets the kind flags (host/Globals.h).
+// Looks at the host's application classes once per process and sets the kind flags (hostapi/Globals.h).
 void DetectApplicationKind();
 
 // The description kinds asked for.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/Globals.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/Globals.h"
 #include "picture/GDImageRecord.h"
 #include "picture/PictureHostInterface.h"
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "bench/paths/PathsBench.h"
-#include "events/OverlayNSView.h"
-#include "events/OverlayNSWindow.h"
-#include "host/EntryPoints.h"
-#include "host/EventLookup.h"
-#include "host/Globals.h"
-#include "host/OverlayClassData.h"
+#include "cocoa/OverlayNSView.h"
+#include "cocoa/OverlayNSWindow.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/EventLookup.h"
+#include "hostapi/Globals.h"
+#include "hostapi/OverlayClassData.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSEvent.h"
 #include "platform/testing/WindowServerControl.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/PluginMain.h"
 #include "platform/testing/LogCapture.h"
+#include "plugin/PluginMain.h"
 #include "simhost/Host.h"
 #include "simhost/pictures/Pictures.h"
 

@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/DebugLog.h"
-#include "host/Globals.h"
-#include "host/PluginMain.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/Globals.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureFormats.h"
 #include "platform/Foundation.h"
 #include "platform/testing/LogCapture.h"
+#include "plugin/PluginMain.h"
 #include "simhost/Host.h"
 #include "simhost/Ledger.h"
 #include "simhost/pictures/Pictures.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/PluginMain.h"
 #include "platform/Foundation.h"
+#include "plugin/PluginMain.h"
 #include "simhost/Host.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "host/DebugLog.h"
-#include "host/PluginMain.h"
-#include "host/Strings.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/Strings.h"
 #include "platform/Foundation.h"
 #include "platform/corefoundation/CFString.h"
 #include "platform/testing/LogCapture.h"
+#include "plugin/PluginMain.h"
 #include "simhost/Host.h"
 #include "simhost/HostString.h"
 #include "simhost/Ledger.h"

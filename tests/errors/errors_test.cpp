@@ -1,7 +1,7 @@
 // Host exceptions as the program catches them: raised by class name, from standard exceptions
 // and from Cocoa exceptions (with and without the sibling plugins), the catch-and-translate
 // guard, and the one-time Cocoa set-up.
-#include "host/Errors.h"
+#include "hostapi/Errors.h"
 
 #include <cstdio>
 #include <new>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Globals.h"
-#include "host/Wrappers.h"
+#include "hostapi/Globals.h"
+#include "hostapi/Wrappers.h"
 #include "simhost/HostObject.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/strings/FrameFixture.h"

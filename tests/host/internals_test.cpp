@@ -4,15 +4,15 @@
 // linked into this test.
 #include <string>
 
-#include "host/DebugLog.h"
-#include "host/EntryPoints.h"
-#include "host/EventLookup.h"
-#include "host/FreeLater.h"
-#include "host/Globals.h"
-#include "host/PluginMain.h"
+#include "hostapi/DebugLog.h"
+#include "hostapi/EntryPoints.h"
+#include "hostapi/EventLookup.h"
+#include "hostapi/FreeLater.h"
+#include "hostapi/Globals.h"
 #include "platform/appkit/AppKitTypes.h"
 #include "platform/corefoundation/CFBase.h"
 #include "platform/objc/RuntimeClass.h"
+#include "plugin/PluginMain.h"
 #include "simhost/Declaration.h"
 #include "simhost/HostString.h"
 #include "tests/support/HostTest.h"

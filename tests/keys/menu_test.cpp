@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "platform/objc/runtime.h"
 #include "tests/keys/OverlayInputTest.h"
 

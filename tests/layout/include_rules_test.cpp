@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 struct Rule {
   bool anything = false;
-  std::vector<std::string> allowed;  // folder prefixes ("host/") or single files
+  std::vector<std::string> allowed;  // folder prefixes ("hostapi/") or single files
+  bool pluginLayer = false;          // the row names a build target: a layer of the plugin
 };
 
 std::vector<std::string> backticked(const std::string& text) {
@@ -31,7 +32,8 @@ std::vector<std::string> backticked(const std::string& text) {
   return out;
 }
 
-// The rows of the layout table, by folder ("host"): the third column's backticked names.
+// The rows of the layout table, by folder ("hostapi"): the third column's backticked names, and
+// whether the fourth names a build target.
 std::map<std::string, Rule> layoutRules(const fs::path& doc) {
   std::map<std::string, Rule> rules;
   std::ifstream in(doc);
@@ -47,6 +49,7 @@ std::map<std::string, Rule> layoutRules(const fs::path& doc) {
     Rule rule;
     rule.anything = cells[3].find("anything") != std::string::npos;
     rule.allowed = backticked(cells[3]);
+    rule.pluginLayer = cells.size() > 4 && !backticked(cells[4]).empty();
     rules[folder[0].substr(0, folder[0].size() - 1)] = rule;
   }
   return rules;
@@ -95,7 +98,15 @@ std::string listed(const std::vector<std::string>& findings) {
   return all;
 }
 
-const std::vector<std::string> kPluginFolders = {"host", "events", "overlay", "picture"};
+// The plugin's folders: the layers of the layout table, as the build reads them.
+std::vector<std::string> pluginFolders(const fs::path& root) {
+  std::vector<std::string> folders;
+  for (const auto& [folder, rule] : layoutRules(root / "docs" / "internals.md")) {
+    if (rule.pluginLayer) folders.push_back(folder);
+  }
+  if (folders.empty()) ADD_FAILURE() << "no row of the layout table names a build target";
+  return folders;
+}
 
 bool allows(const Rule& rule, const std::string& folder, const std::string& include) {
   if (rule.anything || include.rfind(folder + "/", 0) == 0) return true;
@@ -151,7 +162,7 @@ TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
   EXPECT_EQ(realPaths, expected) << "platform/include holds the real OS's framework headers and nothing else";
   static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> stray;
-  forEachSourceLine(root, kPluginFolders, [&](const std::string& name, int number, const std::string& line) {
+  forEachSourceLine(root, pluginFolders(root), [&](const std::string& name, int number, const std::string& line) {
     std::smatch m;
     if (!std::regex_search(line, m, include)) return;
     const std::string target = m[1];
@@ -232,19 +243,19 @@ TEST(IncludeRules, ThePlatformLayerIncludesRunOneWay) {
   EXPECT_TRUE(crossings.empty()) << "includes against the platform layer's direction:" << listed(crossings);
 }
 
-// The plugin's process-wide variables are declared in host/Globals.h alone; the class tables,
-// which the host writes into at registration, keep their own header.
+// The plugin's process-wide variables are declared in hostapi/Globals.h alone; the class
+// definition and the event table, which the host writes into at registration, in their own header.
 TEST(IncludeRules, ProcessWideVariablesLiveInGlobals) {
   const fs::path root = QLX_SOURCE_TREE;
   static const std::regex variable(R"(^\s*extern\s+(?!"C")(?!const\b))");
-  const std::set<std::string> homes = {"host/Globals.h", "host/ClassTables.h"};
+  const std::set<std::string> homes = {"hostapi/Globals.h", "hostapi/OverlayClass.h"};
   std::vector<std::string> elsewhere;
-  forEachSourceLine(root, kPluginFolders, [&](const std::string& name, int number, const std::string& line) {
+  forEachSourceLine(root, pluginFolders(root), [&](const std::string& name, int number, const std::string& line) {
     if (!homes.count(name) && std::regex_search(line, variable)) {
       elsewhere.push_back(name + ":" + std::to_string(number) + ": " + line);
     }
   });
-  EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside host/Globals.h:" << listed(elsewhere);
+  EXPECT_TRUE(elsewhere.empty()) << "process-wide variables declared outside hostapi/Globals.h:" << listed(elsewhere);
 }
 
 // Numbers that the plugin and the simulated host both rely on are written once, in sdk/; both
@@ -253,7 +264,7 @@ TEST(IncludeRules, SharedNumbersAreWrittenOnlyInTheSdk) {
   const fs::path root = QLX_SOURCE_TREE;
   const char* const kNumbers[] = {"0x52424346", "0x08000100", "0x0C000100"};
   std::vector<std::string> elsewhere;
-  std::vector<std::string> folders = kPluginFolders;
+  std::vector<std::string> folders = pluginFolders(root);
   folders.push_back("simhost");
   forEachSourceLine(root, folders, [&](const std::string& name, int number, const std::string& line) {
     for (const char* n : kNumbers) {
@@ -275,7 +286,7 @@ TEST(IncludeRules, ThePluginTouchesNoCLibraryTypeByLayout) {
       R"(|\b(std::)?(FILE|DIR|fpos_t|jmp_buf|sigjmp_buf|sigset_t|siginfo_t|mbstate_t|locale_t|l?l?div_t)\b|\bstd::tm\b)"
       R"(|\bpthread_(mutex|cond|rwlock|barrier|spinlock|attr|mutexattr|condattr|rwlockattr|once|key)_t\b)"
       R"(|(\.|->)(st|tm|tv|d|sa|sin|ru|pw|gr)_[a-z]+\b)");
-  std::vector<std::string> folders = kPluginFolders;
+  std::vector<std::string> folders = pluginFolders(root);
   folders.push_back("sdk");
   std::vector<std::string> uses;
   forEachSourceLine(root, folders, [&](const std::string& name, int number, const std::string& line) {

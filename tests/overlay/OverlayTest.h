@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "events/OverlayNSView.h"
-#include "events/OverlayNSWindow.h"
-#include "host/OverlayClassData.h"
-#include "host/PluginMain.h"
+#include "cocoa/OverlayNSView.h"
+#include "cocoa/OverlayNSWindow.h"
+#include "hostapi/OverlayClassData.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
 #include "platform/testing/WindowServerControl.h"
+#include "plugin/PluginMain.h"
 #include "tests/support/HostTest.h"
 #include "tests/support/PaintedBackdrop.h"
 

@@ -1,6 +1,6 @@
 // A new OverlayQLX object and its Constructor methods: defaults, the thread rule, the window they
 // open and where they place it.
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "platform/appkit/NSColor.h"
 #include "tests/overlay/OverlayTest.h"
 #include "tests/support/Arrays.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/EntryPoints.h"
-#include "host/PluginMain.h"
+#include "hostapi/EntryPoints.h"
 #include "picture/PictureHelpers.h"
+#include "plugin/PluginMain.h"
 #include "simhost/pictures/Pictures.h"
 #include "tests/support/HostTest.h"
 

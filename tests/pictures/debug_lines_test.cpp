@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"

@@ -3,7 +3,7 @@
 // host exception. Host versions and application kinds are per process: one fixture for each.
 #include <functional>
 
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "picture/NewNSImage.h"
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
 #include "tests/pictures/PictureEditorTestAccess.h"

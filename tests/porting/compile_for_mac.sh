@@ -5,7 +5,7 @@
 # asks the OS about the processor). The C and C++ library headers are this machine's: glibc's
 # and the C++ library clang finds here, read for an LP64 target (tests/porting/glibc-lp64). That
 # is why the plugin reaches the C library only through functions and never a type's layout.
-# host/CocoaGuard.mm, which takes CocoaGuard.cpp's place there, is compiled as Objective-C++
+# hostapi/CocoaGuard.mm, which takes CocoaGuard.cpp's place there, is compiled as Objective-C++
 # against Foundation as Objective-C declares it. The message glue's branch for that OS is built
 # for each processor and must call exactly the runtime's entries that processor has.
 set -euo pipefail
@@ -35,7 +35,10 @@ printf '"%s"\n' -std=c++20 -Wall -Wextra -Wno-unused-parameter -Werror -nostdinc
   -isystem "$porting/glibc-lp64" "${libraries[@]}" > "$tmp/libraries"
 printf '"%s"\n' -I "$porting/darwin" -I "$root/platform/include" -I "$root" > "$tmp/frameworks"
 
-mapfile -t sources < <(cd "$root" && find host overlay events picture -name '*.cpp' ! -name CocoaGuard.cpp | sort)
+# The plugin's layers are the rows of the layout table with a build target, as the build reads them.
+mapfile -t layers < <(sed -n 's/^| `\([a-z]*\)\/` |.*| `qlx_[a-z_]*` |$/\1/p' "$root/docs/internals.md")
+[ "${#layers[@]}" -gt 0 ] || { echo "docs/internals.md: the layout table names no layer of the plugin"; exit 1; }
+mapfile -t sources < <(cd "$root" && find "${layers[@]}" -name '*.cpp' ! -name CocoaGuard.cpp | sort)
 export clang tmp root
 for target in "${targets[@]}"; do
   for source in "${sources[@]}"; do echo "$target $source"; done
@@ -54,7 +57,7 @@ fi
 status=0
 for target in "${targets[@]}"; do
   "$clang" --target="$target" @"$tmp/libraries" -x objective-c++ -fobjc-exceptions -fsyntax-only \
-    -I "$porting/darwin-objc" -I "$porting/darwin" "$root/host/CocoaGuard.mm"
+    -I "$porting/darwin-objc" -I "$porting/darwin" "$root/hostapi/CocoaGuard.mm"
   "$clang" --target="$target" @"$tmp/libraries" @"$tmp/frameworks" -c -o "$tmp/glue-$target.o" \
     "$porting/glue_for_the_real_os.cpp"
   called=$("$nm" -u "$tmp/glue-$target.o" | grep '^_objc_msgSend' | LC_ALL=C sort | xargs)
@@ -62,6 +65,6 @@ for target in "${targets[@]}"; do
     echo "$target: the glue calls $called; that runtime has ${entries[$target]}"
     status=1
   fi
-  echo "$target: ${#sources[@]} plugin sources and host/CocoaGuard.mm compiled; the glue calls $called"
+  echo "$target: ${#sources[@]} plugin sources and hostapi/CocoaGuard.mm compiled; the glue calls $called"
 done
 exit $status

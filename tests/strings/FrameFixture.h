@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PluginMain.h"
+#include "plugin/PluginMain.h"
 #include "simhost/HostString.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/support/HostTest.h"

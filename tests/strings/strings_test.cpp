@@ -1,7 +1,7 @@
 // Text between host strings and Cocoa strings: rbData, NewNSString, CFString2RBString and
 // REALBuildUnicodeString, on current and older hosts, with the host's entries present, missing
 // or failing.
-#include "host/Strings.h"
+#include "hostapi/Strings.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 // Cocoa exceptions inside window members become host exceptions, and the debug lines of the
 // members carry their labels only while debugging is on.
-#include "host/Globals.h"
+#include "hostapi/Globals.h"
 #include "platform/objc/runtime.h"
 #include "simhost/siblings/Siblings.h"
 #include "tests/overlay/OverlayTest.h"

@@ -1,7 +1,7 @@
 // Wrapper objects of the sibling plugins: the instances dictionary, NewNSObjectQLX's walk over
 // the class chain, the wrappers of fixed classes and reading a wrapper back, with the siblings
 // loaded in full, in part, later or not at all.
-#include "host/Wrappers.h"
+#include "hostapi/Wrappers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "events/OverlayNSWindow.h"
-#include "host/Errors.h"
-#include "host/Globals.h"
+#include "cocoa/OverlayNSWindow.h"
+#include "hostapi/Errors.h"
+#include "hostapi/Globals.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/objc/NSObjectPrivate.h"
 #include "simhost/HostObject.h"

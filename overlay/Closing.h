@@ -1,8 +1,0 @@
-// Taking an overlay's window down.
-#pragma once
-
-#include "host/OverlayClassData.h"
-
-// Detaches the window in WindowHandle and its view from the host object, orders the window out,
-// releases the record's reference and clears WindowHandle. Nothing happens without a window.
-void ReleaseOverlayWindow(OverlayClassData& data);
