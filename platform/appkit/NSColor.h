@@ -8,24 +8,28 @@ class NSColor : public NSObject {
  public:
   OBJC_BINDING(NSColor)
   // Shared colours; they live for the whole process.
-  static NSColor* clearColor() { return named(OBJC_SEL("clearColor")); }
-  static NSColor* blackColor() { return named(OBJC_SEL("blackColor")); }
-  static NSColor* whiteColor() { return named(OBJC_SEL("whiteColor")); }
-  static NSColor* grayColor() { return named(OBJC_SEL("grayColor")); }
-  static NSColor* redColor() { return named(OBJC_SEL("redColor")); }
-  static NSColor* greenColor() { return named(OBJC_SEL("greenColor")); }
-  static NSColor* blueColor() { return named(OBJC_SEL("blueColor")); }
+  static NSColor* clearColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("clearColor")); }
+  static NSColor* blackColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("blackColor")); }
+  static NSColor* whiteColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("whiteColor")); }
+  static NSColor* grayColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("grayColor")); }
+  static NSColor* redColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("redColor")); }
+  static NSColor* greenColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("greenColor")); }
+  static NSColor* blueColor() { return objc::sendClass<NSColor*>(class_(), OBJC_SEL("blueColor")); }
   // The default background of a window.
-  static NSColor* windowBackgroundColor() { return named(OBJC_SEL("windowBackgroundColor")); }
+  static NSColor* windowBackgroundColor() {
+    return objc::sendClass<NSColor*>(class_(), OBJC_SEL("windowBackgroundColor"));
+  }
   // Autoreleased; components are clamped to 0...1.
   static NSColor* colorWithCalibratedRed(double red, double green, double blue, double alpha) {
-    return made(OBJC_SEL("colorWithCalibratedRed:green:blue:alpha:"), red, green, blue, alpha);
+    return objc::sendClass<NSColor*>(class_(), OBJC_SEL("colorWithCalibratedRed:green:blue:alpha:"), red, green, blue,
+                                     alpha);
   }
   static NSColor* colorWithDeviceRed(double red, double green, double blue, double alpha) {
-    return made(OBJC_SEL("colorWithDeviceRed:green:blue:alpha:"), red, green, blue, alpha);
+    return objc::sendClass<NSColor*>(class_(), OBJC_SEL("colorWithDeviceRed:green:blue:alpha:"), red, green, blue,
+                                     alpha);
   }
   static NSColor* colorWithSRGBRed(double red, double green, double blue, double alpha) {
-    return made(OBJC_SEL("colorWithSRGBRed:green:blue:alpha:"), red, green, blue, alpha);
+    return objc::sendClass<NSColor*>(class_(), OBJC_SEL("colorWithSRGBRed:green:blue:alpha:"), red, green, blue, alpha);
   }
 
   double redComponent() const { return send<double>(OBJC_SEL("redComponent")); }
@@ -37,10 +41,4 @@ class NSColor : public NSObject {
   void set() { send<void>(OBJC_SEL("set")); }
   void setFill() { send<void>(OBJC_SEL("setFill")); }
   void setStroke() { send<void>(OBJC_SEL("setStroke")); }
-
- private:
-  static NSColor* named(SEL selector) { return static_cast<NSColor*>(objc::sendClass<id>(class_(), selector)); }
-  static NSColor* made(SEL selector, double red, double green, double blue, double alpha) {
-    return static_cast<NSColor*>(objc::sendClass<id>(class_(), selector, red, green, blue, alpha));
-  }
 };
