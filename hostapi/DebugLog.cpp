@@ -29,11 +29,3 @@ void LogMessageX(const char* format, ...) {
   va_end(args);
   NSLog((NSString*)CFSTR("%s\n"), buffer);
 }
-
-RBBoolean getDebugging(void) { return DebuggingEnabled; }
-
-void setDebugging(RBBoolean value) {
-  uint8_t old = DebuggingEnabled;
-  DebuggingEnabled = value ? 1 : 0;
-  if (value && old == 0) LogDebugLine("QLX debug logging enabled.");
-}

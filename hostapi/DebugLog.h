@@ -1,5 +1,6 @@
 // The debug log: a process-wide switch, off at load, flipped by the hidden shared property
-// "Debugging". While it is on, members write one line per step through LogMessageX.
+// "Debugging" (members/Debugging.cpp). While it is on, members write one line per step through
+// LogMessageX.
 #pragma once
 
 #include <array>
@@ -17,9 +18,6 @@ extern const char* const kDebugPrefix;
 // Writes unconditionally (callers test the switch): formats into a 4096-byte stack buffer,
 // cutting longer text to 4095 bytes, and hands it to NSLog.
 void LogMessageX(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-RBBoolean getDebugging(void);
-void setDebugging(RBBoolean value);
 
 namespace debuglog {
 

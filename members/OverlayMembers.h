@@ -54,3 +54,7 @@ REALobject getCurrentImage(REALobject instance, intptr_t param);
 void rbUpdateWindow(REALobject instance);
 void rbUpdateWindow2(REALobject instance, REALobject image);
 void rbUpdateShow(REALobject instance);
+
+// The hidden shared property "Debugging" (Debugging.cpp).
+RBBoolean getDebugging(void);
+void setDebugging(RBBoolean value);

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "hostapi/DebugLog.h"
 #include "hostapi/Strings.h"
 #include "platform/Foundation.h"
 #include "platform/corefoundation/CFString.h"
@@ -122,7 +121,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform_testing::setLogCapture([](const std::string&) {});
   simhost::HostConfig config;
   simhost::Host::shared().attach(REALPluginMain, config);
-  setDebugging(1);  // the debug lines' formatting runs too
+  // The debug lines' formatting runs too.
+  simhost::Host::shared().setShared("OverlayQLX", "Debugging", simhost::Value::Bool(true));
   return 0;
 }
 
