@@ -69,6 +69,8 @@ std::string EncodingOf() {
     return "#";
   else if constexpr (std::is_convertible_v<Bare, const objc_object*>)
     return "@";
+  else if constexpr (std::is_same_v<Bare, char*> || std::is_same_v<Bare, const char*>)
+    return "*";
   else if constexpr (std::is_pointer_v<Bare> || std::is_same_v<Bare, std::remove_cv_t<va_list>>)
     // Where va_list is a structure (arm64) it is still passed as the list's address.
     return "^v";

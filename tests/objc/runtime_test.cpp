@@ -123,6 +123,39 @@ TEST_F(ObjectRuntime, TheFrameworksClassesAreRegisteredAtLoad) {
   }
 }
 
+// Each framework method is registered with the type encoding of the C++ function that answers
+// it, as the compiler's @encode spells the real method's: enumerations as their integer, the
+// geometry under its Core Graphics names, a C string as one, a va_list as a pointer, class
+// methods on the metaclass.
+TEST_F(ObjectRuntime, TheFrameworksMethodsCarryTheTypesOfTheirSignatures) {
+  struct Case {
+    const char* cls;
+    const char* selector;
+    bool classMethod;
+    const char* types;
+  };
+  const Case cases[] = {
+      {"NSObject", "retainCount", false, "Q@:"},
+      {"NSObject", "alloc", true, "@@:"},
+      {"NSObject", "isKindOfClass:", false, "C@:#"},
+      {"NSString", "characterAtIndex:", false, "S@:Q"},
+      {"NSString", "initWithFormat:arguments:", false, "@@:@^v"},
+      {"NSString", "stringWithUTF8String:", true, "@@:*"},
+      {"NSView", "frame", false, "{CGRect={CGPoint=dd}{CGSize=dd}}@:"},
+      {"NSView", "setFrameOrigin:", false, "v@:{CGPoint=dd}"},
+      {"NSEvent", "type", false, "Q@:"},
+      {"NSColor", "colorWithSRGBRed:green:blue:alpha:", true, "@@:dddd"},
+  };
+  for (const Case& c : cases) {
+    Class cls = objc_getClass(c.cls);
+    ASSERT_NE(cls, Nil) << c.cls;
+    SEL selector = sel_registerName(c.selector);
+    Method method = c.classMethod ? class_getClassMethod(cls, selector) : class_getInstanceMethod(cls, selector);
+    ASSERT_NE(method, nullptr) << (c.classMethod ? "+" : "-") << c.cls << " " << c.selector;
+    EXPECT_STREQ(method_getTypeEncoding(method), c.types) << c.cls << " " << c.selector;
+  }
+}
+
 // dealloc runs from the object's own class down to NSObject, which frees it.
 TEST_F(ObjectRuntime, DeallocRunsDownTheWholeChain) {
   deallocs = 0;
