@@ -3,14 +3,17 @@
 // read from the source tree, and the runtime is asked about each send, so that a binding and the
 // table that registers its class cannot drift apart.
 //
-// A binding is a class of a header outside tests/ that has OBJC_BINDING(Name) or declares
+// A binding is a class of a source outside tests/ that has OBJC_BINDING(Name) or declares
 // `static Class class_()`; its runtime class has the binding's name. Its sends have two forms:
 // `send<R>(OBJC_SEL("sel"), ...)`, a message to the object itself, which an instance of the class
 // must answer (the class's own table or a superclass's), and `objc::sendClass<R>(class_(),
 // OBJC_SEL("sel"), ...)`, a message to the class object, which its metaclass must answer;
 // OBJC_BINDING sends +alloc. A send of any other form in a binding (to another object, to another
-// class, a super send) has no rule here and fails the test until it is given one. Sends outside
-// bindings (the frameworks' implementation headers) are not bindings' and are not read.
+// class) has no rule here and fails the test until it is given one. Besides, wherever it is
+// written, a super send that names its class, `objc::sendSuper<R>(Name::class_(), self,
+// OBJC_SEL("sel"), ...)`, must be answered by an instance of Name: an override in the plugin or
+// the frameworks reaching an inherited method that is not there. Other sends outside bindings
+// (the frameworks' implementations) are not read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,8 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Send {
-  std::string where;  // file:line
-  std::string binding;
+  std::string where;    // file:line
+  std::string binding;  // the class it goes to
   std::string selector;
   bool toClass;
 };
@@ -80,35 +83,48 @@ std::string codeOf(const std::string& text) {
 }
 
 // The class whose body encloses each offset: the innermost class or struct, "" outside any.
-std::vector<std::string> enclosingClasses(const std::string& code) {
-  static const std::regex head(R"(\b(class|struct)\s+(\w+)\b[^;{}()]*$)");
-  std::vector<std::string> owner(code.size());
-  std::vector<std::string> scopes = {""};
-  size_t statementStart = 0;
-  for (size_t i = 0; i < code.size(); ++i) {
-    if (code[i] == '{') {
-      std::smatch m;
-      const std::string before = code.substr(statementStart, i - statementStart);
-      const bool isClass = std::regex_search(before, m, head);
-      scopes.push_back(isClass ? m[2].str() : scopes.back());
-      statementStart = i + 1;
-    } else if (code[i] == '}') {
-      if (scopes.size() > 1) scopes.pop_back();
-      statementStart = i + 1;
-    } else if (code[i] == ';') {
-      statementStart = i + 1;
+class Enclosing {
+ public:
+  explicit Enclosing(const std::string& code) : at_(code.size()), names_{""} {
+    static const std::regex head(R"(\b(class|struct)\s+(\w+)\b[^;{}()]*$)");
+    std::vector<size_t> scopes = {0};
+    size_t statementStart = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+      if (code[i] == '{') {
+        std::smatch m;
+        const std::string before = code.substr(statementStart, i - statementStart);
+        if (std::regex_search(before, m, head)) {
+          names_.push_back(m[2]);
+          scopes.push_back(names_.size() - 1);
+        } else {
+          scopes.push_back(scopes.back());
+        }
+        statementStart = i + 1;
+      } else if (code[i] == '}') {
+        if (scopes.size() > 1) scopes.pop_back();
+        statementStart = i + 1;
+      } else if (code[i] == ';') {
+        statementStart = i + 1;
+      }
+      at_[i] = scopes.back();
     }
-    owner[i] = scopes.back();
   }
-  return owner;
-}
+  const std::string& operator[](size_t offset) const { return names_[at_[offset]]; }
 
-void readHeader(const fs::path& root, const fs::path& file, Reading& out) {
+ private:
+  std::vector<size_t> at_;
+  std::vector<std::string> names_;
+};
+
+void readSource(const fs::path& root, const fs::path& file, Reading& out) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
   const std::string code = codeOf(text.str());
-  const std::vector<std::string> owner = enclosingClasses(code);
+  if (code.find("OBJC_SEL") == std::string::npos && code.find("OBJC_BINDING") == std::string::npos &&
+      code.find("class_()") == std::string::npos)
+    return;
+  const Enclosing owner(code);
   const std::string name = fs::relative(file, root).string();
   auto lineOf = [&](size_t offset) {
     return name + ":" + std::to_string(1 + std::count(code.begin(), code.begin() + offset, '\n'));
@@ -125,15 +141,29 @@ void readHeader(const fs::path& root, const fs::path& file, Reading& out) {
 
   static const std::regex selector(R"re(OBJC_SEL\(\s*((?:"[^"]*"\s*)+)\))re");
   static const std::regex piece(R"re("([^"]*)")re");
+  auto selectorOf = [](const std::string& literal) {
+    std::string sel;
+    for (std::sregex_iterator p(literal.begin(), literal.end(), piece), e; p != e; ++p) sel += (*p)[1];
+    return sel;
+  };
+
+  static const std::regex superSend(
+      R"re(\bobjc::sendSuper<[^()]*>\(\s*(\w+)::class_\(\)\s*,[^;]*?OBJC_SEL\(\s*((?:"[^"]*"\s*)+)\))re");
+  std::vector<size_t> superSelectors;
+  for (std::sregex_iterator it(code.begin(), code.end(), superSend), end; it != end; ++it) {
+    const size_t at = it->position(2);
+    superSelectors.push_back(code.rfind("OBJC_SEL", at));
+    out.sends.push_back({lineOf(at), (*it)[1], selectorOf((*it)[2]), false});
+  }
+
   static const std::regex toSelf(R"((?:^|[^:\w])send<[^()]*>\(\s*$)");
   static const std::regex toClass(R"(\bobjc::sendClass<[^()]*>\(\s*class_\(\)\s*,\s*$)");
   for (std::sregex_iterator it(code.begin(), code.end(), selector), end; it != end; ++it) {
     const size_t at = it->position();
     const std::string& cls = owner[at];
     if (std::find(bindings.begin(), bindings.end(), cls) == bindings.end()) continue;
-    std::string literal = (*it)[1];
-    std::string sel;
-    for (std::sregex_iterator p(literal.begin(), literal.end(), piece), e; p != e; ++p) sel += (*p)[1];
+    if (std::find(superSelectors.begin(), superSelectors.end(), at) != superSelectors.end()) continue;
+    const std::string sel = selectorOf((*it)[1]);
     const size_t from = code.find_last_of(";{}", at - 1) + 1;
     const std::string before = code.substr(from, at - from);
     if (std::regex_search(before, toSelf)) {
@@ -147,14 +177,15 @@ void readHeader(const fs::path& root, const fs::path& file, Reading& out) {
   for (const std::string& b : bindings) out.bindings.push_back(name + ": " + b);
 }
 
-// Every header of the tree outside the tests and the build folders.
+// Every source of the tree outside the tests and the build folders.
 Reading readBindings(const fs::path& root) {
   Reading reading;
   for (const fs::directory_entry& top : fs::directory_iterator(root)) {
     const std::string folder = top.path().filename().string();
     if (!top.is_directory() || folder[0] == '.' || folder == "build" || folder == "tests") continue;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(top.path())) {
-      if (e.is_regular_file() && e.path().extension() == ".h") readHeader(root, e.path(), reading);
+      const std::string extension = e.path().extension().string();
+      if (e.is_regular_file() && (extension == ".h" || extension == ".cpp")) readSource(root, e.path(), reading);
     }
   }
   return reading;
@@ -178,8 +209,8 @@ std::vector<std::string> unanswered(const std::vector<Send>& sends) {
     }
     Class receiver = s.toClass ? object_getClass(reinterpret_cast<id>(cls)) : cls;
     if (!class_respondsToSelector(receiver, sel_registerName(s.selector.c_str()))) {
-      out.push_back(s.where + ": " + s.binding + " sends " + (s.toClass ? "+" : "-") + s.selector +
-                    ", which its class does not answer");
+      out.push_back(s.where + ": " + (s.toClass ? "+" : "-") + s.selector + " sent to " + s.binding +
+                    ", which the class does not answer");
     }
   }
   return out;
@@ -207,9 +238,10 @@ TEST(Bindings, EverySelectorABindingSendsIsAnsweredByItsClass) {
   EXPECT_TRUE(missing.empty()) << "selectors that no class answers:" << listed(missing);
 }
 
-// The reading of one header: both forms with their lines, a selector written in pieces, the
-// +alloc of OBJC_BINDING, a send of another form reported, and what is no binding's left out
-// (a comment, a macro, a class without class_(), a super send outside any class).
+// The reading of one source: both forms of a binding with their lines, a selector written in
+// pieces, the +alloc of OBJC_BINDING, a super send to the class it names, inside a binding or
+// not, a send of another form reported, and what is no binding's left out (a comment, a macro,
+// a class without class_(), a super send that names no class).
 TEST(Bindings, TheReadingFindsEachFormAndLeavesOutWhatIsNoBindings) {
   const fs::path dir = fs::temp_directory_path() / ("qlx_bindings_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -227,18 +259,27 @@ TEST(Bindings, TheReadingFindsEachFormAndLeavesOutWhatIsNoBindings) {
            "  }\n"                                                                                         // 10
            "  static Sample* make() { return objc::sendClass<Sample*>(class_(), OBJC_SEL(\"make\")); }\n"  // 11
            "  void other(id o) { objc::send<void>(o, OBJC_SEL(\"elsewhere\")); }\n"                        // 12
-           "};\n"                                                                                          // 13
-           "struct Helper { void f() { send<void>(OBJC_SEL(\"helper\")); } };\n"                           // 14
-           "inline void g(id s) { objc::sendSuper<void>(Nil, s, OBJC_SEL(\"dealloc\")); }\n";              // 15
+           "  void up() { objc::sendSuper<void>(NSObject::class_(), this, OBJC_SEL(\"up\")); }\n"          // 13
+           "};\n"                                                                                          // 14
+           "struct Helper { void f() { send<void>(OBJC_SEL(\"helper\")); } };\n"                           // 15
+           "inline void g(id s) { objc::sendSuper<void>(Nil, s, OBJC_SEL(\"dealloc\")); }\n"               // 16
+           "void draw(id s, CGRect r) {\n"                                                                 // 17
+           "  objc::sendSuper<void>(NSView::class_(), s,\n"                                                // 18
+           "                        OBJC_SEL(\"drawRect:\"), r);\n"                                        // 19
+           "}\n";                                                                                          // 20
   }
   Reading reading;
-  readHeader(dir, dir / "Sample.h", reading);
+  readSource(dir, dir / "Sample.h", reading);
   fs::remove_all(dir);
 
   std::vector<std::string> sends;
-  for (const Send& s : reading.sends) sends.push_back(s.where + " " + (s.toClass ? "+" : "-") + s.selector);
-  const std::vector<std::string> expected = {"Sample.h:4 +alloc", "Sample.h:6 -plain",
-                                             "Sample.h:8 -split:into:", "Sample.h:11 +make"};
+  for (const Send& s : reading.sends) {
+    sends.push_back(s.where + " " + s.binding + " " + (s.toClass ? "+" : "-") + s.selector);
+  }
+  std::sort(sends.begin(), sends.end());
+  const std::vector<std::string> expected = {"Sample.h:11 Sample +make",      "Sample.h:13 NSObject -up",
+                                             "Sample.h:19 NSView -drawRect:", "Sample.h:4 Sample +alloc",
+                                             "Sample.h:6 Sample -plain",      "Sample.h:8 Sample -split:into:"};
   EXPECT_EQ(sends, expected);
   EXPECT_EQ(reading.unknownForms, std::vector<std::string>{"Sample.h:12: elsewhere"});
   EXPECT_EQ(reading.bindings, std::vector<std::string>{"Sample.h: Sample"});
