@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <iterator>
 
-#include "hostapi/DebugLog.h"
 #include "hostapi/OverlayClass.h"
 #include "hostapi/OverlayClassData.h"
 #include "members/OverlayMembers.h"
