@@ -76,13 +76,13 @@ void stirScratchRegisters() {
 
 // The methods that take every register, added on the first send of their selector, during the
 // lookup, by a resolver that leaves no scratch register as it found it.
-const std::pair<const char*, IMP> kResolved[] = {
+const runtime_class::Method kResolved[] = {
     Function<&takeRegisters>("takeRegisters"), Function<&takeRegistersForFrame>("takeRegistersForFrame"),
     Function<&takeRegisters>("superTakeRegisters"), Function<&takeRegistersForFrame>("superTakeRegistersForFrame")};
 BOOL resolveInstanceMethod(id cls, SEL, SEL selector) {
-  for (auto [name, imp] : kResolved) {
-    if (std::strcmp(sel_getName(selector), name) != 0) continue;
-    class_addMethod(reinterpret_cast<Class>(cls), selector, imp, "q@:qqqqdddddddd");
+  for (const runtime_class::Method& method : kResolved) {
+    if (std::strcmp(sel_getName(selector), method.selector) != 0) continue;
+    class_addMethod(reinterpret_cast<Class>(cls), selector, method.implementation, method.types);
     stirScratchRegisters();
     return YES;
   }
@@ -92,8 +92,8 @@ BOOL resolveInstanceMethod(id cls, SEL, SEL selector) {
 Class probeClass() {
   static const Class cls = runtime_class::MakeClass(
       NSObject::class_(), "EntryPointProbe",
-      {Function<&qlx_answerEntryRax>("answerEntryRax"), Function<&recordReceiver>("recordReceiver"),
-       ClassFunction<&resolveInstanceMethod>("resolveInstanceMethod:")});
+      {runtime_class::Method{"answerEntryRax", objc::imp(&qlx_answerEntryRax), "q@:"},
+       Function<&recordReceiver>("recordReceiver"), ClassFunction<&resolveInstanceMethod>("resolveInstanceMethod:")});
   return cls;
 }
 
