@@ -8,8 +8,13 @@
 # hostapi/CocoaGuard.mm, which takes CocoaGuard.cpp's place there, is compiled as Objective-C++
 # against Foundation as Objective-C declares it. The message glue's branch for that OS is built
 # for each processor and must call exactly the runtime's entries that processor has.
+#   compile_for_mac.sh SOURCE_DIR LAYER...   (the plugin's layer folders, as the build read them
+#                                            from the layout table: cmake/PluginLayers.cmake)
 set -euo pipefail
 root="$(cd "$1" && pwd)"
+shift
+layers=("$@")
+[ "${#layers[@]}" -gt 0 ] || { echo "compile_for_mac.sh: no layer of the plugin given"; exit 2; }
 clang="${QLX_CLANGXX:-clang++}"
 nm="${QLX_LLVM_NM:-llvm-nm}"
 porting="$root/tests/porting"
@@ -35,9 +40,6 @@ printf '"%s"\n' -std=c++20 -Wall -Wextra -Wno-unused-parameter -Werror -nostdinc
   -isystem "$porting/glibc-lp64" "${libraries[@]}" > "$tmp/libraries"
 printf '"%s"\n' -I "$porting/darwin" -I "$root/platform/include" -I "$root" > "$tmp/frameworks"
 
-# The plugin's layers are the rows of the layout table with a build target, as the build reads them.
-mapfile -t layers < <(sed -n 's/^| `\([a-z]*\)\/` |.*| `qlx_[a-z_]*` |$/\1/p' "$root/docs/internals.md")
-[ "${#layers[@]}" -gt 0 ] || { echo "docs/internals.md: the layout table names no layer of the plugin"; exit 1; }
 mapfile -t sources < <(cd "$root" && find "${layers[@]}" -name '*.cpp' ! -name CocoaGuard.cpp | sort)
 export clang tmp root
 for target in "${targets[@]}"; do
