@@ -10,38 +10,24 @@
 #include "picture/PictureEditor.h"
 #include "picture/PictureHelpers.h"
 #include "picture/PictureHostInterface.h"
+#include "picture/PixelConversion.h"
 #include "picture/PixelKernels.h"
+#include "picture/RowBands.h"
 
 namespace {
-
-// Where a row loop reads its source pixels. A format no reader gives reads as zero bytes from a
-// word that does not advance.
-constexpr uint8_t kZeroPixel[4] = {};
-constexpr PixelChannels kZeroChannels = {0, 0, 0, 0};
-
-PixelRowSource sourceOf(const PictureReader& reader) {
-  if (const PixelChannels* channels = PixelChannelsOfFormat(reader.Format()))
-    return PixelRowSource{reader.Row(), *channels, kSourceBytesPerPixel};
-  return PixelRowSource{kZeroPixel, kZeroChannels, 0};
-}
-
-// A representation's pixels, addressed only as it says: rows bytesPerRow apart, pixels
-// bitsPerPixel / 8 apart.
-struct BitmapTarget {
-  uint8_t* data;
-  size_t bytesPerRow;
-  size_t bytesPerPixel;
-};
 
 BitmapTarget targetOf(NSBitmapImageRep* rep) {
   return BitmapTarget{rep->bitmapData(), static_cast<size_t>(rep->bytesPerRow()),
                       static_cast<size_t>(rep->bitsPerPixel() / 8)};
 }
 
-// What a conversion into the target reads and writes: its rows and the source pictures' pixels.
-size_t touchedBytes(const BitmapTarget& target, int64_t width, int64_t height, size_t sources) {
-  return (target.bytesPerRow + sources * kSourceBytesPerPixel * static_cast<size_t>(width)) *
-         static_cast<size_t>(height);
+// The readers' cursors walk the rows the bands converted, as a row loop moves them, so that
+// what they note on the way (a row out of range, a missing row) is noted on this thread.
+void walkRows(int64_t height, PictureReader& pixels, PictureReader* maskPixels) {
+  for (int64_t y = 0; y < height; ++y) {
+    pixels.AddPixelRow();
+    if (maskPixels) maskPixels->AddPixelRow();
+  }
 }
 
 // An autoreleased representation with its own buffer, rows and pixel size of its choosing; nil
@@ -68,15 +54,14 @@ NSImage* composeMasked(REALpicture picture, REALpicture mask) {
   NSBitmapImageRep* rep = newRepresentation(w, h, true);
   if (!rep) return nil;
   const BitmapTarget target = targetOf(rep);
-  const MaskedRowKernel composeRow = MaskedRowKernelFor(ActivePixelKernels(), sourceOf(pixels), sourceOf(maskPixels),
-                                                        target.bytesPerPixel, touchedBytes(target, w, h, 2));
-  uint8_t* outRow = target.data;
-  for (int64_t y = 0; y < h; ++y) {
-    composeRow(sourceOf(pixels), sourceOf(maskPixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));
-    pixels.AddPixelRow();
-    maskPixels.AddPixelRow();
-    outRow += target.bytesPerRow;
-  }
+  const size_t width = static_cast<size_t>(w), height = static_cast<size_t>(h > 0 ? h : 0);
+  const PixelRows picturePixels = RowsOf(pixels), maskRows = RowsOf(maskPixels);
+  const size_t touched = TouchedBytes(target, width, height, 2);
+  const MaskedConversion conversion{
+      picturePixels, maskRows, target, width, height,
+      MaskedRowKernelFor(ActivePixelKernels(), picturePixels.kind(), maskRows.kind(), target.bytesPerPixel, touched)};
+  ComposeMaskedRows(conversion, ConversionBands(height, touched));
+  walkRows(h, pixels, &maskPixels);
   NSImage* image = NSImage::alloc()->initWithSize(NSMakeSize(static_cast<double>(w), static_cast<double>(h)));
   if (image) image->addRepresentation(rep);
   return image;
@@ -117,14 +102,14 @@ NSImage* copyOpaque(REALpicture picture) {
   if (!rep) return nil;
   if (PixelChannelsOfFormat(pixels.Format())) {
     const BitmapTarget target = targetOf(rep);
-    const OpaqueRowKernel copyRow =
-        OpaqueRowKernelFor(ActivePixelKernels(), sourceOf(pixels), target.bytesPerPixel, touchedBytes(target, w, h, 1));
-    uint8_t* outRow = target.data;
-    for (int64_t y = 0; y < h; ++y) {
-      copyRow(sourceOf(pixels), outRow, target.bytesPerPixel, static_cast<size_t>(w));
-      pixels.AddPixelRow();
-      outRow += target.bytesPerRow;
-    }
+    const size_t width = static_cast<size_t>(w), height = static_cast<size_t>(h > 0 ? h : 0);
+    const PixelRows picturePixels = RowsOf(pixels);
+    const size_t touched = TouchedBytes(target, width, height, 1);
+    const OpaqueConversion conversion{
+        picturePixels, target, width, height,
+        OpaqueRowKernelFor(ActivePixelKernels(), picturePixels.kind(), target.bytesPerPixel, touched)};
+    CopyOpaqueRows(conversion, ConversionBands(height, touched));
+    walkRows(h, pixels, nullptr);
   }
   NSImage* image = NSImage::alloc()->initWithSize(NSZeroSize);
   if (!image) return nil;

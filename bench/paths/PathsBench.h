@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct PictureSize {
   size_t width, height;
@@ -13,6 +14,11 @@ struct PictureSize {
   size_t pixels() const { return width * height; }
 };
 constexpr PictureSize kPictureSizes[] = {{256, 256}, {1920, 1080}, {3840, 2160}};
+
+// The thread counts of the scaling rows, and those of them that this process can run: at most
+// the processors it may run on.
+constexpr size_t kScalingThreads[] = {1, 2, 4, 8};
+std::vector<size_t> ScalingThreads();
 
 // A benchmark with the given name, timed in microseconds.
 template <class... Args>

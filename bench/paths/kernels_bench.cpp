@@ -17,8 +17,11 @@
 #endif
 
 #include "bench/paths/PathsBench.h"
+#include "picture/PixelConversion.h"
 #include "picture/PixelKernels.h"
 #include "picture/ProcessorQueries.h"
+#include "picture/RowBands.h"
+#include "platform/testing/DispatchControl.h"
 
 namespace {
 
@@ -176,7 +179,94 @@ void pixmanSource(benchmark::State& state, PictureSize size, bool masked) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * (masked ? 9 : 7)));
 }
 
+// The conversions as NewNSImage runs them, in bands over as many threads as `threads` allows
+// (0: every thread the pool has), with the widest set's kernels.
+MaskedConversion maskedConversion(BufferSet& s, const PictureSize& size, MaskedRowKernel kernel) {
+  const size_t rowIn = 4 * size.width;
+  return MaskedConversion{{s.picture.data(), rowIn, nullptr, kHostLayout, 4},
+                          {s.mask.data(), rowIn, nullptr, kHostLayout, 4},
+                          {s.out.data(), kMaskedBytesPerPixel * size.width, kMaskedBytesPerPixel},
+                          size.width,
+                          size.height,
+                          kernel};
+}
+
+// Sets the pool's width for a benchmark's run, and every thread back afterwards.
+class DispatchWidth {
+ public:
+  explicit DispatchWidth(size_t threads) { platform_testing::setDispatchWidth(threads ? threads : SIZE_MAX); }
+  ~DispatchWidth() { platform_testing::setDispatchWidth(SIZE_MAX); }
+  DispatchWidth(const DispatchWidth&) = delete;
+  DispatchWidth& operator=(const DispatchWidth&) = delete;
+};
+
+void BM_MaskedBands(benchmark::State& state, PictureSize size, size_t threads) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  const size_t touched = (kMaskedBytesPerPixel + 8) * size.pixels();
+  const MaskedRowKernel kernel = MaskedRowKernelFor(ActivePixelKernels(), {nullptr, kHostLayout, 4},
+                                                    {nullptr, kHostLayout, 4}, kMaskedBytesPerPixel, touched);
+  const size_t bands = ConversionBands(size.height, touched);
+  DispatchWidth width(threads);
+  size_t next = 0;
+  for (auto _ : state) {
+    ComposeMaskedRows(maskedConversion(sets[next], size, kernel), bands);
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
+}
+
+void BM_OpaqueBands(benchmark::State& state, PictureSize size) {
+  std::vector<BufferSet> sets = bufferSets(size, kOpaqueBytesPerPixel);
+  const size_t rowIn = 4 * size.width, rowOut = kOpaqueBytesPerPixel * size.width;
+  const size_t touched = (rowOut + rowIn) * size.height;
+  const OpaqueRowKernel kernel =
+      OpaqueRowKernelFor(ActivePixelKernels(), {nullptr, kHostLayout, 4}, kOpaqueBytesPerPixel, touched);
+  const size_t bands = ConversionBands(size.height, touched);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& s = sets[next];
+    CopyOpaqueRows({{s.picture.data(), rowIn, nullptr, kHostLayout, 4},
+                    {s.out.data(), rowOut, kOpaqueBytesPerPixel},
+                    size.width,
+                    size.height,
+                    kernel},
+                   bands);
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 7));
+}
+
+// The stream kernel over the same buffers in the conversion's bands by as many threads: the
+// memory's speed for the bytes the conversion reads and writes.
+void BM_StreamBands(benchmark::State& state, PictureSize size, size_t threads) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  const size_t row = 4 * size.width;
+  const size_t bands = ConversionBands(size.height, (kMaskedBytesPerPixel + 8) * size.pixels());
+  DispatchWidth width(threads);
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& s = sets[next];
+    RunBands(size.height, bands, [&](RowBand band) {
+      const size_t at = band.first * row;
+      streamRow(s.picture.data() + at, s.mask.data() + at, s.out.data() + at, (band.end - band.first) * row);
+    });
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
+}
+
 }  // namespace
+
+std::vector<size_t> ScalingThreads() {
+  std::vector<size_t> counts;
+  for (size_t threads : kScalingThreads) {
+    if (threads <= platform_testing::dispatchPoolThreads() + 1) counts.push_back(threads);
+  }
+  return counts;
+}
 
 void RegisterKernelBenchmarks() {
   for (const PictureSize& size : kPictureSizes) {
@@ -195,7 +285,16 @@ void RegisterKernelBenchmarks() {
                           Streaming::kNever);
     RegisterPathBenchmark(std::string("masked ") + widest->name + " streaming" + at, BM_Masked, size, widest,
                           Streaming::kAlways);
+    RegisterPathBenchmark(std::string("masked ") + widest->name + " over the cores" + at, BM_MaskedBands, size,
+                          size_t{0});
+    RegisterPathBenchmark(std::string("opaque ") + widest->name + " over the cores" + at, BM_OpaqueBands, size);
     RegisterPathBenchmark("pixman masked" + at, pixmanSource, size, true);
     RegisterPathBenchmark("pixman opaque" + at, pixmanSource, size, false);
+  }
+  const PictureSize& large = kPictureSizes[2];
+  for (size_t threads : ScalingThreads()) {
+    const std::string by = " by " + std::to_string(threads) + "/" + large.name();
+    RegisterPathBenchmark(std::string("masked ") + ActivePixelKernels().name + by, BM_MaskedBands, large, threads);
+    RegisterPathBenchmark("stream" + by, BM_StreamBands, large, threads);
   }
 }

@@ -1,6 +1,9 @@
 // Runs every benchmark of the hot paths in one process and prints, from the medians, the ratios
-// each path is held to. Run pinned to one core with repetitions:
+// each path is held to. Run pinned, with repetitions: to one core for the one-thread rows,
 //   taskset -c 3 build/dev/bench/paths/bench_paths --benchmark_repetitions=5
+// and to the cores the conversion may spread over for the rows over the cores and the scaling
+// (the pool is sized by the processors the process may run on):
+//   taskset -c 0-7 build/dev/bench/paths/bench_paths --benchmark_repetitions=5
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include "bench/support/MedianReporter.h"
 #include "picture/PixelKernels.h"
 #include "platform/Foundation.h"
+#include "platform/testing/DispatchControl.h"
 
 namespace {
 
@@ -24,6 +28,9 @@ struct Ratio {
   bool speed;  // to / of: how many times as fast `of` runs
   double target;
 };
+
+// The threads a conversion over the cores runs on: the pool's and the calling thread.
+size_t conversionThreads() { return platform_testing::dispatchPoolThreads() + 1; }
 
 // The names of the sets the processor runs, the widest (the one NewNSImage chooses) last.
 std::vector<std::string> runnableSets() {
@@ -56,10 +63,29 @@ std::vector<Ratio> ratios() {
       list.push_back({"opaque " + set + " vs stream" + at, opaque, {"stream" + at}, true, targeted && large ? 0.9 : 0});
       list.push_back({"opaque " + set + " vs pixman" + at, opaque, {"pixman opaque" + at}, true, 0});
     }
+    // The bands over every core against the one thread; the two large sizes are held to their
+    // targets only where there are four cores or more to spread over.
+    const bool cores = conversionThreads() >= 4;
+    const double bandsTarget = large ? (cores ? 0.5 : 0) : size.width == 1920 ? (cores ? 0.6 : 0) : 1.05;
+    list.push_back({"masked " + widest + " over the cores vs one thread" + at,
+                    "masked " + widest + " over the cores" + at,
+                    {"masked " + widest + at},
+                    false,
+                    bandsTarget});
+    list.push_back({"opaque " + widest + " over the cores vs one thread" + at,
+                    "opaque " + widest + " over the cores" + at,
+                    {"opaque " + widest + at},
+                    false,
+                    0});
     for (const char* stores : {" cached", " streaming"}) {
       const std::string name = "masked " + widest + stores;
       list.push_back({name + " vs stream" + at, name + at, {"stream" + at}, true, 0});
     }
+  }
+  for (size_t threads : ScalingThreads()) {
+    const std::string by = " by " + std::to_string(threads);
+    list.push_back({"masked " + widest + by + " vs stream" + by, "masked " + widest + by + "/3840x2160",
+                    {"stream" + by + "/3840x2160"}, true, 0.8});
   }
   const std::string composition = "masked " + widest + "/3840x2160";
   list.push_back({"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", {composition}, false, 0});
@@ -81,6 +107,14 @@ class RatioReporter : public MedianReporter {
         "\nprocessor: %s\nratios of medians (speed: times as fast; cost: times as long); spread is the\n"
         "coefficient of variation of the repetitions of each side\n",
         ProcessorName().c_str());
+    std::printf("threads: this process may run on %zu processors; a conversion over the cores uses them all\n",
+                conversionThreads());
+    std::string skipped;
+    for (size_t threads : kScalingThreads) {
+      if (threads > conversionThreads()) skipped += " " + std::to_string(threads);
+    }
+    if (!skipped.empty()) std::printf("scaling rows not measured (more threads than processors):%s\n", skipped.c_str());
+    if (conversionThreads() < 4) std::printf("fewer than four processors: the large sizes over the cores untargeted\n");
     std::printf("%-46s %11s %6s %11s %6s %6s %s\n", "", "us", "cv", "us", "cv", "ratio", "target");
     for (const Ratio& r : ratios()) {
       const double of = median(r.of), to = sum(r.to);
