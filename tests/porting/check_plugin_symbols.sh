@@ -9,7 +9,7 @@
 set -euo pipefail
 library="$1"
 runtime='^(objc|class|sel|object|ivar|method|protocol|property)_[A-Za-z_]+$'
-frameworks='^k?(CF|CG)[A-Z][A-Za-z0-9]*$|^NS[A-Z][A-Za-z0-9]*$|^__CFStringMakeConstantString$|^pthread_main_np$|^sysctlbyname$'
+frameworks='^k?(CF|CG)[A-Z][A-Za-z0-9]*$|^NS[A-Z][A-Za-z0-9]*$|^__CFStringMakeConstantString$|^pthread_main_np$|^sysctlbyname$|^dispatch_(apply_f|get_global_queue)$'
 toolchain='^(__asan_|__ubsan_|__sanitizer_|__lsan_|_ITM_|__gmon_start__$|__cxa_)'
 allocation='^operator (new|delete)(\[\])?\('
 # The fortified functions that the Mac's C library has too, under the same names.
