@@ -17,6 +17,11 @@ log="build/test/run-tests.log"
 ctest --preset test 2>&1 | tee "$log"
 tests=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
 bash scripts/apple-glue-check.sh
+
+# ThreadSanitizer (clang): the conversions in bands over the cores, their kernels and the
+# dispatch queues; a data race fails the run.
+bash scripts/tsan-check.sh
+
 bash scripts/mac-check.sh
 if [ "${QLX_ARM64:-1}" != 0 ]; then
   bash scripts/arm64-check.sh plain
