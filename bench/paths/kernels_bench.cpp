@@ -258,6 +258,24 @@ void BM_StreamBands(benchmark::State& state, PictureSize size, size_t threads) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
 }
 
+// The output's bytes copied as BM_Copy copies them, in the conversion's bands over the cores.
+void BM_CopyBands(benchmark::State& state, PictureSize size) {
+  std::vector<BufferSet> sets = bufferSets(size, 4);
+  const size_t row = 4 * size.width;
+  const size_t bands = ConversionBands(size.height, 8 * size.pixels());
+  size_t next = 0;
+  for (auto _ : state) {
+    BufferSet& s = sets[next];
+    RunBands(size.height, bands, [&](RowBand band) {
+      const size_t at = band.first * row;
+      streamingCopy(s.out.data() + at, s.picture.data() + at, (band.end - band.first) * row);
+    });
+    benchmark::ClobberMemory();
+    next = (next + 1) % sets.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 8));
+}
+
 }  // namespace
 
 std::vector<size_t> ScalingThreads() {
@@ -273,6 +291,7 @@ void RegisterKernelBenchmarks() {
     const std::string at = "/" + size.name();
     RegisterPathBenchmark("stream" + at, BM_Stream, size);
     RegisterPathBenchmark("copy" + at, BM_Copy, size);
+    RegisterPathBenchmark("copy over the cores" + at, BM_CopyBands, size);
     for (size_t i = 0; i < kPixelKernelSetCount; ++i) {
       const PixelKernelSet* set = kPixelKernelSets[i];
       if (!set->available()) continue;

@@ -90,8 +90,13 @@ std::vector<Ratio> ratios() {
   const std::string composition = "masked " + widest + "/3840x2160";
   list.push_back({"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", {composition}, false, 0});
   list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", {composition}, false, 0});
-  list.push_back(
-      {"Update over the composition plus a copy", "Update/3840x2160", {composition, "copy/3840x2160"}, false, 1.15});
+  // Update converts over the cores and the window's display copies over them: its floor is the
+  // composition and a copy of the output's bytes, both over the cores.
+  list.push_back({"Update over the composition plus a copy, over the cores",
+                  "Update/3840x2160",
+                  {"masked " + widest + " over the cores/3840x2160", "copy over the cores/3840x2160"},
+                  false,
+                  1.15});
   list.push_back({"mouse moved over the bare handler", "mouse moved", {"bare handler"}, false, 0});
   list.push_back({"the view's part over the bare handler", "mouse moved, view", {"bare handler"}, false, 2.0});
   list.push_back({"cached entry call over a direct call", "cached entry call", {"direct call"}, false, 1.2});

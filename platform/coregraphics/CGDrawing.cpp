@@ -5,6 +5,7 @@
 #include <arm_neon.h>
 #endif
 
+#include <dispatch/dispatch.h>
 #include <sys/sysctl.h>
 
 #include <algorithm>
@@ -252,6 +253,40 @@ size_t lastLevelCache() {
   return bytes;
 }
 
+// Rows of a channel copy, from the first of each side.
+struct RowsCopy {
+  const ChannelCopy* copy;
+  const uint8_t* source;
+  uint8_t* target;
+  size_t sourceRow, targetRow, pixels, rows;
+  bool stream;
+};
+
+// A copy of more than this many bytes read and written goes over the cores, through the global
+// dispatch queue, in bands of about kCopyBandBytes: a window's display of a large image costs a
+// copy at the machine's bandwidth, not at one core's.
+constexpr size_t kBandedCopyBytes = size_t{2} << 20, kCopyBandBytes = size_t{512} << 10;
+
+void copyRowsOverTheCores(const RowsCopy& rows) {
+  const size_t bytes = 8 * rows.pixels * rows.rows;
+  const size_t bands = bytes < kBandedCopyBytes ? 1 : std::min(rows.rows, (bytes + kCopyBandBytes - 1) / kCopyBandBytes);
+  struct Job {
+    const RowsCopy* rows;
+    size_t bands;
+  } job{&rows, bands};
+  auto band = [](void* context, size_t i) {
+    const Job& j = *static_cast<const Job*>(context);
+    const RowsCopy& r = *j.rows;
+    for (size_t y = i * r.rows / j.bands; y < (i + 1) * r.rows / j.bands; ++y)
+      r.copy->row(r.source + y * r.sourceRow, r.target + y * r.targetRow, r.pixels, r.stream);
+  };
+  if (bands == 1) {
+    band(&job, 0);
+  } else {
+    dispatch_apply_f(bands, dispatch_get_global_queue(QOS_CLASS_USER_INTERACTIVE, 0), &job, band);
+  }
+}
+
 // An image copied pixel for pixel (the device-to-image mapping a whole-pixel translation) at full
 // alpha between 8-bit premultiplied layouts: the channels moved without pixman's general path.
 // False when the drawing is not of that kind, and nothing is drawn.
@@ -279,11 +314,8 @@ bool copyPixelForPixel(CGContextPrivate* c, const CGImagePrivate* image, const C
                        static_cast<size_t>(top) * image->bytesPerRow + 4 * static_cast<size_t>(left);
   auto* target =
       static_cast<uint8_t*>(c->data) + static_cast<size_t>(box.y0) * c->bytesPerRow + 4 * static_cast<size_t>(box.x0);
-  for (int32_t y = box.y0; y < box.y1; ++y) {
-    copy.row(source, target, pixels, stream);
-    source += image->bytesPerRow;
-    target += c->bytesPerRow;
-  }
+  copyRowsOverTheCores({&copy, source, target, image->bytesPerRow, c->bytesPerRow, pixels,
+                        static_cast<size_t>(box.y1 - box.y0), stream});
   c->knownClear = false;
   return true;
 }

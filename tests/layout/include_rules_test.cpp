@@ -157,7 +157,9 @@ TEST(IncludeRules, ThePluginReachesTheFrameworksAtTheirRealPaths) {
                                           "CoreFoundation/CoreFoundation.h",
                                           "CoreGraphics/CoreGraphics.h",
                                           "Foundation/Foundation.h",
+                                          "dispatch/dispatch.h",
                                           "pthread.h",
+                                          "sys/qos.h",
                                           "sys/sysctl.h"};
   EXPECT_EQ(realPaths, expected) << "platform/include holds the real OS's framework headers and nothing else";
   static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
