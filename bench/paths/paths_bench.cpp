@@ -90,6 +90,10 @@ std::vector<Ratio> ratios() {
   const std::string composition = "masked " + widest + "/3840x2160";
   list.push_back({"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", {composition}, false, 0});
   list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", {composition}, false, 0});
+  list.push_back({"Update over NewNSImage plus the display", "Update/3840x2160",
+                  {"NewNSImage masked/3840x2160", "display/3840x2160"}, false, 0});
+  list.push_back({"display over a copy, over the cores", "display/3840x2160", {"copy over the cores/3840x2160"},
+                  false, 0});
   // Update converts over the cores and the window's display copies over them: its floor is the
   // composition and a copy of the output's bytes, both over the cores.
   list.push_back({"Update over the composition plus a copy, over the cores",

@@ -1,7 +1,9 @@
 // A full "Update" of a 3840 x 2160 picture with its mask: the conversion to an image and the
-// window's display into its backing store, as a program's call runs it; and the conversion
-// alone (NewNSImage), to show what the display adds.
+// window's display into its backing store, as a program's call runs it; the conversion alone
+// (NewNSImage) and the display alone, to show what each part costs.
 #include "bench/paths/PathsBench.h"
+#include "cocoa/OverlayNSWindow.h"
+#include "hostapi/OverlayClassData.h"
 #include "picture/NewNSImage.h"
 #include "platform/Foundation.h"
 #include "platform/appkit/NSImage.h"
@@ -27,9 +29,9 @@ simhost::Value picture(const PictureSize& size, uint8_t seed) {
   return p;
 }
 
-void BM_Update(benchmark::State& state) {
+// An overlay over the whole screen of the large size, its picture and mask set.
+simhost::Value largeOverlay() {
   simhost::Host& host = simhost::Host::shared();
-  NSAutoreleasePool* outer = NSAutoreleasePool::alloc()->init();
   platform_testing::windowServer().setScreenFrames({NSMakeRect(0, 0, kLarge.width, kLarge.height)});
   simhost::Value overlay = host.newInstance("OverlayQLX");
   const auto w = static_cast<int64_t>(kLarge.width), h = static_cast<int64_t>(kLarge.height);
@@ -38,6 +40,13 @@ void BM_Update(benchmark::State& state) {
              simhost::Value(int64_t{0}), simhost::Value(int64_t{0}), simhost::Value(int64_t{0})});
   host.set(overlay, "Pict", picture(kLarge, 7));
   host.set(overlay, "Mask", picture(kLarge, 13));
+  return overlay;
+}
+
+void BM_Update(benchmark::State& state) {
+  simhost::Host& host = simhost::Host::shared();
+  NSAutoreleasePool* outer = NSAutoreleasePool::alloc()->init();
+  simhost::Value overlay = largeOverlay();
   for (auto _ : state) {
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     host.call(overlay, "Update");
@@ -46,6 +55,24 @@ void BM_Update(benchmark::State& state) {
   host.call(overlay, "Close");
   outer->release();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLarge.pixels() * 12));
+}
+
+// The window's display of the image one Update put in its view: the background, the view's
+// clearing and its copy of the image into the backing store.
+void BM_Display(benchmark::State& state) {
+  simhost::Host& host = simhost::Host::shared();
+  NSAutoreleasePool* outer = NSAutoreleasePool::alloc()->init();
+  simhost::Value overlay = largeOverlay();
+  host.call(overlay, "Update");
+  OverlayNSWindow* window = OverlayData(overlay.object())->WindowHandle;
+  for (auto _ : state) {
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    window->display();
+    pool->release();
+  }
+  host.call(overlay, "Close");
+  outer->release();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLarge.pixels() * 8));
 }
 
 void BM_NewNSImage(benchmark::State& state) {
@@ -65,4 +92,5 @@ void BM_NewNSImage(benchmark::State& state) {
 void RegisterUpdateBenchmarks() {
   RegisterPathBenchmark("Update/" + kLarge.name(), BM_Update);
   RegisterPathBenchmark("NewNSImage masked/" + kLarge.name(), BM_NewNSImage);
+  RegisterPathBenchmark("display/" + kLarge.name(), BM_Display);
 }
