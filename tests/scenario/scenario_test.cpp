@@ -8,10 +8,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -205,25 +208,41 @@ TEST(ScenarioReader, ReadingIsBounded) {
   }
 }
 
+// What a StepProgress wrote, read through the file's name while the watcher may still write.
+std::string progressWritten(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A step that runs longer than the delay is shown, rewritten while it runs and erased when the
-// next starts; a quick one shows nothing.
-TEST(StepProgress, ALongStepIsShownWhileItRuns) {
-  FILE* out = std::tmpfile();
+// next starts; a step that ends before the delay shows nothing. The delays are far apart (none
+// and an hour) and the test waits for the line itself, so a busy machine changes nothing.
+TEST(StepProgress, ALongStepIsShownWhileItRunsAndAQuickOneIsNot) {
+  char path[] = "/tmp/qlx-progress-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  FILE* out = fdopen(fd, "w");
   ASSERT_NE(out, nullptr);
   {
-    scenario::StepProgress progress(out, std::chrono::milliseconds(50));
+    scenario::StepProgress progress(out, std::chrono::hours(1));
     progress.step("quick.scenario:1: print");
-    progress.step("slow.scenario:2: drag");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     progress.step("");
   }
-  std::rewind(out);
-  std::string written;
-  for (int c; (c = std::fgetc(out)) != EOF;) written += static_cast<char>(c);
+  EXPECT_EQ(progressWritten(path), "") << "a step shorter than the delay is never shown";
+  {
+    scenario::StepProgress progress(out, std::chrono::milliseconds(0));
+    progress.step("slow.scenario:2: drag");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (progressWritten(path).find("still running") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    progress.step("");
+  }
   std::fclose(out);
+  const std::string written = progressWritten(path);
+  std::remove(path);
   EXPECT_THAT(written, ::testing::StartsWith("\r\x1b[Kqlxhost: slow.scenario:2: drag: still running ("));
   EXPECT_THAT(written, ::testing::EndsWith(" s)\r\x1b[K")) << "erased when the steps are over";
-  EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("quick")));
 }
 
 // Runs scenarios in the simulated host, one fresh runner each.
