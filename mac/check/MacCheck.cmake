@@ -52,7 +52,7 @@ enable_testing()
 set(QLX_MAC_TOOLS LIPO=${QLX_LIPO} NM=${QLX_NM} OBJDUMP=${QLX_OBJDUMP})
 add_test(NAME mac.universal_file
   COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS}
-    bash ${CMAKE_SOURCE_DIR}/mac/check/universal.sh ${QLX_UNIVERSAL} ${CMAKE_SOURCE_DIR}/mac/stubs)
+    bash ${CMAKE_SOURCE_DIR}/mac/check/universal.sh ${QLX_UNIVERSAL} ${CMAKE_SOURCE_DIR}/mac/stubs ${CMAKE_SOURCE_DIR})
 add_test(NAME mac.package
   COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS}
     bash ${CMAKE_SOURCE_DIR}/mac/check/package.sh ${QLX_PACKAGE} ${CMAKE_SOURCE_DIR}/mac/help/index.html
