@@ -94,7 +94,7 @@ TEST(ScenarioReader, HostVersionNotation) {
                                                  {"2100.1", 2100.10},  {"2010r5", 2010.05}};
   for (const auto& [text, version] : good) EXPECT_EQ(scenario::parseHostVersion(text), version) << text;
   for (const char* text :
-       {"1999.9",  "2101.0",   "inf",      "nan",      "-2021",   "2013r",   "r4",    "2013r0",  "2013r13",
+       {"1999.0",  "2101.0",   "inf",      "nan",      "-2021",   "2013r",   "r4",    "2013r0",  "2013r13",
         "2013r99", "2013r123", "2013r4.5", "2021.0x",  "",        "1e999",   "1e308", "1e5",     "0x7e5",
         "2021",    "2021.5",   "2013.13",  "2021.000", "02021.0", " 2021.0", "2021.", "2021.-1", "\xC3\xA9"}) {
     try {
@@ -115,6 +115,7 @@ TEST(ScenarioReader, MessagesShowWordsEscapedAndCutShort) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"tab\there", "tab\\x09here"},
       {"\x1b[31mred", "\\x1B[31mred"},
+      {"del\x7F", "del\\x7F"},
       {"caf\xC3", "caf\\xC3"},                                   // a character cut off at its first byte
       {"caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},  // é and a check mark print
       {"\xC0\xAF", "\\xC0\\xAF"},                                // an overlong form
@@ -473,17 +474,18 @@ TEST_F(ScenarioRun, LimitsForUntrustedScenarios) {
 }
 
 // A width or height the OS would not keep is a warning at its line, not an error: the step runs,
-// and the program reads back the size the window got.
+// and the program reads back the size the window got. A size of 0 it keeps, without a word.
 TEST_F(ScenarioRun, SizesTheOSWouldNotKeepAreWarnedOfAndTheStepsRun) {
   scenario::RunOptions options;
   std::vector<std::string> warnings;
   options.warn = [&](const std::string& line) { warnings.push_back(line); };
   auto [printed, failure] = play(
       "new ov 0 0 -100 20000\nget ov.Width\nget ov.Height\n"
-      "call ov.Resize 10000 -5\nset ov.Width 10001\nset ov.Left -50000\nget ov.Width\n",
+      "call ov.Resize 10000 -5\nset ov.Width 10001\nset ov.Left -50000\nget ov.Width\nset ov.Height 0\nget ov.Height\n",
       nullptr, options);
   EXPECT_EQ(failure, "");
-  EXPECT_THAT(printed, ::testing::IsSupersetOf({"ov.Width = 0", "ov.Height = 10000", "ov.Width = 10000"}));
+  EXPECT_THAT(printed,
+              ::testing::IsSupersetOf({"ov.Width = 0", "ov.Height = 10000", "ov.Width = 10000", "ov.Height = 0"}));
   EXPECT_THAT(warnings,
               ::testing::ElementsAre(
                   "case.scenario:1: warning: ov's width -100 is negative: the OS keeps no negative size, and the "
