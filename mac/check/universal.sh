@@ -155,10 +155,11 @@ for arch in arm64 x86_64; do
   echo "$arch: loads exactly the $(echo "$want" | wc -l) libraries by their install names; its own name $id"
 
   headers=$("$objdump" --macho --arch="$arch" --private-headers "$dylib")
-  build=$(echo "$headers" | awk '/cmd LC_BUILD_VERSION/ {on=1} on && /platform|minos|sdk/ {printf "%s %s ", $1, $2} on && /ntools/ {exit}')
+  # The headers go in as a here-string: a reader that stops early cannot break a writer's pipe.
+  build=$(awk '/cmd LC_BUILD_VERSION/ {on=1} on && /platform|minos|sdk/ {printf "%s %s ", $1, $2} on && /ntools/ {exit}' <<<"$headers")
   [[ "$build" == "platform macos sdk "*" minos $minimum " ]] || fail "$arch: LC_BUILD_VERSION is '$build', not platform macos with minos $minimum"
-  if echo "$headers" | grep -q "cmd LC_VERSION_MIN_MACOSX"; then fail "$arch: has the older LC_VERSION_MIN_MACOSX too"; fi
-  if [ "$arch" = arm64 ] && ! echo "$headers" | grep -q "cmd LC_CODE_SIGNATURE"; then
+  if grep -q "cmd LC_VERSION_MIN_MACOSX" <<<"$headers"; then fail "$arch: has the older LC_VERSION_MIN_MACOSX too"; fi
+  if [ "$arch" = arm64 ] && ! grep -q "cmd LC_CODE_SIGNATURE" <<<"$headers"; then
     fail "arm64: no code signature (the OS refuses to run arm64 code without one)"
   fi
   echo "$arch: LC_BUILD_VERSION ${build% }"
