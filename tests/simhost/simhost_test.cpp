@@ -25,6 +25,8 @@ TEST(Values, DoublesReadAsIntegersTruncateWithinRange) {
       {-3.7, -3},
       {10.7, 10},
       {std::nan(""), 0},
+      {0x1p63, std::numeric_limits<int64_t>::max()},   // the first double beyond the range
+      {-0x1p63, std::numeric_limits<int64_t>::min()},  // the range's own end
       {1e300, std::numeric_limits<int64_t>::max()},
       {-1e300, std::numeric_limits<int64_t>::min()},
   };
