@@ -36,7 +36,8 @@ fail() {
 
 # Each import's library, from a source the stubs do not share. First the headers the plugin
 # compiles against for the Mac: a framework's umbrella at its real path and the headers it
-# names, the C library's additions in platform/include, the runtime's declarations.
+# names, the C library's additions in platform/include and Grand Central Dispatch's header there
+# (libdispatch, which libSystem re-exports), the runtime's declarations.
 declare -A headerLibrary=()
 umbrellaHeaders() {
   local umbrella="$source/platform/include/$1/$1.h"
@@ -46,7 +47,9 @@ umbrellaHeaders() {
 for framework in AppKit Foundation CoreGraphics CoreFoundation; do
   while read -r header; do headerLibrary[$header]=$framework; done < <(umbrellaHeaders "$framework")
 done
-for header in "$source"/platform/include/*.h "$source"/platform/include/sys/*.h; do headerLibrary[$header]=libSystem; done
+for header in "$source"/platform/include/*.h "$source"/platform/include/sys/*.h "$source"/platform/include/dispatch/*.h; do
+  headerLibrary[$header]=libSystem
+done
 for header in "$source"/tests/porting/darwin/objc/*.h; do headerLibrary[$header]=libobjc; done
 
 # A declaration starts a line (a function, or an extern object): its name is the first word
