@@ -200,12 +200,13 @@ class DispatchWidth {
   DispatchWidth& operator=(const DispatchWidth&) = delete;
 };
 
-void BM_MaskedBands(benchmark::State& state, PictureSize size, size_t threads) {
+// bands 0: as many as NewNSImage would cut.
+void BM_MaskedBands(benchmark::State& state, PictureSize size, size_t threads, size_t bands) {
   std::vector<BufferSet> sets = bufferSets(size, 4);
   const size_t touched = (kMaskedBytesPerPixel + 8) * size.pixels();
   const MaskedRowKernel kernel = MaskedRowKernelFor(ActivePixelKernels(), {nullptr, kHostLayout, 4},
                                                     {nullptr, kHostLayout, 4}, kMaskedBytesPerPixel, touched);
-  const size_t bands = ConversionBands(size.height, touched);
+  if (!bands) bands = ConversionBands(size.height, touched);
   DispatchWidth width(threads);
   size_t next = 0;
   for (auto _ : state) {
@@ -305,7 +306,12 @@ void RegisterKernelBenchmarks() {
     RegisterPathBenchmark(std::string("masked ") + widest->name + " streaming" + at, BM_Masked, size, widest,
                           Streaming::kAlways);
     RegisterPathBenchmark(std::string("masked ") + widest->name + " over the cores" + at, BM_MaskedBands, size,
-                          size_t{0});
+                          size_t{0}, size_t{0});
+    // Where the conversion would stay on one thread, cut into bands all the same: the reason it
+    // does not.
+    if (ConversionBands(size.height, (kMaskedBytesPerPixel + 8) * size.pixels()) == 1)
+      RegisterPathBenchmark(std::string("masked ") + widest->name + " forced over the cores" + at, BM_MaskedBands, size,
+                            size_t{0}, std::min<size_t>(size.height, 2 * platform_testing::dispatchPoolThreads() + 2));
     RegisterPathBenchmark(std::string("opaque ") + widest->name + " over the cores" + at, BM_OpaqueBands, size);
     RegisterPathBenchmark("pixman masked" + at, pixmanSource, size, true);
     RegisterPathBenchmark("pixman opaque" + at, pixmanSource, size, false);
@@ -313,7 +319,8 @@ void RegisterKernelBenchmarks() {
   const PictureSize& large = kPictureSizes[2];
   for (size_t threads : ScalingThreads()) {
     const std::string by = " by " + std::to_string(threads) + "/" + large.name();
-    RegisterPathBenchmark(std::string("masked ") + ActivePixelKernels().name + by, BM_MaskedBands, large, threads);
+    RegisterPathBenchmark(std::string("masked ") + ActivePixelKernels().name + by, BM_MaskedBands, large, threads,
+                          size_t{0});
     RegisterPathBenchmark("stream" + by, BM_StreamBands, large, threads);
   }
 }

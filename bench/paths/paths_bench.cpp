@@ -72,6 +72,11 @@ std::vector<Ratio> ratios() {
                     {"masked " + widest + at},
                     false,
                     bandsTarget});
+    list.push_back({"masked " + widest + " forced over the cores vs one thread" + at,
+                    "masked " + widest + " forced over the cores" + at,
+                    {"masked " + widest + at},
+                    false,
+                    0});
     list.push_back({"opaque " + widest + " over the cores vs one thread" + at,
                     "opaque " + widest + " over the cores" + at,
                     {"opaque " + widest + at},
