@@ -30,9 +30,7 @@ RBBoolean runtimeObjectIsa(REALobject object, REALclassRef cls) {
   return classOf(object)->isSubclassOf(static_cast<HostClass*>(cls)) ? 1 : 0;
 }
 
-void* getEventInstance(REALobject object, intptr_t identity) {
-  return Host::shared().eventInstance(object, identity);
-}
+void* getEventInstance(REALobject object, intptr_t identity) { return Host::shared().eventInstance(object, identity); }
 
 void runtimeRaiseException(REALobject exception) { Host::shared().noteRaised(exception); }
 
