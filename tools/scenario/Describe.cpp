@@ -20,8 +20,10 @@ const std::multimap<std::string, const char*>& memberWords() {
        "Graphics image; nil when it shows none"},
       {"WindowHandle", "the overlay's window as a number (its handle)"},
       {"WindowID", "the window server's number for the overlay's window"},
-      {"Left", "distance of the overlay from the left of the main screen, in points"},
-      {"Top", "distance of the overlay from the top of the main screen, in points"},
+      {"Left", "distance of the overlay from the left of the first screen (the one with the menu bar), in points"},
+      {"Top",
+       "distance of the overlay from the top of the first screen (the one with the menu bar), in points; on hosts "
+       "before 2012 the height of the main screen (the one with the key window) stands in for the first screen's"},
       {"Height", "the overlay's height, in points"},
       {"Width", "the overlay's width, in points"},
       {"Visible", "whether the overlay is on screen; setting it shows or hides it"},
