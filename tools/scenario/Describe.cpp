@@ -9,6 +9,9 @@ namespace scenario {
 
 namespace {
 
+// While a coverage check listens, the keys that words are asked for, in order.
+std::vector<std::string>* keysAsked = nullptr;
+
 // What each member does, by its declared name (methods by their whole declaration, since two
 // share a name). The help in the plugin package is made from the same words. A multimap, so that
 // words given twice for one member are kept for wordsCoverageFaults to find.
@@ -87,9 +90,6 @@ const std::multimap<std::string, const char*>& memberWords() {
   };
   return words;
 }
-
-// While a coverage check listens, the keys that words are asked for, in order.
-std::vector<std::string>* keysAsked = nullptr;
 
 std::string wordsFor(const std::string& key) {
   if (keysAsked) keysAsked->push_back(key);
