@@ -35,7 +35,7 @@ const VersionCase kVersionCases[] = {
     {2013.0, 11},      {2013.03, 12}, {2013.04, 13}, {2021.0, 13},
 };
 
-// The words of a table row, and the rows of one table.
+// The words of one row of a table that the class definition points to.
 const uint64_t* rowOf(const uint64_t* definition, int tableWord, size_t row, size_t rowWords) {
   return reinterpret_cast<const uint64_t*>(definition[tableWord]) + row * rowWords;
 }
