@@ -1,7 +1,10 @@
 // The simulated host's own machinery: declarations, calls by declaration in both directions,
-// bound fields, raised exceptions and the ledger.
+// bound fields, raised exceptions, the refusal of a class it cannot read and the ledger.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "simhost/Declaration.h"
 #include "simhost/Ffi.h"
@@ -81,6 +84,33 @@ TEST(Declarations, ParseEveryFormTheClassUses) {
   }
   EXPECT_THROW(simhost::parseDeclaration("Bad(x as Widget)"), std::invalid_argument);
   EXPECT_THROW(simhost::parseDeclaration("Bad(x"), std::invalid_argument);
+}
+
+// The host refuses a class whose rows it cannot read, naming the row, before it registers anything.
+TEST(ClassRegistration, ARowTheHostCannotReadRefusesTheClassNamingIt) {
+  REALproperty property{};
+  property.name = "Odd";
+  property.type = "Integr";
+  REALmethodDefinition method{};
+  method.declaration = "Odd(x as integer";
+  REALevent event{};
+  event.declaration = "Odd(x as Widget)";
+  REALclassDefinition withProperty{}, withMethod{}, withEvent{};
+  withProperty.properties = &property;
+  withProperty.propertyCount = 1;
+  withMethod.methods = &method;
+  withMethod.methodCount = 1;
+  withEvent.events = &event;
+  withEvent.eventCount = 1;
+  const std::pair<REALclassDefinition*, const char*> cases[] = {{&withProperty, "property Odd"},
+                                                                {&withMethod, "method Odd(x as integer"},
+                                                                {&withEvent, "event Odd(x as Widget)"}};
+  for (auto [definition, named] : cases) {
+    definition->name = "Bad";
+    EXPECT_THAT([definition] { simhost::Host::shared().registerClass(definition); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr(named)));
+  }
+  EXPECT_EQ(simhost::Host::shared().pluginClass("Bad"), nullptr);
 }
 
 class HostMachinery : public HostTest {};

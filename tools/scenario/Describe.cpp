@@ -2,24 +2,31 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace scenario {
 
 namespace {
 
+// While a coverage check listens, the keys that words are asked for, in order.
+std::vector<std::string>* keysAsked = nullptr;
+
 // What each member does, by its declared name (methods by their whole declaration, since two
-// share a name). The help in the plugin package is made from the same words.
-const std::map<std::string, const char*>& memberWords() {
-  static const std::map<std::string, const char*> words = {
+// share a name). The help in the plugin package is made from the same words. A multimap, so that
+// words given twice for one member are kept for wordsCoverageFaults to find.
+const std::multimap<std::string, const char*>& memberWords() {
+  static const std::multimap<std::string, const char*> words = {
       // Properties.
       {"CurrentImage",
        "the image the overlay shows now, wrapped for the program: an NSImageQLX, or a new CGImageQLX for a Core "
        "Graphics image; nil when it shows none"},
       {"WindowHandle", "the overlay's window as a number (its handle)"},
       {"WindowID", "the window server's number for the overlay's window"},
-      {"Left", "distance of the overlay from the left of the main screen, in points"},
-      {"Top", "distance of the overlay from the top of the main screen, in points"},
+      {"Left", "distance of the overlay from the left of the first screen (the one with the menu bar), in points"},
+      {"Top",
+       "distance of the overlay from the top of the first screen (the one with the menu bar), in points; on hosts "
+       "before 2012 the height of the main screen (the one with the key window) stands in for the first screen's"},
       {"Height", "the overlay's height, in points"},
       {"Width", "the overlay's width, in points"},
       {"Visible", "whether the overlay is on screen; setting it shows or hides it"},
@@ -85,6 +92,7 @@ const std::map<std::string, const char*>& memberWords() {
 }
 
 std::string wordsFor(const std::string& key) {
+  if (keysAsked) keysAsked->push_back(key);
   auto found = memberWords().find(key);
   return found == memberWords().end() ? "(not described here)" : found->second;
 }
@@ -191,6 +199,28 @@ std::string describeAsHtml(const simhost::PluginClassInfo& info) {
     out += "</dl>\n";
   }
   return out + "</body>\n</html>\n";
+}
+
+std::vector<std::string> wordsCoverageFaults(const simhost::PluginClassInfo& info) {
+  std::vector<std::string> asked;
+  keysAsked = &asked;
+  sections(info);
+  keysAsked = nullptr;
+  std::vector<std::string> faults;
+  std::set<std::string> members;
+  for (const std::string& key : asked) {
+    if (!members.insert(key).second) {
+      faults.push_back("\"" + key + "\": two members of " + info.name + " share its words");
+      continue;
+    }
+    const size_t rows = memberWords().count(key);
+    if (rows == 0) faults.push_back("\"" + key + "\": a member of " + info.name + " without words");
+    if (rows > 1) faults.push_back("\"" + key + "\": words given " + std::to_string(rows) + " times");
+  }
+  for (const auto& [key, words] : memberWords()) {
+    if (!members.count(key)) faults.push_back("\"" + key + "\": words for no member of " + info.name);
+  }
+  return faults;
 }
 
 }  // namespace scenario
