@@ -1,9 +1,10 @@
 #!/bin/sh
 # qlxhost's command line: each case runs it with some arguments and expects an exit code and a
 # line on standard output or standard error.
-#   cli.sh QLXHOST PLUGIN WORK_DIR
+#   cli.sh QLXHOST PLUGIN WORK_DIR [sanitizer|address-space|none]
+# The last word says how a case leaves qlxhost short of memory (none: that case is not run).
 set -u
-qlxhost="$1" plugin="$2" work="$3"
+qlxhost="$1" plugin="$2" work="$3" memory="${4:-none}"
 examples="$(cd "$(dirname "$0")/../../examples" && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
@@ -122,6 +123,26 @@ if grep -Eq 'gd-png|libpng|GD Warning' err.txt; then
   echo "FAILED: the PNG decoder's lines reach standard error: $(grep -Em1 'gd-png|libpng|GD Warning' err.txt)"
   failures=$((failures + 1))
 fi
+# A picture of 4096 x 4096 (a screenshot's) that the memory does not hold is told as such.
+printf 'screens 4096x4096\nscreenshot "large-picture.png"\n' >make-large.scenario
+printf 'picture p file "large-picture.png"\n' >large-picture.scenario
+"$qlxhost" --plugin "$plugin" make-large.scenario >/dev/null 2>&1
+short='^qlxhost: large-picture\.scenario:1: the picture does not load: large-picture\.png \(4096 x 4096\): out of memory'
+case "$memory" in
+  sanitizer)
+    before="${ASAN_OPTIONS:-}"
+    export ASAN_OPTIONS="${before:+$before:}allocator_may_return_null=1:max_allocation_size_mb=32"
+    expect 1 err "$short" --plugin "$plugin" large-picture.scenario
+    export ASAN_OPTIONS="$before"
+    ;;
+  address-space)
+    (ulimit -v 200000; "$qlxhost" --plugin "$plugin" large-picture.scenario >out.txt 2>err.txt)
+    if [ $? -ne 1 ] || ! grep -Eq "$short" err.txt; then
+      echo "FAILED: a picture the memory does not hold: $(head -1 err.txt)"
+      failures=$((failures + 1))
+    fi
+    ;;
+esac
 mkdir taken.png
 expect 1 err '^qlxhost: cannot write taken\.png: Is a directory$' --plugin "$plugin" --screen taken.png ok.scenario
 absent taken.png.tmp

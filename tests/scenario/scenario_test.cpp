@@ -513,6 +513,11 @@ TEST_F(ScenarioRun, StepsThatWillNotDoWhatTheySeemAreWarnedOfAtTheirLine) {
     std::string text;
     std::vector<std::string> warnings;
   } cases[] = {
+      // Before any case loads the sibling plugins, which stay loaded for the process.
+      {"picture p 20 20\non painter.Draw\nnew painter 10 10 20 20\nset painter.Pict p\ncall painter.UpdateShow",
+       {"case.scenario:5: warning: painter has a Draw handler (line 2) that gets no context to paint into, the "
+        "sibling plugins not being loaded (siblings all): a Draw handler takes the painting over, so painter shows "
+        "nothing of its Pict"}},
       {"", {"case.scenario: warning: the scenario has no steps"}},
       {"# a comment\n\n", {"case.scenario: warning: the scenario has no steps"}},
       {"click 99999 5\nmove 1439 899\nscroll -1 10 0 1",

@@ -2,9 +2,6 @@
 
 #include <gd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "platform/appkit/NSGraphicsContext.h"
@@ -87,7 +84,7 @@ CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
     CGContextRelease(context);
   }
   if (!image) error = "the picture does not load: " + path + " (" + std::to_string(width) + " x " +
-                      std::to_string(height) + "): out of memory";
+                      std::to_string(height) + "): out of memory for the desktop's image of it";
   return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <new>
 
 #include "simhost/HostObject.h"
 #include "simhost/pictures/Pictures.h"
@@ -45,11 +46,17 @@ void Pictures::stepPicture(const Step& s) {
     std::string error;
     GDImage image = readPNG({path, "a picture", kLargestPicture}, error);
     if (!image) context_.fail(error);
-    Value loaded = simhost::pictureOfGDImage(image.get(), options.form);
-    if (loaded.isNil())
-      context_.fail("the picture does not load: the host made no picture of " + path + " (" +
-                    std::to_string(gdImageSX(image.get())) + " x " + std::to_string(gdImageSY(image.get())) +
-                    "): out of memory");
+    const std::string outOfMemory = "the picture does not load: " + path + " (" +
+                                    std::to_string(gdImageSX(image.get())) + " x " +
+                                    std::to_string(gdImageSY(image.get())) +
+                                    "): out of memory for the host's picture of it";
+    Value loaded;
+    try {
+      loaded = simhost::pictureOfGDImage(image.get(), options.form);
+    } catch (const std::bad_alloc&) {
+      context_.fail(outOfMemory);
+    }
+    if (loaded.isNil()) context_.fail(outOfMemory);
     objects_.addPicture(name, loaded);
     return;
   }

@@ -137,7 +137,7 @@ GDImage readPNG(const PNGRequest& request, std::string& error) {
   });
   const std::string reason = decoderReason(lines);
   if (outOfMemory) {
-    error = notLoaded + " (" + size + ") needs more memory than there is";
+    error = notLoaded + " (" + size + "): out of memory while decoding it";
   } else if (source.ended) {
     error = notLoaded + " is truncated: the file ends before its picture does";
   } else {
