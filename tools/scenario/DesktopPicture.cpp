@@ -83,8 +83,9 @@ CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
     image = CGBitmapContextCreateImage(context);
     CGContextRelease(context);
   }
-  if (!image) error = "the picture does not load: " + path + " (" + std::to_string(width) + " x " +
-                      std::to_string(height) + "): out of memory for the desktop's image of it";
+  if (!image)
+    error = "the picture does not load: " + path + " (" + std::to_string(width) + " x " + std::to_string(height) +
+            "): out of memory for the desktop's image of it";
   return image;
 }
 

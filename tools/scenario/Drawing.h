@@ -20,10 +20,10 @@ struct Paint {
   Shape shape = Shape::Fill;
   // Rect: x, y, width, height; Circle: centre x, centre y, radius; Picture: x, y of its top left
   std::vector<double> numbers;
-  RGBAColour colour;            // the gradient's first colour
-  RGBAColour second;            // the gradient's last colour
-  bool across = false;          // a gradient from left to right rather than from top to bottom
-  simhost::Value picture;       // the host picture drawn, at its own size
+  RGBAColour colour;       // the gradient's first colour
+  RGBAColour second;       // the gradient's last colour
+  bool across = false;     // a gradient from left to right rather than from top to bottom
+  simhost::Value picture;  // the host picture drawn, at its own size
 };
 
 // Paints over what the picture holds, mixing by the colour's alpha (not a Picture paint).

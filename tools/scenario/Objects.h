@@ -21,7 +21,7 @@ namespace scenario {
 struct Overlay {
   simhost::Value object;
   NSInteger windowNumber = 0;
-  int closedAt = 0;  // the line of the step that closed it; 0 while open
+  int closedAt = 0;          // the line of the step that closed it; 0 while open
   std::vector<Paint> draws;  // painted, in order, by its Draw handler
   int drawHandlerLine = 0;   // the step that gave it a Draw handler; 0 while it has none
   bool drawWarned = false;   // told once that its Draw handler paints nothing

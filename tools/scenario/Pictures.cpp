@@ -46,10 +46,9 @@ void Pictures::stepPicture(const Step& s) {
     std::string error;
     GDImage image = readPNG({path, "a picture", kLargestPicture}, error);
     if (!image) context_.fail(error);
-    const std::string outOfMemory = "the picture does not load: " + path + " (" +
-                                    std::to_string(gdImageSX(image.get())) + " x " +
-                                    std::to_string(gdImageSY(image.get())) +
-                                    "): out of memory for the host's picture of it";
+    const std::string outOfMemory =
+        "the picture does not load: " + path + " (" + std::to_string(gdImageSX(image.get())) + " x " +
+        std::to_string(gdImageSY(image.get())) + "): out of memory for the host's picture of it";
     Value loaded;
     try {
       loaded = simhost::pictureOfGDImage(image.get(), options.form);
@@ -108,8 +107,8 @@ Paint Pictures::paintFromStep(const Step& s) const {
     paint.picture = objects_.picture(a[1].text);
     // The host hands out a Core Graphics image of a picture only in a desktop application's form.
     if (!simhost::pictureState(paint.picture).context)
-      context_.fail("draw takes a picture a desktop application makes (cg): the host gives no Core Graphics image "
-                    "of " + a[1].text);
+      context_.fail("draw takes a desktop application's picture (cg): the host gives no Core Graphics image of " +
+                    a[1].text);
     paint.numbers = {a.size() > 2 ? double(a[2].integer) : 0, a.size() > 3 ? double(a[3].integer) : 0};
   } else {
     paint.shape = Paint::Shape::Gradient;

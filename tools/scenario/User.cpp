@@ -65,7 +65,8 @@ NSPoint User::pointOnScreens(const Token& x, const Token& y) const {
                   NSMinX(f), screenTop);
     listed += text;
   }
-  context_.warn(cutShort(x.text) + ", " + cutShort(y.text) + " is on no screen (" + (listed.empty() ? "there is none" : listed) +
+  context_.warn(cutShort(x.text) + ", " + cutShort(y.text) + " is on no screen (" +
+                (listed.empty() ? "there is none" : listed) +
                 "): a pointer cannot get there, and the event is made there all the same");
   return cocoaPoint(left, down);
 }
