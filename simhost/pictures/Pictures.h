@@ -106,6 +106,9 @@ void removeGDRow(REALpicture picture, int row);
 // Reads a PNG file into a new picture of the native form the application kind gives (or the
 // one asked for). Pictures with transparent pixels get an alpha channel. Nil on failure.
 Value loadPNGPicture(const std::string& path, NativeForm form = NativeForm::ByApplication);
+// The same of an image decoded already (a palette image becomes true colour); nil when the host
+// makes no picture of its size.
+Value pictureOfGDImage(gdImageStruct* image, NativeForm form = NativeForm::ByApplication);
 
 // What the plugin asked of pictures and Graphics objects, oldest first: entries and methods
 // by name ("newPicture", "DrawPicture Double", "Mask get", "lock", "unlock", "clear cache",

@@ -35,8 +35,14 @@ const std::multimap<std::string, const char*>& memberWords() {
       {"Mask", "the picture that cuts Pict: black shows, white hides, grey in between"},
       {"IgnoreMouseClicks", "when true every click goes through to what lies below"},
       {"AutoCaptureMouse", "stored for the program only; it changes nothing on this system"},
-      {"NSWindow", "the overlay's window, wrapped for the program (NSWindowQLX)"},
-      {"NSView", "the overlay's view, wrapped for the program (NSViewQLX)"},
+      {"NSWindow",
+       "the overlay's window, wrapped for the program: declared as NSWindowQLX, it is an OverlayNSWindowQLX, the "
+       "first wrapper class the plugin tries, when a sibling plugin registers that class, else an NSWindowQLX; nil "
+       "without the sibling plugins (qlxhost: siblings)"},
+      {"NSView",
+       "the overlay's view, wrapped for the program: declared as NSViewQLX, it is an OverlayNSViewQLX, the first "
+       "wrapper class the plugin tries, when a sibling plugin registers that class, else an NSViewQLX; nil without "
+       "the sibling plugins (qlxhost: siblings)"},
       {"WindowsClassName", "the window class name on the other desktop system; always empty here"},
       {"MovableByWindowBackground", "whether dragging the overlay's painted background moves it"},
       {"hasShadow as boolean", "whether the overlay casts a shadow"},
@@ -125,6 +131,23 @@ struct Section {
   std::vector<Entry> entries;
 };
 
+// Two lines of the debug log that read as faults: they are the plugin looking for its sibling
+// plugins, which the host has not loaded.
+Section siblingPluginLines() {
+  const std::string without =
+      "; nothing is wrong, the host has loaded no sibling plugins (the family's plugins that register the wrapper "
+      "classes; qlxhost: siblings)";
+  return {"debug log lines of a plugin without its sibling plugins",
+          {{"GetInstancesDictionaryQLX is missing!", "",
+            "the plugin found no dictionary of wrappers that the sibling plugins share" + without +
+                ". Without them NSWindow, NSView and CurrentImage read nil, Draw gets nil and menuForEvent cannot "
+                "hand back a menu"},
+           {"PrepareNSExceptionQLX not found", "",
+            "the plugin found no bridge for Cocoa exceptions from the sibling plugins" + without +
+                ". Without it a Cocoa exception in a member reaches the program as a RuntimeException that quotes "
+                "it"}}};
+}
+
 // The class in the order the help lists it. Property-style methods ("hasShadow as boolean") are
 // properties to the program, so they stand with the properties.
 std::vector<Section> sections(const simhost::PluginClassInfo& info) {
@@ -150,7 +173,7 @@ std::vector<Section> sections(const simhost::PluginClassInfo& info) {
   Section shared{"shared properties", {}};
   for (const simhost::PluginProperty& p : info.sharedProperties)
     shared.entries.push_back({withTypesSpelledOneWay(p.name + " as " + p.typeText), "", wordsFor(p.name)});
-  return {properties, methods, events, constants, shared};
+  return {properties, methods, events, constants, shared, siblingPluginLines()};
 }
 
 std::string escapeHtml(const std::string& text) {
