@@ -58,6 +58,16 @@ std::string text(uint64_t w) {
 
 uint32_t low32(uint64_t w) { return static_cast<uint32_t>(w & 0xFFFFFFFFu); }
 
+// A declaration or type name the host cannot read refuses the class, naming the row.
+template <class Read>
+auto readRow(const std::string& row, Read read) {
+  try {
+    return read();
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument("simhost: the class's " + row + " cannot be read: " + e.what());
+  }
+}
+
 std::vector<PluginProperty> readProperties(const uint64_t* table, int64_t count) {
   std::vector<PluginProperty> out;
   for (int64_t i = 0; table && i < count; ++i) {
@@ -65,7 +75,7 @@ std::vector<PluginProperty> readProperties(const uint64_t* table, int64_t count)
     PluginProperty p;
     p.name = text(e[1]);
     p.typeText = text(e[2]);
-    p.type = parseTypeName(p.typeText);
+    p.type = readRow("property " + p.name, [&p] { return parseTypeName(p.typeText); });
     p.flags = low32(e[3]);
     p.getter = wordAs<void*>(e[4]);
     p.setter = wordAs<void*>(e[5]);
@@ -87,7 +97,7 @@ std::vector<PluginMethod> readMethods(const uint64_t* table, int64_t count) {
     m.function = wordAs<void*>(e[0]);
     m.setter = wordAs<void*>(e[1]);
     m.declarationText = text(e[2]);
-    m.declaration = parseDeclaration(m.declarationText);
+    m.declaration = readRow("method " + m.declarationText, [&m] { return parseDeclaration(m.declarationText); });
     m.flags = low32(e[3]);
     out.push_back(m);
   }
@@ -218,7 +228,8 @@ void Host::registerClass(REALclassDefinition* definition) {
     uint64_t* e = events + i * kEventWords;
     PluginEvent& event = info->events[i];
     event.declarationText = text(e[0]);
-    event.declaration = parseDeclaration(event.declarationText);
+    event.declaration =
+        readRow("event " + event.declarationText, [&event] { return parseDeclaration(event.declarationText); });
     event.identity = reinterpret_cast<intptr_t>(&event);
     if (info->version == 9) {
       eventRecords_.push_back(
@@ -398,7 +409,7 @@ int Host::eventLookups(const std::string& event) const {
   return count;
 }
 
-void* Host::eventInstance(REALobject object, const void* identity) {
+void* Host::eventInstance(REALobject object, intptr_t identity) {
   // A real host reads the object's class from its memory: a stale target is a crash there, so
   // here it ends the process rather than passing unnoticed.
   if (!isLiveObject(object)) {
@@ -411,7 +422,7 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   const PluginEvent* event = nullptr;
   for (const auto& info : registered_) {
     for (const PluginEvent& e : info->events) {
-      if (reinterpret_cast<const void*>(e.identity) == identity && isOfPluginClass(object, info.get())) event = &e;
+      if (e.identity == identity && isOfPluginClass(object, info.get())) event = &e;
     }
   }
   if (!event) return nullptr;

@@ -12,7 +12,7 @@ fuzz_build scenario
 # Seeds: the example scenarios, and a dictionary of the language's words.
 cp "$root"/examples/*.scenario "$corpus/"
 dictionary="$build/scenario.dict"
-for word in host app siblings screens desktop window picture fill rect circle gradient mask new set get \
+for word in host app siblings screens desktop window picture fill rect circle gradient draw mask new set get \
   call on move click drag scroll type key debugging screenshot print all none console web desktop cg gd \
   palette alpha immutable file right double shift command option control answer menu close true false nil on off \
   across down ov ov.Show ov.Close ov.Pict ov.Mask ov.Alpha ov.Update ov.UpdateShow ov.SetFocus ov.Move \

@@ -41,10 +41,6 @@ inline BOOL NSEqualRects(NSRect a, NSRect b) {
 inline BOOL NSPointInRect(NSPoint p, NSRect r) {
   return p.x >= NSMinX(r) && p.x < NSMaxX(r) && p.y >= NSMinY(r) && p.y < NSMaxY(r);
 }
-inline BOOL NSMouseInRect(NSPoint p, NSRect r, BOOL flipped) {
-  if (flipped) return p.x >= NSMinX(r) && p.x < NSMaxX(r) && p.y > NSMinY(r) && p.y <= NSMaxY(r);
-  return NSPointInRect(p, r);
-}
 inline NSRect NSIntersectionRect(NSRect a, NSRect b) {
   CGFloat x0 = std::fmax(NSMinX(a), NSMinX(b)), y0 = std::fmax(NSMinY(a), NSMinY(b));
   CGFloat x1 = std::fmin(NSMaxX(a), NSMaxX(b)), y1 = std::fmin(NSMaxY(a), NSMaxY(b));

@@ -65,3 +65,5 @@ class DisplayBackEnd {
 
 // The back end that composites in memory; the window server's display until another is chosen.
 DisplayBackEnd& headlessDisplay();
+// The most pixels the headless back end's picture has across and down: a scene beyond it is cut.
+constexpr int kHeadlessDisplayLargestExtent = 16384;

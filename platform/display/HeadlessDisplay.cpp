@@ -16,11 +16,10 @@ namespace {
 constexpr int kShadowRadius = 6;        // box blur radius, in pixels
 constexpr int kShadowOffsetDown = 4;    // how far the shadow falls below the window
 constexpr double kShadowOpacity = 0.4;  // darkness of the shadow under an opaque pixel
-constexpr int kMaximumExtent = 16384;
 
 int extentOf(double points) {
   if (!(points > 0)) return 0;
-  return static_cast<int>(std::min<double>(std::ceil(points), kMaximumExtent));
+  return static_cast<int>(std::min<double>(std::ceil(points), kHeadlessDisplayLargestExtent));
 }
 
 // Box blur of an 8-bit plane, in place, along rows then columns.

@@ -211,26 +211,21 @@ void removeGDRow(REALpicture picture, int row) {
   s.gd->tpixels[row] = nullptr;
 }
 
-Value loadPNGPicture(const std::string& path, NativeForm form) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return Value();
-  gdImagePtr png = gdImageCreateFromPng(file);
-  std::fclose(file);
-  if (!png) return Value();
-  if (!png->trueColor) gdImagePaletteToTrueColor(png);
+Value pictureOfGDImage(gdImageStruct* image, NativeForm form) {
+  if (!image->trueColor) gdImagePaletteToTrueColor(image);
   PictureOptions options;
-  options.width = gdImageSX(png);
-  options.height = gdImageSY(png);
+  options.width = gdImageSX(image);
+  options.height = gdImageSY(image);
   options.form = form;
   for (int y = 0; y < options.height && !options.hasAlphaChannel; ++y)
     for (int x = 0; x < options.width && !options.hasAlphaChannel; ++x)
-      options.hasAlphaChannel = gdTrueColorGetAlpha(png->tpixels[y][x]) != 0;
+      options.hasAlphaChannel = gdTrueColorGetAlpha(image->tpixels[y][x]) != 0;
   Value picture = newPicture(options);
   if (REALpicture p = pictureHandle(picture)) {
     std::vector<uint8_t> rows(static_cast<size_t>(options.width) * options.height * 4);
     for (int y = 0; y < options.height; ++y) {
       for (int x = 0; x < options.width; ++x) {
-        const int c = png->tpixels[y][x];
+        const int c = image->tpixels[y][x];
         uint8_t* out = &rows[(static_cast<size_t>(y) * options.width + x) * 4];
         out[0] = static_cast<uint8_t>(gdTrueColorGetRed(c));
         out[1] = static_cast<uint8_t>(gdTrueColorGetGreen(c));
@@ -240,6 +235,16 @@ Value loadPNGPicture(const std::string& path, NativeForm form) {
     }
     writeRGBA(p, rows.data());
   }
+  return picture;
+}
+
+Value loadPNGPicture(const std::string& path, NativeForm form) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return Value();
+  gdImagePtr png = gdImageCreateFromPng(file);
+  std::fclose(file);
+  if (!png) return Value();
+  Value picture = pictureOfGDImage(png, form);
   gdImageDestroy(png);
   return picture;
 }

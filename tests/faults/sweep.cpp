@@ -184,7 +184,9 @@ std::string absolute(const std::string& path) {
   return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
 }
 
-// Long runs of lines gone (a scenario that stops early) shown by their ends and their count.
+// Long runs of lines gone (a scenario that stops early) shown by their first and last line: the
+// lines between are the run's own lines without faults, and a count of them would change with
+// every step added to a scenario.
 std::vector<std::string> shortened(const std::vector<std::string>& changes) {
   constexpr size_t kLongest = 8;
   std::vector<std::string> out;
@@ -193,7 +195,7 @@ std::vector<std::string> shortened(const std::vector<std::string>& changes) {
     while (end < changes.size() && changes[end].rfind("- ", 0) == 0) ++end;
     if (end - i > kLongest) {
       out.push_back(changes[i]);
-      out.push_back("- ... " + std::to_string(end - i) + " lines gone in all, the last:");
+      out.push_back("- ... and every line after it, up to:");
       out.push_back(changes[end - 1]);
       i = end;
     } else {

@@ -1,11 +1,26 @@
-// Registration of OverlayQLX as the host sees it, for hosts of every class-definition version.
-#include <cstring>
-#include <optional>
+// Registration of OverlayQLX as the host sees it, for hosts of every class-definition version:
+// what every row of the class's tables must satisfy, whatever members the class has. Which
+// members it has is said once, by their words (tools/scenario/Describe.cpp), which the help test
+// compares with the registered class; the help page shows each member's declaration, type and
+// whether it is read-only. Every declaration and type name parses: the host reads each at
+// registration and refuses the class naming the row it cannot read, and every test of this suite
+// fails with that message.
+#include <gmock/gmock.h>
 
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "hostapi/OverlayClassData.h"
 #include "tests/support/HostTest.h"
 
 using simhost::HostConfig;
 using simhost::PluginClassInfo;
+using simhost::PluginMethod;
+using simhost::PluginProperty;
+using simhost::TypeName;
 using simhost::Value;
 
 namespace {
@@ -20,127 +35,68 @@ const VersionCase kVersionCases[] = {
     {2013.0, 11},      {2013.03, 12}, {2013.04, 13}, {2021.0, 13},
 };
 
-struct PropertyRow {
-  const char* name;
-  const char* type;
-  bool getterIsField;
-  bool hasSetter;
-  bool setterIsField;
-};
+// The words of one row of a table that the class definition points to.
+const uint64_t* rowOf(const uint64_t* definition, int tableWord, size_t row, size_t rowWords) {
+  return reinterpret_cast<const uint64_t*>(definition[tableWord]) + row * rowWords;
+}
 
-const PropertyRow kProperties[] = {
-    {"CurrentImage", "Variant", false, false, false},
-    {"WindowHandle", "Integer", true, false, false},
-    {"WindowID", "Integer", false, false, false},
-    {"Left", "Integer", false, true, false},
-    {"Top", "Integer", false, true, false},
-    {"Height", "Integer", false, true, false},
-    {"Width", "Integer", false, true, false},
-    {"Visible", "Boolean", false, true, false},
-    {"Alpha", "Double", false, true, false},
-    {"Pict", "Picture", true, true, true},
-    {"Mask", "Picture", true, true, true},
-    {"IgnoreMouseClicks", "Boolean", false, true, false},
-    {"AutoCaptureMouse", "Boolean", false, true, false},
-    {"NSWindow", "Variant", false, false, false},
-    {"NSView", "Variant", false, false, false},
-    {"WindowsClassName", "String", true, false, false},
-    {"MovableByWindowBackground", "Boolean", false, true, false},
-};
-
-// Field positions of the bound properties inside the record.
-struct FieldRow {
-  const char* name;
-  intptr_t position;
-};
-const FieldRow kBoundFields[] = {{"Pict", 0}, {"Mask", 8}, {"WindowHandle", 80}, {"WindowsClassName", 88}};
-
-struct MethodRow {
-  const char* declaration;
-  bool hasSetter;
-};
-
-const MethodRow kMethods[] = {
-    {"hasShadow as boolean", true},
-    {"WinIsTopMost as boolean", true},
-    {"Constructor(left as integer, top as integer, width as integer, height as integer, MacAttributes as integer, "
-     "WinExStyle as integer, WinStyle as integer)",
-     false},
-    {"Constructor(left as integer, top as integer, width as integer, height as integer, WindowsNoActivate as "
-     "boolean = false, WindowsTopMost as boolean=true)",
-     false},
-    {"Update", false},
-    {"Update(NSImage as variant)", false},
-    {"Close", false},
-    {"Show(WindowsShowMode as integer = 0)", false},
-    {"Hide", false},
-    {"UpdateShow", false},
-    {"Resize(width as integer, height as integer)", false},
-    {"Move(left as integer, top as integer)", false},
-    {"SetFocus", false},
-    {"Title as string", true},
-    {"InvalidateShadow", false},
-};
-
-const char* const kEvents[] = {
-    "WindowClosed",
-    "WindowBoundsChanged",
-    "WindowShown",
-    "WindowHidden",
-    "MouseDown(x as integer, y as integer, modifiers as integer) as boolean",
-    "MouseUp(x as integer, y as integer, modifiers as integer) as boolean",
-    "MouseMoved(x as integer, y as integer, modifiers as integer) as boolean",
-    "MouseDragged(x as integer, y as integer, modifiers as integer) as boolean",
-    "MouseWheel(x as integer, y as integer, dx as double, dy as double, modifiers as integer)",
-    "MouseEnter(x as integer, y as integer, modifiers as integer)",
-    "MouseExit(x as integer, y as integer, modifiers as integer)",
-    "KeyDown(key as String, keyCode as Integer, modifiers as integer) as Boolean",
-    "KeyUp(key as String, keyCode as Integer, modifiers as integer) as Boolean",
-    "menuForEvent(NSEvent as variant) as Variant",
-    "GotFocus",
-    "LostFocus",
-    "Draw(CGContext as Variant, NSGraphicsContext as Variant)",
-};
-
-const char* const kConstants[] = {
-    "kModifierFlagShift = 131072",
-    "kModifierFlagControl = 262144",
-    "kModifierFlagOption = 524288",
-    "kModifierFlagCommand = 1048576",
-};
-
-uint64_t wordAt(const uint64_t* table, size_t index) { return table[index]; }
-
-// The words that the class definition and its entries leave zero.
-void expectReservedWordsZero(const uint64_t* w) {
+// The words that the class definition and its rows leave zero, each failure naming the row.
+void expectReservedWordsZero(const PluginClassInfo& info) {
+  const uint64_t* w = info.definition;
   for (int i : {13, 14, 15, 16, 17, 25, 26, 27, 28, 29}) EXPECT_EQ(w[i], 0u) << "class word " << i + 1;
   EXPECT_EQ(w[0] >> 32, 0u);
   EXPECT_EQ(w[20] >> 32, 0u);
-  EXPECT_EQ(w[23], 0u);  // shared methods: none
+  EXPECT_EQ(w[23], 0u) << "shared methods: none";
   EXPECT_EQ(w[24], 0u);
-  auto* properties = reinterpret_cast<const uint64_t*>(w[7]);
-  for (size_t p = 0; p < 17; ++p) {
-    const uint64_t* e = properties + p * 12;
-    EXPECT_EQ(e[0], 0u) << "property " << p;
-    EXPECT_EQ(e[3] >> 32, 0u) << "property " << p;
-    for (int k : {7, 8, 9, 10, 11}) EXPECT_EQ(e[k], 0u) << "property " << p << " word " << k;
+  for (size_t p = 0; p < info.properties.size(); ++p) {
+    const uint64_t* e = rowOf(w, 7, p, 12);
+    SCOPED_TRACE("property " + info.properties[p].name);
+    EXPECT_EQ(e[0], 0u);
+    EXPECT_EQ(e[3] >> 32, 0u);
+    for (int k : {7, 8, 9, 10, 11}) EXPECT_EQ(e[k], 0u) << "word " << k;
   }
-  auto* methods = reinterpret_cast<const uint64_t*>(w[9]);
-  for (size_t m = 0; m < 15; ++m) {
-    const uint64_t* e = methods + m * 6;
-    EXPECT_EQ(e[3], 0u) << "method " << m << " flags";
-    EXPECT_EQ(e[4], 0u);
-    EXPECT_EQ(e[5], 0u);
+  for (size_t m = 0; m < info.methods.size(); ++m) {
+    const uint64_t* e = rowOf(w, 9, m, 6);
+    SCOPED_TRACE("method " + info.methods[m].declarationText);
+    for (int k : {4, 5}) EXPECT_EQ(e[k], 0u) << "word " << k;
   }
-  auto* events = reinterpret_cast<const uint64_t*>(w[11]);
-  for (size_t e = 0; e < 17; ++e) {
-    EXPECT_EQ(wordAt(events, e * 4 + 2), 0u);
-    EXPECT_EQ(wordAt(events, e * 4 + 3), 0u);
+  for (size_t e = 0; e < info.events.size(); ++e) {
+    const uint64_t* row = rowOf(w, 11, e, 4);
+    EXPECT_EQ(row[2], 0u) << "event " << info.events[e].declarationText;
+    EXPECT_EQ(row[3], 0u) << "event " << info.events[e].declarationText;
   }
-  auto* constants = reinterpret_cast<const uint64_t*>(w[18]);
-  for (size_t c = 0; c < 4; ++c) {
-    for (int k = 1; k < 5; ++k) EXPECT_EQ(wordAt(constants, c * 5 + k), 0u);
+  for (size_t c = 0; c < info.constants.size(); ++c) {
+    const uint64_t* row = rowOf(w, 18, c, 5);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(row[k], 0u) << "constant " << info.constants[c] << " word " << k;
   }
+}
+
+// The bytes the host reads or writes for a bound field of the type.
+size_t fieldWidth(TypeName type) { return type == TypeName::Boolean ? 1 : 8; }
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The host language ignores case: a name a program writes after the dot (a property, a method, a
+// constant) names one member, but for methods of one name told apart by their parameters.
+class Names {
+ public:
+  void claim(const std::string& name, const std::string& member) {
+    auto [found, added] = owners_.emplace(lower(name), member);
+    if (!added && found->second != member)
+      ADD_FAILURE() << "\"" << name << "\" names two members: " << found->second << " and " << member;
+  }
+
+ private:
+  std::map<std::string, std::string> owners_;
+};
+
+std::string parameterTypes(const PluginMethod& m) {
+  std::string types;
+  for (const simhost::Parameter& p : m.declaration.parameters) types += std::string(typeNameText(p.type)) + ",";
+  return types;
 }
 
 class Registration : public HostTest, public ::testing::WithParamInterface<VersionCase> {
@@ -150,78 +106,120 @@ class Registration : public HostTest, public ::testing::WithParamInterface<Versi
     c.version = GetParam().host;
     return c;
   }
+  const PluginClassInfo& overlayClass() {
+    const PluginClassInfo* info = host().pluginClass("OverlayQLX");
+    if (!info) throw std::logic_error("OverlayQLX is not registered");
+    return *info;
+  }
 };
 
-TEST_P(Registration, RegistersTheClassWithEveryTableEntry) {
+TEST_P(Registration, RegistersTheClassInTheFormOfTheHostsVersion) {
   const uint32_t expected = GetParam().expected;
   ASSERT_EQ(host().registeredVersions(), std::vector<uint32_t>{expected});
-  const PluginClassInfo* info = host().pluginClass("OverlayQLX");
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->version, expected);
-  EXPECT_EQ(info->superName, "");
-  EXPECT_EQ(info->dataSize, 112u) << "the record's 104 bytes rounded up to 16";
-  EXPECT_EQ(info->flags, 512u);
-  expectReservedWordsZero(info->definition);
+  const PluginClassInfo& info = overlayClass();
+  EXPECT_EQ(info.version, expected);
+  EXPECT_EQ(info.superName, "");
+  EXPECT_EQ(info.dataSize, (sizeof(OverlayClassData) + 15) / 16 * 16) << "the record's size rounded up to 16";
+  EXPECT_EQ(info.flags, 512u);
+  EXPECT_NE(info.constructor, nullptr);
+  EXPECT_NE(info.destructor, nullptr);
+  expectReservedWordsZero(info);
+  for (const PluginProperty& p : info.properties) {
+    EXPECT_EQ(p.flags, 2u) << "property " << p.name;
+    EXPECT_TRUE(p.attributes.empty()) << "property " << p.name;
+  }
+  for (const PluginMethod& m : info.methods) EXPECT_EQ(m.flags, 0u) << "method " << m.declarationText;
+  EXPECT_TRUE(info.sharedMethods.empty());
 
-  ASSERT_EQ(info->properties.size(), std::size(kProperties));
-  for (size_t i = 0; i < std::size(kProperties); ++i) {
-    const auto& p = info->properties[i];
-    const auto& row = kProperties[i];
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(p.name, row.name);
-    EXPECT_EQ(p.typeText, row.type);
-    EXPECT_EQ(p.flags, 2u);
-    EXPECT_EQ(p.getterIsField(), row.getterIsField);
-    EXPECT_NE(p.getter, nullptr);
-    EXPECT_EQ(p.setter != nullptr, row.hasSetter);
-    EXPECT_EQ(p.setterIsField(), row.setterIsField);
-    EXPECT_TRUE(p.attributes.empty());
-    if (!row.getterIsField) {
-      EXPECT_EQ(p.param, 0);
+  const PluginProperty* debugging = info.findSharedProperty("Debugging");
+  ASSERT_NE(debugging, nullptr);
+  EXPECT_EQ(debugging->flags, 38u);
+  EXPECT_EQ(debugging->param, 0);
+  EXPECT_THAT(debugging->attributes, ::testing::ElementsAre(std::pair<std::string, std::string>("Hidden", "")));
+  const simhost::MethodChoice close = info.chooseMethod("Close", 0);
+  ASSERT_NE(close.method, nullptr);
+  EXPECT_EQ(close.method->function, info.destructor) << "Close runs the destructor";
+}
+
+TEST_P(Registration, EveryNameNamesOneMember) {
+  const PluginClassInfo& info = overlayClass();
+  Names names;
+  for (const PluginProperty& p : info.properties) names.claim(p.name, "property " + p.name);
+  for (const PluginProperty& p : info.sharedProperties) names.claim(p.name, "shared property " + p.name);
+  for (const std::string& c : info.constants) names.claim(c.substr(0, c.find(" = ")), "constant " + c);
+  std::map<std::string, std::string> overloads;
+  for (const PluginMethod& m : info.methods) {
+    const std::string& name = m.declaration.name;
+    names.claim(name, m.usedAsProperty() ? "method " + m.declarationText : "method " + name);
+    auto [found, added] = overloads.emplace(lower(name) + "(" + parameterTypes(m), m.declarationText);
+    EXPECT_TRUE(added) << "\"" << m.declarationText << "\" takes the parameters of \"" << found->second << "\"";
+  }
+  Names events;
+  for (const simhost::PluginEvent& e : info.events) events.claim(e.declaration.name, "event " + e.declarationText);
+}
+
+// A row is writable when it has a setter, and then its setter writes what its getter reads: the
+// same bound field, or a function each. Only a property-style declaration ("Name as Type") has a
+// setter among the methods.
+TEST_P(Registration, EveryWritableRowWritesWhatItReads) {
+  const PluginClassInfo& info = overlayClass();
+  for (const auto* properties : {&info.properties, &info.sharedProperties}) {
+    for (const PluginProperty& p : *properties) {
+      SCOPED_TRACE("property " + p.name);
+      EXPECT_NE(p.getter, nullptr);
+      if (p.setter) {
+        EXPECT_EQ(p.setterIsField(), p.getterIsField()) << "the setter and the getter part";
+      }
+      if (!p.getterIsField()) {
+        EXPECT_EQ(p.param, 0) << "a function's parameter word is 0";
+      }
     }
   }
-  for (const FieldRow& field : kBoundFields) {
-    EXPECT_EQ(info->findProperty(field.name)->param, field.position) << field.name;
+  for (const PluginMethod& m : info.methods) {
+    SCOPED_TRACE("method " + m.declarationText);
+    EXPECT_NE(m.function, nullptr);
+    if (m.setter) {
+      EXPECT_TRUE(m.usedAsProperty()) << "a setter on a method that is not property-style";
+    }
   }
+}
 
-  ASSERT_EQ(info->methods.size(), std::size(kMethods));
-  for (size_t i = 0; i < std::size(kMethods); ++i) {
-    EXPECT_EQ(info->methods[i].declarationText, kMethods[i].declaration);
-    EXPECT_NE(info->methods[i].function, nullptr);
-    EXPECT_EQ(info->methods[i].setter != nullptr, kMethods[i].hasSetter) << kMethods[i].declaration;
-    EXPECT_EQ(info->methods[i].flags, 0u);
+// The host reads and writes a bound field at its row's parameter word, as wide as the
+// property's type: inside the record, aligned, and no two overlapping.
+TEST_P(Registration, EveryBoundFieldLiesInTheRecord) {
+  struct Field {
+    intptr_t end;
+    std::string name;
+  };
+  std::map<intptr_t, Field> fields;  // by the field's first byte
+  for (const PluginProperty& p : overlayClass().properties) {
+    if (!p.getterIsField()) continue;
+    const auto width = static_cast<intptr_t>(fieldWidth(p.type));
+    EXPECT_GE(p.param, 0) << p.name;
+    EXPECT_LE(p.param + width, static_cast<intptr_t>(sizeof(OverlayClassData))) << p.name << " past the record";
+    EXPECT_EQ(p.param % width, 0) << p.name << " not aligned";
+    auto next = fields.lower_bound(p.param);
+    if (next != fields.end()) {
+      EXPECT_GE(next->first, p.param + width) << p.name << " overlaps " << next->second.name;
+    }
+    if (next != fields.begin()) {
+      EXPECT_LE(std::prev(next)->second.end, p.param) << p.name << " overlaps " << std::prev(next)->second.name;
+    }
+    fields.emplace(p.param, Field{p.param + width, p.name});
   }
-  EXPECT_EQ(info->methods[6].function, info->destructor) << "Close runs the destructor";
-
-  ASSERT_EQ(info->events.size(), std::size(kEvents));
-  for (size_t i = 0; i < std::size(kEvents); ++i) EXPECT_EQ(info->events[i].declarationText, kEvents[i]);
-  ASSERT_EQ(info->constants.size(), std::size(kConstants));
-  for (size_t i = 0; i < std::size(kConstants); ++i) EXPECT_EQ(info->constants[i], kConstants[i]);
-
-  ASSERT_EQ(info->sharedProperties.size(), 1u);
-  const auto& debugging = info->sharedProperties[0];
-  EXPECT_EQ(debugging.name, "Debugging");
-  EXPECT_EQ(debugging.typeText, "Boolean");
-  EXPECT_EQ(debugging.flags, 38u);
-  EXPECT_EQ(debugging.param, 0);
-  ASSERT_EQ(debugging.attributes.size(), 1u);
-  EXPECT_EQ(debugging.attributes[0].first, "Hidden");
-  EXPECT_EQ(debugging.attributes[0].second, "");
-  EXPECT_TRUE(info->sharedMethods.empty());
 }
 
 TEST_P(Registration, EventIdentitiesAreWhereTheHostWroteThem) {
-  const PluginClassInfo* info = host().pluginClass("OverlayQLX");
-  ASSERT_NE(info, nullptr);
-  auto* events = reinterpret_cast<const uint64_t*>(info->definition[11]);
-  for (size_t i = 0; i < info->events.size(); ++i) {
-    uint64_t word = events[i * 4 + 1];
+  const PluginClassInfo& info = overlayClass();
+  for (size_t i = 0; i < info.events.size(); ++i) {
+    uint64_t word = rowOf(info.definition, 11, i, 4)[1];
+    SCOPED_TRACE("event " + info.events[i].declarationText);
     if (GetParam().expected == 9) {
       auto* record = reinterpret_cast<const REALeventRecord*>(word);
       ASSERT_NE(record, nullptr);
-      EXPECT_EQ(record->identity, info->events[i].identity);
+      EXPECT_EQ(record->identity, info.events[i].identity);
     } else {
-      EXPECT_EQ(static_cast<intptr_t>(word), info->events[i].identity);
+      EXPECT_EQ(static_cast<intptr_t>(word), info.events[i].identity);
     }
   }
 }

@@ -1,9 +1,11 @@
 #!/bin/sh
 # qlxhost's command line: each case runs it with some arguments and expects an exit code and a
 # line on standard output or standard error.
-#   cli.sh QLXHOST PLUGIN WORK_DIR
+#   cli.sh QLXHOST PLUGIN WORK_DIR [sanitizer|address-space|none]
+# The last word says how a case leaves qlxhost short of memory (none: that case is not run).
 set -u
-qlxhost="$1" plugin="$2" work="$3"
+qlxhost="$1" plugin="$2" work="$3" memory="${4:-none}"
+examples="$(cd "$(dirname "$0")/../../examples" && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -29,6 +31,7 @@ expect() {
 
 expect 0 out '^ +screenshot "FILE.png"$' --help
 expect 0 out '^ +--host-version' --help
+expect 0 out '^  draw NAME PICTURE \[X Y\]$' --help
 expect 2 err '^qlxhost: --plugin: 1 required' --plugin
 expect 2 err '^qlxhost: The following argument was not expected: --bogus$' --bogus
 # Host versions: only YEAR.RELEASE and YEARrRELEASE, the year 2000 to 2100, the release 0 to 12.
@@ -47,6 +50,14 @@ expect 0 out 'flags 2\]$' --plugin "$plugin" --describe --raw
 expect 0 out '^      declared for the program, and never raised: moving or resizing the overlay does not raise it$' \
   --plugin "$plugin" --describe
 expect 0 out '^  KeyDown\(key as String, keyCode as Integer, modifiers as Integer\) as Boolean$' --plugin "$plugin" --describe
+# The wrapped properties: the type they are declared with, the class the object is, nil without siblings.
+expect 0 out '^      .*declared as NSWindowQLX.*an OverlayNSWindowQLX.*nil without the sibling plugins' \
+  --plugin "$plugin" --describe
+# The debug log's lines of a plugin that finds no sibling plugins are told for what they are.
+for line in 'GetInstancesDictionaryQLX is missing!' 'PrepareNSExceptionQLX not found'; do
+  expect 0 out "^  $line\$" --plugin "$plugin" --describe
+done
+expect 0 out '^      the plugin found no dictionary .* the host has loaded no sibling plugins' --plugin "$plugin" --describe
 if grep -Eq ' as (boolean|integer|double|string|picture|variant)\b' out.txt; then
   echo "FAILED: --describe spells a type in lower case: $(grep -Em1 ' as (boolean|integer|double|string)\b' out.txt)"
   failures=$((failures + 1))
@@ -85,6 +96,12 @@ printf 'print "before"\npr\001int\303 "x"\n' >control.scenario
 awk 'BEGIN { printf "print \"before\"\nnew ov 1 1 10 10\nset ov."; for (i = 0; i < 4000; i++) printf "A"; print " 1" }' >word.scenario
 awk 'BEGIN { for (i = 0; i < 5000; i++) printf "B"; print "" }' >line.scenario
 printf 'screens none\nscreenshot "none.png"\n' >noscreen.scenario
+printf '# only a comment\n' >empty.scenario
+# A PNG's signature and a header of 20000 x 20000, and the first 300 bytes of a real PNG file.
+printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000N \000\000N \010\006\000\000\000' >huge.png
+head -c 300 "$examples/pictures/badge.png" >truncated.png
+printf 'picture p file "huge.png"\n' >huge.scenario
+printf 'picture p file "truncated.png"\n' >truncated.scenario
 expect 1 err '^qlxhost: \.: cannot read the scenario: Is a directory$' --plugin "$plugin" .
 expect 1 err '^qlxhost: /dev/zero: cannot read the scenario: it is larger than 1 MiB, the most qlxhost reads of a scenario$' \
   --plugin "$plugin" /dev/zero
@@ -96,6 +113,36 @@ expect 1 err '^qlxhost: line\.scenario:1: the line is longer than 4 KiB, the mos
   --plugin "$plugin" line.scenario
 expect 1 err '^qlxhost: noscreen\.scenario:2: there is no screen to write$' --plugin "$plugin" noscreen.scenario
 absent none.png none.png.tmp
+expect 0 err '^qlxhost: empty\.scenario: warning: the scenario has no steps$' --plugin "$plugin" empty.scenario
+expect 1 err '^qlxhost: huge\.scenario:1: a picture is 1 to 4096 pixels wide and high, and huge\.png is 20000 x 20000$' \
+  --plugin "$plugin" huge.scenario
+expect 1 err '^qlxhost: truncated\.scenario:1: the picture does not load: truncated\.png is truncated: ' \
+  --plugin "$plugin" truncated.scenario
+# The decoder's own lines stay off standard error: the step's one line tells it.
+if grep -Eq 'gd-png|libpng|GD Warning' err.txt; then
+  echo "FAILED: the PNG decoder's lines reach standard error: $(grep -Em1 'gd-png|libpng|GD Warning' err.txt)"
+  failures=$((failures + 1))
+fi
+# A picture of 4096 x 4096 (a screenshot's) that the memory does not hold is told as such.
+printf 'screens 4096x4096\nscreenshot "large-picture.png"\n' >make-large.scenario
+printf 'picture p file "large-picture.png"\n' >large-picture.scenario
+"$qlxhost" --plugin "$plugin" make-large.scenario >/dev/null 2>&1
+short='^qlxhost: large-picture\.scenario:1: the picture does not load: large-picture\.png \(4096 x 4096\): out of memory'
+case "$memory" in
+  sanitizer)
+    before="${ASAN_OPTIONS:-}"
+    export ASAN_OPTIONS="${before:+$before:}allocator_may_return_null=1:max_allocation_size_mb=32"
+    expect 1 err "$short" --plugin "$plugin" large-picture.scenario
+    export ASAN_OPTIONS="$before"
+    ;;
+  address-space)
+    (ulimit -v 200000; "$qlxhost" --plugin "$plugin" large-picture.scenario >out.txt 2>err.txt)
+    if [ $? -ne 1 ] || ! grep -Eq "$short" err.txt; then
+      echo "FAILED: a picture the memory does not hold: $(head -1 err.txt)"
+      failures=$((failures + 1))
+    fi
+    ;;
+esac
 mkdir taken.png
 expect 1 err '^qlxhost: cannot write taken\.png: Is a directory$' --plugin "$plugin" --screen taken.png ok.scenario
 absent taken.png.tmp

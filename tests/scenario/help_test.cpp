@@ -46,7 +46,16 @@ TEST_F(HelpPage, SaysWhatDescribeSaysOfEveryMember) {
   ASSERT_NE(info, nullptr);
   const std::string text = scenario::describeForUser(*info);
   EXPECT_EQ(textOfPage(scenario::describeAsHtml(*info)), text);
-  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("(not described here)")));
+}
+
+// The words are the one list of the members besides the class's own tables: a member added
+// without words, words left behind by a member removed, and words given twice each fail, naming
+// the member.
+TEST_F(HelpPage, TheWordsDescribeEveryMemberOnceAndNothingElse) {
+  const simhost::PluginClassInfo* info = host().pluginClass("OverlayQLX");
+  ASSERT_NE(info, nullptr);
+  for (const std::string& fault : scenario::wordsCoverageFaults(*info))
+    ADD_FAILURE() << fault << " (tools/scenario/Describe.cpp)";
 }
 
 TEST(HelpPageEscaping, EscapesWhatHtmlWouldRead) {

@@ -66,7 +66,9 @@ TEST(ScenarioReader, RefusesAtTheLineWithTheReason) {
       {"set .Alpha 3\n", 1, "wrong words for set"},
       {"get ov.\n", 1, "wrong words for get"},
       {"fill p 1 2 3 4 5\n", 1, "wrong words for fill"},
-      {"move 99999999999999999999 1\n", 1, "wrong words for move"},
+      {"move 99999999999999999999 1\n", 1, "number too large: 99999999999999999999"},
+      {"picture p 99999999999999999999 10\n", 1, "number too large: 99999999999999999999"},
+      {"scroll 1 1 0 -1e999\n", 1, "number too large: -1e999"},
       {std::string("print \"a\0b\"\n", 11), 1, "NUL"},
       {"pr\x01int\xC3 \"x\"\n", 1, "unknown step the word pr\\x01int\\xC3 (qlxhost"},
       {"fly" + std::string(100000, 'y') + "\n", 1, "the line is longer than 4 KiB"},
@@ -273,6 +275,17 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
   {
     std::ofstream notAPicture(directory() + "not-a-picture.png");
     notAPicture << "this is text, not a PNG file\n";
+    // A PNG's signature and header, 20000 x 20000 RGBA, and no data: refused by its header.
+    std::ofstream huge(directory() + "huge.png", std::ios::binary);
+    huge << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+  }
+  {
+    // The first 300 bytes of a PNG file: a screenshot's.
+    play("screenshot \"" + directory() + "whole.png\"\n");
+    std::ifstream whole(directory() + "whole.png", std::ios::binary);
+    std::string start(300, '\0');
+    whole.read(start.data(), 300);
+    std::ofstream(directory() + "truncated.png", std::ios::binary) << start;
   }
   const std::string dir = directory();
   struct Case {
@@ -303,6 +316,22 @@ TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
       {"desktop picture \"missing.png\"", "cannot read " + dir + "missing.png: No such file or directory"},
       {"desktop picture \"not-a-picture.png\"", "the picture does not load: " + dir + "not-a-picture.png"},
       {"picture p 0 10", "a picture is 1 to 4096 pixels wide and high"},
+      {"picture p file \"huge.png\"",
+       "a picture is 1 to 4096 pixels wide and high, and " + dir + "huge.png is 20000 x 20000"},
+      {"desktop picture \"huge.png\"",
+       "a desktop picture is 1 to 8192 pixels wide and high, and " + dir + "huge.png is 20000 x 20000"},
+      {"picture p file \"truncated.png\"",
+       "the picture does not load: " + dir + "truncated.png is truncated: the file ends before its picture does"},
+      {"desktop picture \"truncated.png\"",
+       "the picture does not load: " + dir + "truncated.png is truncated: the file ends before its picture does"},
+      {"screens 8192x8192 8192x8192 8192x8192",
+       "the screens are at most 16384 points wide together (the widest screen image), and these are 24576"},
+      {"draw ov nothing", "there is no picture named nothing"},
+      {"picture g 4 4 gd\ndraw ov g", "draw takes a desktop application's picture (cg)"},
+      {"picture p 4 4\ndraw ov p",
+       "draw on an overlay paints in its Draw event, which gets its context as a CGContextQLX"},
+      {"picture p 4 4\ndraw p p", "draw paints into an overlay's Draw event, and p is a picture"},
+      {"on ov.Draw answer 1", "on NAME.Draw takes no answer"},
       {"call other.Show", "there is no overlay named other"},
       {"call ov.Close\ncall ov.Show", "ov was closed at line 2: there is no overlay to act on"},
       {"call ov.Close\nclick 1 1\nrect ov 1 1 2 2 0 0 0", "ov was closed at line 2: there is no overlay to act on"},
@@ -496,6 +525,69 @@ TEST_F(ScenarioRun, SizesTheOSWouldNotKeepAreWarnedOfAndTheStepsRun) {
                   "window is 0 points high",
                   "case.scenario:5: warning: ov's width 10001 is more than the largest window the OS keeps: the "
                   "window is 10000 points wide"));
+}
+
+// Steps that run but will not do what they seem to are warned of at their line, and run.
+TEST_F(ScenarioRun, StepsThatWillNotDoWhatTheySeemAreWarnedOfAtTheirLine) {
+  const std::string noScreen = ": a pointer cannot get there, and the event is made there all the same";
+  const std::string paintsNothing =
+      "painter has a Draw handler (line 4) that paints nothing: a Draw handler takes the painting over, so painter "
+      "shows nothing of its Pict (paint in Draw with draw painter PICTURE, or fill, rect, circle, gradient on painter)";
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      // Before any case loads the sibling plugins, which stay loaded for the process.
+      {"picture p 20 20\non painter.Draw\nnew painter 10 10 20 20\nset painter.Pict p\ncall painter.UpdateShow",
+       {"case.scenario:5: warning: painter has a Draw handler (line 2) that gets no context to paint into, the "
+        "sibling plugins not being loaded (siblings all): a Draw handler takes the painting over, so painter shows "
+        "nothing of its Pict"}},
+      {"", {"case.scenario: warning: the scenario has no steps"}},
+      {"# a comment\n\n", {"case.scenario: warning: the scenario has no steps"}},
+      {"click 99999 5\nmove 1439 899\nscroll -1 10 0 1",
+       {"case.scenario:1: warning: 99999, 5 is on no screen (1440x900 at 0, 0)" + noScreen,
+        "case.scenario:3: warning: -1, 10 is on no screen (1440x900 at 0, 0)" + noScreen}},
+      {"screens 800x600 400x300\ndrag 100 100 1100 400\nmove 1100 200",
+       {"case.scenario:2: warning: 1100, 400 is on no screen (800x600 at 0, 0; 400x300 at 800, 0)" + noScreen}},
+      {"screens none\nclick 1 1", {"case.scenario:2: warning: 1, 1 is on no screen (there is none)" + noScreen}},
+      {"siblings all\npicture p 20 20\nfill p 255 0 0\non painter.Draw\nnew painter 10 10 20 20\n"
+       "set painter.Pict p\ncall painter.UpdateShow\ncall painter.Hide\ncall painter.Show",
+       {"case.scenario:7: warning: " + paintsNothing}},
+      {"siblings all\npicture p 20 20\nnew painter 10 10 20 20\non painter.Draw\ndraw painter p\n"
+       "call painter.Show\nfill painter 0 0 0",
+       {}},
+      {"new ov 10 10 50 50\nset ov.Title \"caf\xC3\"\nset ov.Title \"caf\xC3\xA9\"",
+       {"case.scenario:2: warning: the text \"caf\\xC3\" is not UTF-8, and the plugin makes a Cocoa string only of "
+        "UTF-8: it gets none"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scenario::RunOptions options;
+    std::vector<std::string> warnings;
+    options.warn = [&](const std::string& line) { warnings.push_back(line); };
+    auto [printed, failure] = play(c.text, nullptr, options);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
+
+// A program still holds an overlay that closed itself in a handler: it reads every property
+// of it, and the step prints what the plugin answers.
+TEST_F(ScenarioRun, AClosedOverlayIsReadAsTheProgramReadsIt) {
+  std::string text =
+      "siblings all\npicture p 50 50\non x.MouseDown close\nnew x 10 10 50 50\nset x.Pict p\n"
+      "call x.UpdateShow\nclick 20 20\n";
+  const simhost::PluginClassInfo& info = *host().pluginClass("OverlayQLX");
+  std::vector<std::string> names;
+  for (const simhost::PluginProperty& p : info.properties) names.push_back(p.name);
+  for (const simhost::PluginMethod& m : info.methods)
+    if (m.usedAsProperty()) names.push_back(m.declaration.name);
+  for (const std::string& name : names) text += "get x." + name + "\n";
+  auto [printed, failure] = play(text);
+  EXPECT_EQ(failure, "");
+  EXPECT_THAT(printed, ::testing::IsSupersetOf({"x closes itself", "x.Visible = false"}));
+  for (const std::string& name : names)
+    EXPECT_THAT(printed, ::testing::Contains(::testing::StartsWith("x." + name + " = ")));
 }
 
 // Every named key reaches the program's KeyDown handler with the characters, the virtual key

@@ -1,7 +1,10 @@
 // The simulated host's own machinery: declarations, calls by declaration in both directions,
-// bound fields, raised exceptions and the ledger.
+// bound fields, raised exceptions, the refusal of a class it cannot read and the ledger.
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "simhost/Declaration.h"
 #include "simhost/Ffi.h"
@@ -83,6 +86,33 @@ TEST(Declarations, ParseEveryFormTheClassUses) {
   EXPECT_THROW(simhost::parseDeclaration("Bad(x"), std::invalid_argument);
 }
 
+// The host refuses a class whose rows it cannot read, naming the row, before it registers anything.
+TEST(ClassRegistration, ARowTheHostCannotReadRefusesTheClassNamingIt) {
+  REALproperty property{};
+  property.name = "Odd";
+  property.type = "Integr";
+  REALmethodDefinition method{};
+  method.declaration = "Odd(x as integer";
+  REALevent event{};
+  event.declaration = "Odd(x as Widget)";
+  REALclassDefinition withProperty{}, withMethod{}, withEvent{};
+  withProperty.properties = &property;
+  withProperty.propertyCount = 1;
+  withMethod.methods = &method;
+  withMethod.methodCount = 1;
+  withEvent.events = &event;
+  withEvent.eventCount = 1;
+  const std::pair<REALclassDefinition*, const char*> cases[] = {{&withProperty, "property Odd"},
+                                                                {&withMethod, "method Odd(x as integer"},
+                                                                {&withEvent, "event Odd(x as Widget)"}};
+  for (auto [definition, named] : cases) {
+    definition->name = "Bad";
+    EXPECT_THAT([definition] { simhost::Host::shared().registerClass(definition); },
+                ::testing::ThrowsMessage<std::invalid_argument>(::testing::HasSubstr(named)));
+  }
+  EXPECT_EQ(simhost::Host::shared().pluginClass("Bad"), nullptr);
+}
+
 class HostMachinery : public HostTest {};
 
 int64_t addAndScale(REALobject, int64_t a, double b, int8_t flag) {
@@ -125,15 +155,20 @@ TEST_F(HostMachinery, BoundPictureFieldsOwnOneReference) {
   EXPECT_THROW(host().set(overlay, "WindowHandle", Value(int64_t(1))), std::logic_error) << "read-only";
 }
 
+// The property setters answer whether the object has the property.
 TEST_F(HostMachinery, RaisedExceptionsCarryTheirProperties) {
   auto raise = reinterpret_cast<RuntimeRaiseExceptionProc>(entries().resolve("RuntimeRaiseException"));
   auto newInstance = reinterpret_cast<PluginNewInstanceProc>(entries().resolve("PluginNewInstance"));
   auto setString = reinterpret_cast<REALSetPropValueStringProc>(entries().resolve("REALSetPropValueString"));
+  auto setInteger = reinterpret_cast<REALSetPropValueIntegerProc>(entries().resolve("REALSetPropValueInteger"));
   REALobject e = newInstance("ThreadAccessingUIException");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(newInstance("NoSuchClass"), nullptr);
   Value message = Value::string("This function must be called on main thread.");
-  setString(e, "Message", message.hostString());
+  EXPECT_EQ(setString(e, "Message", message.hostString()), 1);
+  EXPECT_EQ(setString(e, "NoSuchProperty", message.hostString()), 0);
+  EXPECT_EQ(setInteger(e, "ErrorNumber", 7), 1);
+  EXPECT_EQ(setInteger(e, "NoSuchProperty", 7), 0);
   raise(e);
   simhost::unlockObject(e);
   auto raised = host().takeExceptions();
@@ -141,7 +176,7 @@ TEST_F(HostMachinery, RaisedExceptionsCarryTheirProperties) {
   EXPECT_EQ(raised[0].className, "ThreadAccessingUIException");
   EXPECT_TRUE(raised[0].hasMessage);
   EXPECT_EQ(raised[0].message, "This function must be called on main thread.");
-  EXPECT_EQ(raised[0].errorNumber, 0);
+  EXPECT_EQ(raised[0].errorNumber, 7);
 }
 
 TEST_F(HostMachinery, TheLedgerSeesWhatIsLeftAlive) {

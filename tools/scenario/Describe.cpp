@@ -2,24 +2,31 @@
 
 #include <cctype>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace scenario {
 
 namespace {
 
+// While a coverage check listens, the keys that words are asked for, in order.
+std::vector<std::string>* keysAsked = nullptr;
+
 // What each member does, by its declared name (methods by their whole declaration, since two
-// share a name). The help in the plugin package is made from the same words.
-const std::map<std::string, const char*>& memberWords() {
-  static const std::map<std::string, const char*> words = {
+// share a name). The help in the plugin package is made from the same words. A multimap, so that
+// words given twice for one member are kept for wordsCoverageFaults to find.
+const std::multimap<std::string, const char*>& memberWords() {
+  static const std::multimap<std::string, const char*> words = {
       // Properties.
       {"CurrentImage",
        "the image the overlay shows now, wrapped for the program: an NSImageQLX, or a new CGImageQLX for a Core "
        "Graphics image; nil when it shows none"},
       {"WindowHandle", "the overlay's window as a number (its handle)"},
       {"WindowID", "the window server's number for the overlay's window"},
-      {"Left", "distance of the overlay from the left of the main screen, in points"},
-      {"Top", "distance of the overlay from the top of the main screen, in points"},
+      {"Left", "distance of the overlay from the left of the first screen (the one with the menu bar), in points"},
+      {"Top",
+       "distance of the overlay from the top of the first screen (the one with the menu bar), in points; on hosts "
+       "before 2012 the height of the main screen (the one with the key window) stands in for the first screen's"},
       {"Height", "the overlay's height, in points"},
       {"Width", "the overlay's width, in points"},
       {"Visible", "whether the overlay is on screen; setting it shows or hides it"},
@@ -28,8 +35,14 @@ const std::map<std::string, const char*>& memberWords() {
       {"Mask", "the picture that cuts Pict: black shows, white hides, grey in between"},
       {"IgnoreMouseClicks", "when true every click goes through to what lies below"},
       {"AutoCaptureMouse", "stored for the program only; it changes nothing on this system"},
-      {"NSWindow", "the overlay's window, wrapped for the program (NSWindowQLX)"},
-      {"NSView", "the overlay's view, wrapped for the program (NSViewQLX)"},
+      {"NSWindow",
+       "the overlay's window, wrapped for the program: declared as NSWindowQLX, it is an OverlayNSWindowQLX, the "
+       "first wrapper class the plugin tries, when a sibling plugin registers that class, else an NSWindowQLX; nil "
+       "without the sibling plugins (qlxhost: siblings)"},
+      {"NSView",
+       "the overlay's view, wrapped for the program: declared as NSViewQLX, it is an OverlayNSViewQLX, the first "
+       "wrapper class the plugin tries, when a sibling plugin registers that class, else an NSViewQLX; nil without "
+       "the sibling plugins (qlxhost: siblings)"},
       {"WindowsClassName", "the window class name on the other desktop system; always empty here"},
       {"MovableByWindowBackground", "whether dragging the overlay's painted background moves it"},
       {"hasShadow as boolean", "whether the overlay casts a shadow"},
@@ -85,6 +98,7 @@ const std::map<std::string, const char*>& memberWords() {
 }
 
 std::string wordsFor(const std::string& key) {
+  if (keysAsked) keysAsked->push_back(key);
   auto found = memberWords().find(key);
   return found == memberWords().end() ? "(not described here)" : found->second;
 }
@@ -117,6 +131,23 @@ struct Section {
   std::vector<Entry> entries;
 };
 
+// Two lines of the debug log that read as faults: they are the plugin looking for its sibling
+// plugins, which the host has not loaded.
+Section siblingPluginLines() {
+  const std::string without =
+      "; nothing is wrong, the host has loaded no sibling plugins (the family's plugins that register the wrapper "
+      "classes; qlxhost: siblings)";
+  return {"debug log lines of a plugin without its sibling plugins",
+          {{"GetInstancesDictionaryQLX is missing!", "",
+            "the plugin found no dictionary of wrappers that the sibling plugins share" + without +
+                ". Without them NSWindow, NSView and CurrentImage read nil, Draw gets nil and menuForEvent cannot "
+                "hand back a menu"},
+           {"PrepareNSExceptionQLX not found", "",
+            "the plugin found no bridge for Cocoa exceptions from the sibling plugins" + without +
+                ". Without it a Cocoa exception in a member reaches the program as a RuntimeException that quotes "
+                "it"}}};
+}
+
 // The class in the order the help lists it. Property-style methods ("hasShadow as boolean") are
 // properties to the program, so they stand with the properties.
 std::vector<Section> sections(const simhost::PluginClassInfo& info) {
@@ -142,7 +173,7 @@ std::vector<Section> sections(const simhost::PluginClassInfo& info) {
   Section shared{"shared properties", {}};
   for (const simhost::PluginProperty& p : info.sharedProperties)
     shared.entries.push_back({withTypesSpelledOneWay(p.name + " as " + p.typeText), "", wordsFor(p.name)});
-  return {properties, methods, events, constants, shared};
+  return {properties, methods, events, constants, shared, siblingPluginLines()};
 }
 
 std::string escapeHtml(const std::string& text) {
@@ -191,6 +222,28 @@ std::string describeAsHtml(const simhost::PluginClassInfo& info) {
     out += "</dl>\n";
   }
   return out + "</body>\n</html>\n";
+}
+
+std::vector<std::string> wordsCoverageFaults(const simhost::PluginClassInfo& info) {
+  std::vector<std::string> asked;
+  keysAsked = &asked;
+  sections(info);
+  keysAsked = nullptr;
+  std::vector<std::string> faults;
+  std::set<std::string> members;
+  for (const std::string& key : asked) {
+    if (!members.insert(key).second) {
+      faults.push_back("\"" + key + "\": two members of " + info.name + " share its words");
+      continue;
+    }
+    const size_t rows = memberWords().count(key);
+    if (rows == 0) faults.push_back("\"" + key + "\": a member of " + info.name + " without words");
+    if (rows > 1) faults.push_back("\"" + key + "\": words given " + std::to_string(rows) + " times");
+  }
+  for (const auto& [key, words] : memberWords()) {
+    if (!members.count(key)) faults.push_back("\"" + key + "\": words for no member of " + info.name);
+  }
+  return faults;
 }
 
 }  // namespace scenario

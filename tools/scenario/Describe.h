@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "simhost/Host.h"
 
@@ -13,5 +14,10 @@ std::string describeForUser(const simhost::PluginClassInfo& info);
 
 // The same as one HTML page: the help that the plugin package carries for the host's IDE.
 std::string describeAsHtml(const simhost::PluginClassInfo& info);
+
+// Where the words and the class part: each member the help lists without words, each key two
+// members share, each member with more than one row of words, each row that names no member.
+// Empty when the words describe the class's members exactly, each once.
+std::vector<std::string> wordsCoverageFaults(const simhost::PluginClassInfo& info);
 
 }  // namespace scenario

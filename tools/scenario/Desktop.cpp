@@ -7,6 +7,7 @@
 #include "platform/appkit/NSColor.h"
 #include "platform/appkit/NSScreen.h"
 #include "platform/appkit/NSWindow.h"
+#include "platform/display/DisplayBackEnd.h"
 #include "platform/testing/WindowServerControl.h"
 #include "tools/scenario/DesktopPicture.h"
 
@@ -45,6 +46,11 @@ void Desktop::stepScreens(const Step& s) {
       left += width;
     }
   }
+  // Beyond the widest screen image a screenshot would cut the screens on the right off.
+  if (frames.size() > 1 && NSMaxX(frames.back()) > kHeadlessDisplayLargestExtent)
+    context_.fail("the screens are at most " + std::to_string(kHeadlessDisplayLargestExtent) +
+                  " points wide together (the widest screen image), and these are " +
+                  std::to_string(static_cast<long long>(NSMaxX(frames.back()))));
   platform_testing::windowServer().setScreenFrames(frames, frames.empty() ? -1 : 0);
 }
 

@@ -2,9 +2,6 @@
 
 #include <gd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "platform/appkit/NSGraphicsContext.h"
@@ -13,6 +10,7 @@
 #include "platform/appkit/NSWindow.h"
 #include "platform/objc/NSObjectPrivate.h"
 #include "platform/testing/WindowServerControl.h"
+#include "tools/scenario/PngFile.h"
 
 using runtime_class::Function;
 
@@ -58,19 +56,11 @@ NSView* newDesktopPictureView(NSRect frame, CGImageRef image) {
   return view;
 }
 
-// The PNG file as an opaque image (+1), or null.
+// The PNG file as an opaque image (+1), or null. It is at most as large as the largest screen.
 CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  gdImagePtr png = gdImageCreateFromPng(file);
-  std::fclose(file);
-  if (!png) {
-    error = "the picture does not load: " + path + " is not a PNG file";
-    return nullptr;
-  }
+  scenario::GDImage read = scenario::readPNG({path, "a desktop picture", 8192}, error);
+  if (!read) return nullptr;
+  gdImagePtr png = read.get();
   if (!png->trueColor) gdImagePaletteToTrueColor(png);
   int width = gdImageSX(png), height = gdImageSY(png);
   CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
@@ -93,8 +83,9 @@ CGImageRef readOpaqueImage(const std::string& path, std::string& error) {
     image = CGBitmapContextCreateImage(context);
     CGContextRelease(context);
   }
-  gdImageDestroy(png);
-  if (!image) error = "the picture does not load: " + path + " is too large";
+  if (!image)
+    error = "the picture does not load: " + path + " (" + std::to_string(width) + " x " + std::to_string(height) +
+            "): out of memory for the desktop's image of it";
   return image;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "simhost/HostObject.h"
 #include "simhost/pictures/Pictures.h"
 
 namespace scenario {
@@ -36,6 +37,8 @@ bool covers(const Paint& paint, double x, double y, int64_t width, int64_t heigh
       colour = gradientAt(paint, extent > 1 ? ((paint.across ? x : y) - 0.5) / (extent - 1) : 0);
       return true;
     }
+    case Paint::Shape::Picture:
+      return false;
   }
   return false;
 }
@@ -165,6 +168,21 @@ void blendSpan(REALpicture picture, uint8_t* row, int64_t y, int64_t from, int64
   }
 }
 
+// The picture drawn with its top left at (x, y) from the context's top left, as a program draws
+// one in Draw: it asks the host for the picture's Core Graphics image (cut by the picture's
+// mask) and draws that at the picture's size.
+void drawPicture(CGContextRef context, const simhost::Value& picture, double x, double y, double contextHeight) {
+  using CopyOSHandle = void* (*)(REALpicture, int64_t);
+  constexpr int64_t kMacCGImage = 0;
+  auto copy = reinterpret_cast<CopyOSHandle>(
+      simhost::classOf(picture.object())->findMethod("CopyOSHandle(type As Picture.HandleType) As Ptr"));
+  auto* image = copy ? static_cast<CGImageRef>(copy(simhost::pictureHandle(picture), kMacCGImage)) : nullptr;
+  if (!image) return;
+  const double width = double(CGImageGetWidth(image)), height = double(CGImageGetHeight(image));
+  CGContextDrawImage(context, CGRectMake(x, contextHeight - y - height, width, height), image);
+  CGImageRelease(image);
+}
+
 void fillRect(CGContextRef context, RGBAColour c, double x, double y, double width, double height,
               double contextHeight) {
   CGContextSetRGBFillColor(context, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
@@ -228,6 +246,9 @@ void paintContext(CGContextRef context, const Paint& paint) {
       }
       break;
     }
+    case Paint::Shape::Picture:
+      drawPicture(context, paint.picture, n[0], n[1], height);
+      break;
   }
 }
 

@@ -1,6 +1,6 @@
 // The few shapes a scenario paints: on host pictures (pixel by pixel, rows from the top) and on
 // the Core Graphics context an overlay's Draw event hands over (with positions from the top
-// left, as on pictures).
+// left, as on pictures), where a picture can be drawn too.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +16,17 @@ struct RGBAColour {
 };
 
 struct Paint {
-  enum class Shape { Fill, Rect, Circle, Gradient };
+  enum class Shape { Fill, Rect, Circle, Gradient, Picture };
   Shape shape = Shape::Fill;
-  std::vector<double> numbers;  // Rect: x, y, width, height; Circle: centre x, centre y, radius
-  RGBAColour colour;            // the gradient's first colour
-  RGBAColour second;            // the gradient's last colour
-  bool across = false;          // a gradient from left to right rather than from top to bottom
+  // Rect: x, y, width, height; Circle: centre x, centre y, radius; Picture: x, y of its top left
+  std::vector<double> numbers;
+  RGBAColour colour;       // the gradient's first colour
+  RGBAColour second;       // the gradient's last colour
+  bool across = false;     // a gradient from left to right rather than from top to bottom
+  simhost::Value picture;  // the host picture drawn, at its own size
 };
 
-// Paints over what the picture holds, mixing by the colour's alpha.
+// Paints over what the picture holds, mixing by the colour's alpha (not a Picture paint).
 void paintPicture(const simhost::Value& picture, const Paint& paint);
 void paintContext(CGContextRef context, const Paint& paint);
 

@@ -25,6 +25,15 @@ void Handlers::stepOn(const Step& s) {
   }
   const simhost::PluginEvent* event = cls.findEvent(name, simhost::NameMatch::AnyCase);
   if (!event) context_.fail("OverlayQLX has no event " + name);
+  if (event->declaration.name == "Draw") {
+    if (s.args.size() > 1)
+      context_.fail("on NAME.Draw takes no answer: it paints what draw, fill, rect, circle and gradient give NAME");
+    const int line = context_.line();
+    objects_.forOverlay(objectName, [this, objectName, line] {
+      if (!objects_.entry(objectName).drawHandlerLine) installDraw(objectName, line);
+    });
+    return;
+  }
   Answer answer = answerFrom(*event, std::vector<Token>(s.args.begin() + 1, s.args.end()));
   objects_.forOverlay(objectName, [this, objectName, event, answer] { install(objectName, *event, answer); });
 }
@@ -100,26 +109,43 @@ void Handlers::closeFromHandler(const std::string& objectName) {
 }
 
 void Handlers::addDraw(const std::string& overlayName, const Paint& paint) {
-  objects_.forOverlay(overlayName, [this, overlayName, paint] {
+  const int line = context_.line();
+  objects_.forOverlay(overlayName, [this, overlayName, paint, line] {
     Overlay& o = objects_.entry(overlayName);
     o.draws.push_back(paint);
-    if (!o.drawHandler) installDraw(overlayName);
+    if (!o.drawHandlerLine) installDraw(overlayName, line);
   });
 }
 
-void Handlers::installDraw(const std::string& objectName) {
-  objects_.entry(objectName).drawHandler = true;
+void Handlers::installDraw(const std::string& objectName, int line) {
+  objects_.entry(objectName).drawHandlerLine = line;
   plugin_.host().setHandler(objects_.entry(objectName).object, "Draw",
                             [this, objectName](const std::vector<Value>& args) {
                               context_.print(objectName + ".Draw(CGContext=" + objects_.describe(args.at(0)) +
                                              ", NSGraphicsContext=" + objects_.describe(args.at(1)) + ")");
-                              if (REALobject wrapper = args.at(0).object()) {
-                                auto* context = static_cast<CGContextRef>(simhost::wrappedObject(wrapper));
-                                for (const Paint& paint : objects_.entry(objectName).draws)
-                                  paintContext(context, paint);
-                              }
+                              REALobject wrapper = args.at(0).object();
+                              const std::vector<Paint>& draws = objects_.entry(objectName).draws;
+                              if (!wrapper || draws.empty()) warnOfEmptyDraw(objectName, wrapper != nullptr);
+                              if (!wrapper) return Value();
+                              auto* context = static_cast<CGContextRef>(simhost::wrappedObject(wrapper));
+                              for (const Paint& paint : draws) paintContext(context, paint);
                               return Value();
                             });
+}
+
+void Handlers::warnOfEmptyDraw(const std::string& objectName, bool hasContext) {
+  Overlay& o = objects_.entry(objectName);
+  if (o.drawWarned) return;
+  o.drawWarned = true;
+  const std::string handler = objectName + " has a Draw handler (line " + std::to_string(o.drawHandlerLine) + ")";
+  const std::string over = "a Draw handler takes the painting over, so " + objectName + " shows nothing of its Pict";
+  if (!hasContext) {
+    context_.warn(handler + " that gets no context to paint into, the sibling plugins not being loaded (siblings " +
+                  "all): " + over);
+    return;
+  }
+  context_.warn(handler + " that paints nothing: " + over + " (paint in Draw with draw " + objectName +
+                " PICTURE, or fill, rect, circle, gradient on " + objectName + ")");
 }
 
 }  // namespace scenario

@@ -1,6 +1,7 @@
 // The program's event handlers on its overlays: each prints the event with its arguments and
 // answers what the scenario says (a value, a context menu, or closing the overlay); the Draw
-// handler paints the shapes the scenario gave the overlay.
+// handler paints the shapes and pictures the scenario gave the overlay, and a Draw handler that
+// paints nothing is warned of when it runs, since the overlay then shows nothing.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ class Handlers {
 
   // on NAME.EVENT [answer VALUE | menu "TITLE"... | close], and on NAME.* for every event.
   void stepOn(const Step& s);
-  // A shape to paint in the overlay's Draw event, now or once new NAME makes it.
+  // A shape or picture to paint in the overlay's Draw event, now or once new NAME makes it.
   void addDraw(const std::string& overlayName, const Paint& paint);
 
  private:
@@ -36,7 +37,9 @@ class Handlers {
   simhost::Value answerValue(const simhost::Declaration& d, const Answer& answer) const;
   simhost::Value wrappedMenu(const std::vector<std::string>& titles) const;
   void closeFromHandler(const std::string& objectName);
-  void installDraw(const std::string& objectName);
+  // The Draw handler, given at the step on that line.
+  void installDraw(const std::string& objectName, int line);
+  void warnOfEmptyDraw(const std::string& objectName, bool hasContext);
 
   const StepContext& context_;
   Plugin& plugin_;

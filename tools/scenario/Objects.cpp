@@ -52,13 +52,17 @@ void Objects::close() {
   pictures_.clear();
 }
 
-Overlay& Objects::overlay(const std::string& name) {
+Overlay& Objects::madeOverlay(const std::string& name) {
   auto found = overlays_.find(name);
   if (found == overlays_.end()) context_.fail("there is no overlay named " + name + " (create it with new)");
-  if (found->second.closedAt)
-    context_.fail(name + " was closed at line " + std::to_string(found->second.closedAt) +
-                  ": there is no overlay to act on");
   return found->second;
+}
+
+Overlay& Objects::overlay(const std::string& name) {
+  Overlay& o = madeOverlay(name);
+  if (o.closedAt)
+    context_.fail(name + " was closed at line " + std::to_string(o.closedAt) + ": there is no overlay to act on");
+  return o;
 }
 
 void Objects::addOverlay(const std::string& name, const Value& object) {
@@ -142,6 +146,10 @@ Value Objects::valueFor(TypeName type, const Token& token, const std::string& de
       return Value::Bool(token.text == "true");
     case TypeName::String:
       if (token.kind != Token::Kind::Text) wrong();
+      // The plugin's own lines that follow (a Cocoa exception) do not say why.
+      if (!isUtf8Text(token.text))
+        context_.warn("the text " + quotedText(cutShort(token.text)) +
+                      " is not UTF-8, and the plugin makes a Cocoa string only of UTF-8: it gets none");
       return Value::string(token.text);
     case TypeName::Picture:
     case TypeName::Variant: {

@@ -21,9 +21,10 @@ namespace scenario {
 struct Overlay {
   simhost::Value object;
   NSInteger windowNumber = 0;
-  int closedAt = 0;  // the line of the step that closed it; 0 while open
-  std::vector<Paint> draws;
-  bool drawHandler = false;
+  int closedAt = 0;          // the line of the step that closed it; 0 while open
+  std::vector<Paint> draws;  // painted, in order, by its Draw handler
+  int drawHandlerLine = 0;   // the step that gave it a Draw handler; 0 while it has none
+  bool drawWarned = false;   // told once that its Draw handler paints nothing
 };
 
 // NAME.MEMBER as its two sides.
@@ -39,6 +40,8 @@ class Objects {
 
   // The open overlay of that name; any other name fails the step.
   Overlay& overlay(const std::string& name);
+  // The overlay of that name, open or closed: the program still holds a closed one and may read it.
+  Overlay& madeOverlay(const std::string& name);
   bool hasOverlay(const std::string& name) const { return overlays_.count(name) != 0; }
   // An overlay's entry, for its handlers, open or closed.
   Overlay& entry(const std::string& name) { return overlays_[name]; }

@@ -1,18 +1,23 @@
 #include "tools/scenario/Pictures.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <map>
+#include <new>
 
 #include "simhost/HostObject.h"
 #include "simhost/pictures/Pictures.h"
+#include "tools/scenario/PngFile.h"
 
 namespace scenario {
 
 using simhost::Value;
+
+namespace {
+
+// The widest and highest picture a scenario makes, from a file or not.
+constexpr int kLargestPicture = 4096;
+
+}  // namespace
 
 void Pictures::stepPicture(const Step& s) {
   const std::string& name = s.args[0].text;
@@ -37,19 +42,27 @@ void Pictures::stepPicture(const Step& s) {
     }
   }
   if (fromFile) {
-    std::string path = context_.readablePath(s.args[2].text);
-    // Asked without opening: the file is opened once, by the host's reader, so that a pipe or a
-    // FIFO is read as it comes and does not wait for a second writer.
-    if (access(path.c_str(), R_OK) != 0) context_.fail("cannot read " + path + ": " + std::strerror(errno));
-    Value loaded = simhost::loadPNGPicture(path, options.form);
-    if (loaded.isNil()) context_.fail("the picture does not load: " + path + " is not a PNG file the host reads");
+    const std::string path = context_.readablePath(s.args[2].text);
+    std::string error;
+    GDImage image = readPNG({path, "a picture", kLargestPicture}, error);
+    if (!image) context_.fail(error);
+    const std::string outOfMemory =
+        "the picture does not load: " + path + " (" + std::to_string(gdImageSX(image.get())) + " x " +
+        std::to_string(gdImageSY(image.get())) + "): out of memory for the host's picture of it";
+    Value loaded;
+    try {
+      loaded = simhost::pictureOfGDImage(image.get(), options.form);
+    } catch (const std::bad_alloc&) {
+      context_.fail(outOfMemory);
+    }
+    if (loaded.isNil()) context_.fail(outOfMemory);
     objects_.addPicture(name, loaded);
     return;
   }
   options.width = s.args[1].integer;
   options.height = s.args[2].integer;
-  if (options.width < 1 || options.height < 1 || options.width > 4096 || options.height > 4096)
-    context_.fail("a picture is 1 to 4096 pixels wide and high");
+  if (options.width < 1 || options.height < 1 || options.width > kLargestPicture || options.height > kLargestPicture)
+    context_.fail("a picture is 1 to " + std::to_string(kLargestPicture) + " pixels wide and high");
   Value made = simhost::newPicture(options);
   if (made.isNil()) context_.fail("the host made no picture");
   objects_.addPicture(name, made);
@@ -58,6 +71,9 @@ void Pictures::stepPicture(const Step& s) {
 void Pictures::stepPaint(const Step& s) {
   Paint paint = paintFromStep(s);
   const std::string& name = s.args[0].text;
+  if (objects_.hasPicture(name) && paint.shape == Paint::Shape::Picture)
+    context_.fail("draw paints into an overlay's Draw event, and " + name +
+                  " is a picture (paint it with fill, rect, circle or gradient)");
   if (objects_.hasPicture(name)) {
     paintPicture(objects_.picture(name), paint);
     return;
@@ -86,6 +102,14 @@ Paint Pictures::paintFromStep(const Step& s) const {
     paint.shape = Paint::Shape::Circle;
     paint.numbers = {double(a[1].integer), double(a[2].integer), double(a[3].integer)};
     paint.colour = context_.colour(a, 4);
+  } else if (s.verb == "draw") {
+    paint.shape = Paint::Shape::Picture;
+    paint.picture = objects_.picture(a[1].text);
+    // The host hands out a Core Graphics image of a picture only in a desktop application's form.
+    if (!simhost::pictureState(paint.picture).context)
+      context_.fail("draw takes a desktop application's picture (cg): the host gives no Core Graphics image of " +
+                    a[1].text);
+    paint.numbers = {a.size() > 2 ? double(a[2].integer) : 0, a.size() > 3 ? double(a[3].integer) : 0};
   } else {
     paint.shape = Paint::Shape::Gradient;
     paint.colour = context_.colour(std::vector<Token>(a.begin() + 1, a.begin() + 4), 0);

@@ -1,5 +1,5 @@
 // The program's pictures: made blank or read from a PNG file, painted with the scenario's
-// shapes, and masked. A shape named for an overlay is painted in the overlay's Draw event.
+// shapes, and masked. A shape or a picture drawn on an overlay is painted in its Draw event.
 #pragma once
 
 #include "tools/scenario/Handlers.h"
@@ -16,7 +16,8 @@ class Pictures {
       : context_(context), names_(names), plugin_(plugin), objects_(objects), handlers_(handlers) {}
 
   void stepPicture(const Step& s);
-  // fill, rect, circle, gradient: on a picture now, or on an overlay in its Draw event.
+  // fill, rect, circle, gradient: on a picture now, or on an overlay in its Draw event; draw: a
+  // picture on an overlay in its Draw event.
   void stepPaint(const Step& s);
   void stepMask(const Step& s);
 

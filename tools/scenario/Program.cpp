@@ -56,10 +56,11 @@ std::vector<Value> Program::argumentsFor(const simhost::PluginMethod& method, co
   return values;
 }
 
-Program::PropertyRef Program::propertyFor(const std::string& objectName, const std::string& member) {
+Program::PropertyRef Program::propertyFor(const std::string& objectName, const std::string& member, Closed closed) {
   const simhost::PluginClassInfo& cls = plugin_.info();
   bool shared = objectName == kClassName;
-  if (!shared) objects_.overlay(objectName);
+  if (!shared && closed == Closed::Read) objects_.madeOverlay(objectName);
+  if (!shared && closed == Closed::Refused) objects_.overlay(objectName);
   const simhost::PluginProperty* p =
       shared ? cls.findSharedProperty(member, NameMatch::AnyCase) : cls.findProperty(member, NameMatch::AnyCase);
   if (p) return {p->name, p->name + " as " + p->typeText, p->type, p->setter != nullptr, shared};
@@ -105,7 +106,7 @@ void Program::stepSet(const Step& s) {
 void Program::stepGet(const Step& s) {
   const std::pair<std::string, std::string> parts = memberOf(s.args[0]);
   const std::string &objectName = parts.first, &name = parts.second;
-  PropertyRef p = propertyFor(objectName, name);
+  PropertyRef p = propertyFor(objectName, name, Closed::Read);
   simhost::Host& host = plugin_.host();
   Value value = p.shared ? host.getShared(kClassName, p.name) : host.get(objects_.entry(objectName).object, p.name);
   std::string shown = objects_.describe(value);

@@ -35,7 +35,9 @@ class Program {
     bool writable = false;
     bool shared = false;
   };
-  PropertyRef propertyFor(const std::string& objectName, const std::string& member);
+  // An overlay's property is read also after the overlay closed: the program still holds its object.
+  enum class Closed { Refused, Read };
+  PropertyRef propertyFor(const std::string& objectName, const std::string& member, Closed closed = Closed::Refused);
   // The method of that name (any case) whose parameters fit the number of words.
   const simhost::PluginMethod& methodFor(const std::string& name, const std::vector<Token>& args);
   std::vector<simhost::Value> argumentsFor(const simhost::PluginMethod& method, const std::vector<Token>& args);

@@ -61,6 +61,7 @@ const std::map<std::string, Runner::State::StepFunction>& Runner::State::stepTab
       {"rect", [](S& s, const Step& step) { s.pictures.stepPaint(step); }},
       {"circle", [](S& s, const Step& step) { s.pictures.stepPaint(step); }},
       {"gradient", [](S& s, const Step& step) { s.pictures.stepPaint(step); }},
+      {"draw", [](S& s, const Step& step) { s.pictures.stepPaint(step); }},
       {"mask", [](S& s, const Step& step) { s.pictures.stepMask(step); }},
       {"new", [](S& s, const Step& step) { s.program.stepNew(step); }},
       {"set", [](S& s, const Step& step) { s.program.stepSet(step); }},
@@ -102,6 +103,7 @@ void Runner::run(const Scenario& scenario) {
       if (options.stepStarted) options.stepStarted("");
     }
   } over{s.context.options()};
+  if (scenario.steps.empty()) s.context.warn("the scenario has no steps");
   for (const Step& step : scenario.steps) {
     NSAutoreleasePoolScope pool;
     s.context.startStep(&step);

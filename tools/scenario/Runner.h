@@ -21,7 +21,8 @@ struct RunOptions {
   std::function<void(const std::string& line)> print;
   // Told "FILE:LINE: VERB" as each step starts and "" when the steps are over (for progress).
   std::function<void(const std::string& step)> stepStarted;
-  // A step that runs but will not do what it seems to, as "FILE:LINE: warning: reason".
+  // A step that runs but will not do what it seems to, as "FILE:LINE: warning: reason" ("FILE:
+  // warning: reason" of the scenario as a whole).
   std::function<void(const std::string& line)> warn;
   // Limits for scenarios from nobody in particular (the fuzzer's): no file is read or written,
   // and every integer, the sizes of pictures, screens and windows among them, is at most this

@@ -53,7 +53,10 @@ const std::vector<VerbRule>& rules() {
       {"host", {"v"}, "host VERSION|none", "the host version (2021.0, 2013r4); none: the host tells none"},
       {"app", {"w"}, "app desktop|console|web|none", "the application kind (desktop pictures or gd pictures)"},
       {"siblings", {"ww*"}, "siblings all|NAME...", "load the sibling plugins, all or the wrapper classes named"},
-      {"screens", {"ww*"}, "screens WxH [WxH...]|none", "the screens, left to right, tops aligned"},
+      {"screens",
+       {"ww*"},
+       "screens WxH [WxH...]|none",
+       "the screens, left to right, tops aligned: each at most 8192x8192, together at most 16384 wide"},
       {"desktop", {"iii", "wt"}, "desktop R G B | desktop picture \"FILE.png\"", "the desktop colour or picture"},
       {"window",
        {"wiiiiiii"},
@@ -64,20 +67,34 @@ const std::vector<VerbRule>& rules() {
        "picture NAME WIDTH HEIGHT [alpha] [immutable] [cg|gd|palette] | picture NAME file \"FILE.png\" "
        "[cg|gd|palette]",
        "a new host picture: white (transparent with alpha; immutable: its pixels cannot be locked, only copied), "
-       "or read from a PNG file"},
-      {"fill", {"wiii|i"}, "fill NAME R G B [A]", "paint a picture, or the overlay in Draw, with one colour"},
+       "or read from a PNG file (at most 4096 pixels wide and high)"},
+      {"fill",
+       {"wiii|i"},
+       "fill NAME R G B [A]",
+       "paint a picture with one colour; on an overlay's name, as rect, circle and gradient too, paint the overlay in "
+       "its Draw event instead, each time it is drawn (needs siblings all)"},
       {"rect", {"wiiiiiii|i"}, "rect NAME X Y WIDTH HEIGHT R G B [A]", "paint a rectangle"},
       {"circle", {"wiiiiii|i"}, "circle NAME CX CY RADIUS R G B [A]", "paint a disc"},
       {"gradient", {"wiiiiii|w"}, "gradient NAME R G B R G B [down|across]", "paint a gradient over the whole"},
+      {"draw",
+       {"ww", "wwii"},
+       "draw NAME PICTURE [X Y]",
+       "in the Draw event of the overlay NAME, paint the picture (cut by its mask) with its top left at X Y (0 0 "
+       "unless given), as a program draws a picture into the context Draw hands it"},
       {"mask", {"ww"}, "mask PICTURE MASKPICTURE", "give a picture its own mask"},
       {"new", {"w|v*"}, "new NAME ARGUMENTS...", "create an OverlayQLX with the constructor that takes these"},
       {"set", {"mv"}, "set NAME.PROPERTY VALUE", "assign a property (OverlayQLX.Debugging for the shared one)"},
-      {"get", {"m"}, "get NAME.PROPERTY", "print a property's value"},
+      {"get",
+       {"m"},
+       "get NAME.PROPERTY",
+       "print a property's value (of a closed overlay too: the program still holds it)"},
       {"call", {"m|v*"}, "call NAME.METHOD [ARGUMENTS...]", "call a method"},
       {"on",
        {"m|wv*"},
        "on NAME.EVENT|NAME.* [answer VALUE | menu \"TITLE\"... | close]",
-       "handle an event: print what it receives and answer (* is every event but Draw)"},
+       "handle an event: print what it receives and answer (* is every event but Draw). A Draw handler takes the "
+       "painting over: the overlay shows what draw, fill, rect, circle and gradient paint on its name, and nothing "
+       "of Pict"},
       {"move", {"nn"}, "move X Y", "the user moves the pointer"},
       {"click", {"nn|w*"}, "click X Y [right] [double] [shift|control|option|command...]", "the user clicks"},
       {"drag", {"nnnn|i"}, "drag X1 Y1 X2 Y2 [STEPS]", "the user drags with the left button"},
@@ -136,8 +153,9 @@ bool matchesShape(const std::vector<Token>& args, const std::string& shape) {
   return true;
 }
 
-// A number as written: an optional sign, digits, at most one point.
-bool readNumber(const std::string& word, Token& token) {
+// A number as written: an optional sign, digits, at most one point. A word written as a number
+// that no number of the run holds is an error at its line, not a word.
+bool readNumber(const std::string& word, Token& token, const std::string& file, int line) {
   if (word.empty()) return false;
   const char* begin = word.c_str();
   char* end = nullptr;
@@ -148,11 +166,19 @@ bool readNumber(const std::string& word, Token& token) {
     return false;
   if (real) {
     token.real = std::strtod(begin, &end);
-    if (*end || errno == ERANGE || !std::isfinite(token.real)) return false;
+    if (*end) return false;
+    if (errno == ERANGE && std::fabs(token.real) < 1)
+      throw ScenarioError(file, line, "number too close to 0: " + cutShort(word) + " (the smallest is about 2.2e-308)");
+    if (errno == ERANGE || !std::isfinite(token.real))
+      throw ScenarioError(file, line, "number too large: " + cutShort(word) + " (the largest is about 1.8e308)");
     token.kind = Token::Kind::Real;
   } else {
     token.integer = std::strtoll(begin, &end, 10);
-    if (*end || errno == ERANGE) return false;
+    if (*end) return false;
+    if (errno == ERANGE)
+      throw ScenarioError(file, line,
+                          "number too large: " + cutShort(word) +
+                              " (whole numbers go from -9223372036854775808 to 9223372036854775807)");
     token.kind = Token::Kind::Integer;
   }
   token.text = word;
@@ -191,7 +217,7 @@ std::vector<Token> tokenize(const std::string& line, const std::string& file, in
       std::string word = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
       i += word.size();
       Token token;
-      if (!readNumber(word, token)) {
+      if (!readNumber(word, token, file, number)) {
         token.kind = Token::Kind::Word;
         token.text = word;
       }

@@ -21,7 +21,9 @@ void StepContext::fail(std::string reason) const {
 }
 
 void StepContext::warn(const std::string& reason) const {
-  if (options_.warn) options_.warn(scenario_->file + ":" + std::to_string(line()) + ": warning: " + reason);
+  if (!options_.warn) return;
+  const std::string at = line() ? ":" + std::to_string(line()) : std::string();
+  options_.warn(printable(scenario_->file) + at + ": warning: " + reason);
 }
 
 void StepContext::checkLimits(const Step& s) const {

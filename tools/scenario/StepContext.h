@@ -26,7 +26,7 @@ class StepContext {
   // either side of a NAME.MEMBER, is cut short there, whatever the message.
   [[noreturn]] void fail(std::string reason) const;
   void print(const std::string& line) const { options_.print(line); }
-  // A step that runs but will not do what it seems to.
+  // A step that runs but will not do what it seems to (between steps: the scenario as a whole).
   void warn(const std::string& reason) const;
   // A step's number beyond the run's largest integer fails it.
   void checkLimits(const Step& step) const;

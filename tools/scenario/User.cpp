@@ -1,5 +1,8 @@
 #include "tools/scenario/User.h"
 
+#include <cstdio>
+
+#include "platform/appkit/NSScreen.h"
 #include "platform/testing/WindowServerControl.h"
 #include "tools/scenario/Desktop.h"
 #include "tools/scenario/Keys.h"
@@ -46,21 +49,43 @@ void User::inject(Action action) {
   report_.afterStep();
 }
 
-NSPoint User::pointerTo(double x, double y) {
-  NSPoint at = cocoaPoint(x, y);
+NSPoint User::pointOnScreens(const Token& x, const Token& y) const {
+  const double left = x.number(), down = y.number();
+  std::vector<NSScreen*> screens = platform_testing::windowServer().screens();
+  const double top = screens.empty() ? 0 : NSMaxY(screens.front()->frame());
+  std::string listed;
+  for (NSScreen* screen : screens) {
+    // The screen from the top left, y down: its rows are [top - maxY, top - minY).
+    const NSRect f = screen->frame();
+    const double screenTop = top - NSMaxY(f);
+    if (left >= NSMinX(f) && left < NSMaxX(f) && down >= screenTop && down < screenTop + NSHeight(f))
+      return cocoaPoint(left, down);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%.0fx%.0f at %.0f, %.0f", listed.empty() ? "" : "; ", NSWidth(f), NSHeight(f),
+                  NSMinX(f), screenTop);
+    listed += text;
+  }
+  context_.warn(cutShort(x.text) + ", " + cutShort(y.text) + " is on no screen (" +
+                (listed.empty() ? "there is none" : listed) +
+                "): a pointer cannot get there, and the event is made there all the same");
+  return cocoaPoint(left, down);
+}
+
+NSPoint User::pointerTo(const Token& x, const Token& y) {
+  NSPoint at = pointOnScreens(x, y);
   NSPoint now = platform_testing::windowServer().mouseLocation();
   if (now.x != at.x || now.y != at.y)
     inject([&](platform_testing::WindowServerControl& server) { server.moveMouse(at); });
   return at;
 }
 
-void User::stepMove(const Step& s) { pointerTo(s.args[0].number(), s.args[1].number()); }
+void User::stepMove(const Step& s) { pointerTo(s.args[0], s.args[1]); }
 
 void User::stepClick(const Step& s) {
   bool right = false;
   int clicks = 1;
   NSEventModifierFlags flags = modifiers(s.args, 2, &right, &clicks);
-  NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
+  NSPoint at = pointerTo(s.args[0], s.args[1]);
   if (!platform_testing::windowServer().windowForMouseAtPoint(at))
     context_.print("no window takes the click: it reaches the desktop");
   MouseButton button = right ? MouseButton::Right : MouseButton::Left;
@@ -73,13 +98,13 @@ void User::stepClick(const Step& s) {
 void User::stepDrag(const Step& s) {
   long long steps = s.args.size() > 4 ? s.args[4].integer : 4;
   if (steps < 1 || steps > 100) context_.fail("a drag takes 1 to 100 steps");
-  NSPoint from = pointerTo(s.args[0].number(), s.args[1].number());
-  NSPoint to = cocoaPoint(s.args[2].number(), s.args[3].number());
+  NSPoint from = pointerTo(s.args[0], s.args[1]);
+  NSPoint to = pointOnScreens(s.args[2], s.args[3]);
   inject([&](platform_testing::WindowServerControl& server) { server.drag(from, to, static_cast<int>(steps)); });
 }
 
 void User::stepScroll(const Step& s) {
-  NSPoint at = pointerTo(s.args[0].number(), s.args[1].number());
+  NSPoint at = pointerTo(s.args[0], s.args[1]);
   inject([&](platform_testing::WindowServerControl& server) {
     server.scrollWheel(at, s.args[2].number(), s.args[3].number());
   });

@@ -31,7 +31,10 @@ class User {
   template <class Action>
   void inject(Action action);
   // The pointer goes to a point before a button or the wheel is used there, as a hand moves it.
-  NSPoint pointerTo(double x, double y);
+  NSPoint pointerTo(const Token& x, const Token& y);
+  // A point given from the top left, in Cocoa coordinates; one on no screen is warned of, since
+  // no hand takes a pointer there and the window server takes it as given.
+  NSPoint pointOnScreens(const Token& x, const Token& y) const;
 
   const StepContext& context_;
   Report& report_;
