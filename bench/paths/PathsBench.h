@@ -15,6 +15,10 @@ struct PictureSize {
 };
 constexpr PictureSize kPictureSizes[] = {{256, 256}, {1920, 1080}, {3840, 2160}};
 
+// The heap allocations of the process so far (the C library's functions, which operator new
+// calls, are counted).
+size_t AllocationCount();
+
 // The thread counts of the scaling rows, and those of them that this process can run: at most
 // the processors it may run on.
 constexpr size_t kScalingThreads[] = {1, 2, 4, 8};

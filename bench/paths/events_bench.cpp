@@ -3,6 +3,7 @@
 // called through the plugin's cached wrapper, against a call of the resolved function itself.
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "bench/paths/PathsBench.h"
@@ -21,8 +22,11 @@
 // Every allocation of the process passes here: the C library's functions, which operator new
 // calls too, are replaced by counting ones.
 namespace {
-size_t gAllocations = 0;
+// Atomic: the dispatch pool's threads allocate too (once, when they start).
+std::atomic<size_t> gAllocations{0};
 }  // namespace
+
+size_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -31,19 +35,19 @@ void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 
 void* malloc(size_t size) {
-  ++gAllocations;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) {
-  ++gAllocations;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_calloc(count, size);
 }
 void* realloc(void* pointer, size_t size) {
-  ++gAllocations;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_realloc(pointer, size);
 }
 void* memalign(size_t alignment, size_t size) {
-  ++gAllocations;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_memalign(alignment, size);
 }
 void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }

@@ -208,12 +208,17 @@ void BM_MaskedBands(benchmark::State& state, PictureSize size, size_t threads, s
                                                     {nullptr, kHostLayout, 4}, kMaskedBytesPerPixel, touched);
   if (!bands) bands = ConversionBands(size.height, touched);
   DispatchWidth width(threads);
+  // The pool's threads start on the first apply, which allocates: the count starts after it.
+  ComposeMaskedRows(maskedConversion(sets[0], size, kernel), bands);
+  const size_t allocated = AllocationCount();
   size_t next = 0;
   for (auto _ : state) {
     ComposeMaskedRows(maskedConversion(sets[next], size, kernel), bands);
     benchmark::ClobberMemory();
     next = (next + 1) % sets.size();
   }
+  state.counters["allocations"] =
+      static_cast<double>(AllocationCount() - allocated) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size.pixels() * 12));
 }
 

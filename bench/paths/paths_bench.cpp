@@ -95,17 +95,20 @@ std::vector<Ratio> ratios() {
   const std::string composition = "masked " + widest + "/3840x2160";
   list.push_back({"NewNSImage 3840x2160 over the composition", "NewNSImage masked/3840x2160", {composition}, false, 0});
   list.push_back({"Update 3840x2160 over the composition", "Update/3840x2160", {composition}, false, 0});
+  // Update's floor: the conversion and the window's display of its image, each measured alone
+  // on the same pictures and window, both over the cores. What Update adds beyond them (opening
+  // the readers, the image's objects, the pool) is what the target bounds.
   list.push_back({"Update over NewNSImage plus the display", "Update/3840x2160",
-                  {"NewNSImage masked/3840x2160", "display/3840x2160"}, false, 0});
+                  {"NewNSImage masked/3840x2160", "display/3840x2160"}, false, 1.15});
+  // The parts against the references from memory, as information: the Update reads the same
+  // picture every time, which the caches partly keep, and its display moves channels.
   list.push_back({"display over a copy, over the cores", "display/3840x2160", {"copy over the cores/3840x2160"},
                   false, 0});
-  // Update converts over the cores and the window's display copies over them: its floor is the
-  // composition and a copy of the output's bytes, both over the cores.
   list.push_back({"Update over the composition plus a copy, over the cores",
                   "Update/3840x2160",
                   {"masked " + widest + " over the cores/3840x2160", "copy over the cores/3840x2160"},
                   false,
-                  1.15});
+                  0});
   list.push_back({"mouse moved over the bare handler", "mouse moved", {"bare handler"}, false, 0});
   list.push_back({"the view's part over the bare handler", "mouse moved, view", {"bare handler"}, false, 2.0});
   list.push_back({"cached entry call over a direct call", "cached entry call", {"direct call"}, false, 1.2});
