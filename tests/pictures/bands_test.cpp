@@ -181,12 +181,19 @@ class ConsolePictureBands : public PictureBands {
   ApplicationKind kind() const override { return ApplicationKind::Console; }
 };
 
-// gd pictures are reached through their table of rows.
+// gd pictures are reached through their table of rows, whole or damaged (rows missing from the
+// table, at a band's edge and inside one, in the picture and in the mask).
 TEST_F(ConsolePictureBands, GDTrueColourInBandsGivesTheOneThreadBytes) {
   Value p = noisePicture(kWidth, kHeight, NativeForm::GDTrueColor, 0, 1);
   Value mask = noisePicture(kWidth, kHeight, NativeForm::GDTrueColor, 0, 2);
   expectBandsGiveTheOneThreadBytes(p, nullptr, "gd opaque copy");
   expectBandsGiveTheOneThreadBytes(p, &mask, "gd picture and mask");
+  simhost::removeGDRow(handle(p), 0);
+  simhost::removeGDRow(handle(p), 11);
+  simhost::removeGDRow(handle(mask), 12);
+  simhost::removeGDRow(handle(mask), kHeight - 1);
+  expectBandsGiveTheOneThreadBytes(p, nullptr, "damaged gd opaque copy");
+  expectBandsGiveTheOneThreadBytes(p, &mask, "damaged gd picture and mask");
 }
 
 // A picture large enough to be cut into bands, converted by NewNSImage with debugging on: the
