@@ -162,7 +162,7 @@ printf 'print "first"\npicture p file "wait.png"\n' >wait.scenario
 "$qlxhost" --plugin "$plugin" wait.scenario >waiting.txt 2>/dev/null &
 waiting=$!
 tries=0
-while ! grep -q '^first$' waiting.txt && [ $tries -lt 1200 ]; do
+while ! grep -qs '^first$' waiting.txt && [ $tries -lt 1200 ]; do
   sleep 0.1
   tries=$((tries + 1))
 done
