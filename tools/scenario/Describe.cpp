@@ -213,8 +213,10 @@ const char* const kReferenceIntro =
     "InvalidateShadow raise ThreadAccessingUIException (\"This function must be called on main thread.\") on "
     "another Thread; the other members do not check. Positions are in points, from the top left, y down. The "
     "members are the same under every host version; the plugin registers the class in the host's format of "
-    "its version: 9 before 2012, 10 from 2012, 11 from 2013r1, 12 from 2013r3 and 13 from 2013r4 on. Members "
-    "whose name starts with Win or Windows are kept for Windows and do nothing on the Mac.";
+    "its version: 9 before 2012, 10 from 2012, 11 from 2013r1, 12 from 2013r3 and 13 from 2013r4 on. "
+    "WinIsTopMost and WindowsClassName, and the arguments WinExStyle, WinStyle, WindowsNoActivate, "
+    "WindowsTopMost and WindowsShowMode, are kept for Windows and do nothing on the Mac; MacAttributes is "
+    "not used either.";
 
 std::string wordsFor(const std::string& key) {
   auto found = memberWords().find(key);
