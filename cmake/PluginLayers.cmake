@@ -6,6 +6,7 @@
 #   QLX_LAYER_USES_<folder>    the layers its row names
 #   QLX_LAYER_REACHES_<folder> those and every layer they reach in turn: what its objects link with
 # A row of the table that cannot be read stops the configuration with the file, line and reason.
+# qlx_layer_link_check makes a layer's link check (below).
 set(QLX_LAYOUT_DOC ${CMAKE_SOURCE_DIR}/docs/internals.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QLX_LAYOUT_DOC})
 
@@ -78,6 +79,23 @@ function(qlx_read_plugin_layers)
     list(APPEND below ${folder})
   endforeach()
   set(QLX_PLUGIN_LAYERS ${layers} PARENT_SCOPE)
+endfunction()
+
+# The link check of the layer in FOLDER, whose object library exists: a shared library
+# <target>_link_check of its objects and of those of every layer it reaches, linked with the
+# libraries given (what any layer may call) and no undefined symbol allowed, so that a call from
+# the layer to one above it, or to one it does not reach, fails the build there.
+#   qlx_layer_link_check(FOLDER LIBRARY...)
+function(qlx_layer_link_check folder)
+  set(layer ${QLX_LAYER_TARGET_${folder}})
+  set(reached $<TARGET_OBJECTS:${layer}>)
+  foreach(used IN LISTS QLX_LAYER_REACHES_${folder})
+    list(APPEND reached $<TARGET_OBJECTS:${QLX_LAYER_TARGET_${used}}>)
+  endforeach()
+  add_library(${layer}_link_check SHARED ${reached})
+  target_link_libraries(${layer}_link_check PRIVATE ${ARGN})
+  target_link_options(${layer}_link_check PRIVATE -Wl,-z,defs ${QLX_LINK_CHECK_OPTIONS})
+  set_target_properties(${layer}_link_check PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link-checks)
 endfunction()
 
 qlx_read_plugin_layers()

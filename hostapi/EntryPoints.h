@@ -87,7 +87,7 @@ inline void REALUnlockString(REALstring string) {
   entry.call(string);
 }
 
-inline void* REALGetEventInstance(REALobject object, const void* eventIdentity) {
+inline void* REALGetEventInstance(REALobject object, intptr_t eventIdentity) {
   static EntryPoint<GetEventInstanceProc> entry("GetEventInstance");
   return entry.call(object, eventIdentity);
 }
@@ -147,7 +147,7 @@ inline REALobject REALGetPictureGraphics(REALpicture picture) {
   return entry.call(picture);
 }
 
-inline REALpicture REALNewPicture(int64_t width, int64_t height, int32_t depth) {
+inline REALpicture REALNewPicture(int64_t width, int64_t height, int64_t depth) {
   static EntryPoint<newPictureProc> entry("newPicture");
   return entry.call(width, height, depth);
 }
@@ -163,7 +163,7 @@ inline void* REALCopyPictureCGImage(REALpicture picture) {
 }
 
 // Whether the entry exists, and the picture's type when it does.
-inline bool REALGetPictureType(REALpicture picture, int32_t* type) {
+inline bool REALGetPictureType(REALpicture picture, int64_t* type) {
   static EntryPoint<PluginPictureGetTypeProc> entry("PluginPictureGetType");
   auto f = entry.get();
   if (!f) return false;

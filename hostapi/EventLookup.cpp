@@ -8,12 +8,11 @@
 #include "hostapi/Globals.h"
 
 void* FindEventHandler(REALobject target, OverlayEvent event) {
-  intptr_t word = OverlayEvents[event].forSystemUse;
-  const void* identity = reinterpret_cast<const void*>(word);
+  intptr_t identity = OverlayEvents[event].forSystemUse;
   // Version 9 hosts write a pointer to an event record whose second word is the identity.
   if (CurrentREALControlVersion == 9) {
-    const auto* record = reinterpret_cast<const REALeventRecord*>(word);
-    identity = record ? reinterpret_cast<const void*>(record->identity) : nullptr;
+    const auto* record = reinterpret_cast<const REALeventRecord*>(identity);
+    identity = record ? record->identity : 0;
   }
   return REALGetEventInstance(target, identity);
 }

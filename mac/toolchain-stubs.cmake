@@ -9,12 +9,30 @@ if(NOT QLX_APPLE_ARCH MATCHES "^(arm64|x86_64)$")
   message(FATAL_ERROR "mac/toolchain-stubs.cmake: QLX_APPLE_ARCH must be arm64 or x86_64, not '${QLX_APPLE_ARCH}'")
 endif()
 set(CMAKE_SYSTEM_PROCESSOR ${QLX_APPLE_ARCH})
-set(CMAKE_OSX_DEPLOYMENT_TARGET 11.0 CACHE STRING "")
-set(CMAKE_OSX_ARCHITECTURES "" CACHE STRING "")
-set(CMAKE_OSX_SYSROOT "" CACHE PATH "")
 
 get_filename_component(QLX_MAC_DIR ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 get_filename_component(QLX_REPO_DIR ${QLX_MAC_DIR} DIRECTORY)
+
+# The deployment target is the mac preset's, read from CMakePresets.json: the slices built here
+# carry the minimum a Mac build gives them, and mac/check/universal.sh checks it against the
+# oldest macOS the plugin loads on.
+file(READ ${QLX_REPO_DIR}/CMakePresets.json qlx_presets)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QLX_REPO_DIR}/CMakePresets.json)
+string(JSON qlx_last LENGTH "${qlx_presets}" configurePresets)
+math(EXPR qlx_last "${qlx_last} - 1")
+foreach(qlx_i RANGE ${qlx_last})
+  string(JSON qlx_name GET "${qlx_presets}" configurePresets ${qlx_i} name)
+  if(qlx_name STREQUAL "mac")
+    string(JSON qlx_target ERROR_VARIABLE qlx_absent
+      GET "${qlx_presets}" configurePresets ${qlx_i} cacheVariables CMAKE_OSX_DEPLOYMENT_TARGET)
+  endif()
+endforeach()
+if(NOT qlx_target MATCHES "^[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "mac/toolchain-stubs.cmake: the mac preset of CMakePresets.json gives no deployment target (CMAKE_OSX_DEPLOYMENT_TARGET) such as 11.0")
+endif()
+set(CMAKE_OSX_DEPLOYMENT_TARGET ${qlx_target} CACHE STRING "" FORCE)
+set(CMAKE_OSX_ARCHITECTURES "" CACHE STRING "")
+set(CMAKE_OSX_SYSROOT "" CACHE PATH "")
 
 set(triple ${QLX_APPLE_ARCH}-apple-macos${CMAKE_OSX_DEPLOYMENT_TARGET})
 foreach(lang C CXX OBJCXX)

@@ -34,7 +34,7 @@ void ShowWrappedCGImage(OverlayNSWindow* window, REALobject wrapper) {
 // Core Graphics image of the picture; no image at all leaves the view without one.
 void ShowPicture(OverlayNSWindow* window, REALobject object) {
   auto* picture = reinterpret_cast<REALpicture>(object);
-  int32_t type = -1;
+  int64_t type = -1;
   if (rbversion >= kNativeHandleVersion && REALGetPictureType(picture, &type) && type == kPictureTypeImageSet) {
     if (auto* native = static_cast<NSImage*>(CopyPictureOSHandle(picture, kHandleTypeNSImage))) {
       window->setNSImage(native);

@@ -55,9 +55,9 @@ bool PictureReader::GetPictureReader(REALpicture picture) {
   QLX_DEBUG("IsDesktop", IsDesktop ? 1 : 0);
   DetectApplicationKind();
   // Without the host entry the picture is taken as mutable.
-  int32_t type = kPictureTypeMutable;
+  int64_t type = kPictureTypeMutable;
   REALGetPictureType(picture, &type);
-  QLX_DEBUG("type", type);
+  QLX_DEBUG("type", static_cast<long long>(type));
   if (type == kPictureTypeMutable) {
     QLX_DEBUG("Mutable Image, ok");
   } else if ((type == kPictureTypeImageSet || type == kPictureTypeVector) && rbversion >= kNativeHandleVersion) {

@@ -30,6 +30,6 @@ constexpr const char* kCopyOSHandleSignature = "CopyOSHandle(type As Picture.Han
 constexpr double kRepresentationScale = 4.0;
 
 // Host picture types (PluginPictureGetType).
-constexpr int32_t kPictureTypeImageSet = 0;
-constexpr int32_t kPictureTypeMutable = 2;
-constexpr int32_t kPictureTypeVector = 3;
+constexpr int64_t kPictureTypeImageSet = 0;
+constexpr int64_t kPictureTypeMutable = 2;
+constexpr int64_t kPictureTypeVector = 3;

@@ -9,8 +9,20 @@
 #include "picture/PixelMath.h"
 #include "picture/ProcessorQueries.h"
 
+namespace {
+
+// A row that a damaged record lacks (a nil entry in a gd image's row table) converts as zero
+// pixels: transparent in the composition, whichever of its two rows is missing, and black in the
+// opaque copy. The host process goes on.
+void zeroPixels(uint8_t* out, size_t outStep, size_t pixelBytes, size_t width) {
+  for (size_t x = 0; x < width; ++x, out += outStep) std::memset(out, 0, pixelBytes);
+}
+
+}  // namespace
+
 void ComposeMaskedRowReference(PixelRowSource picture, PixelRowSource mask, uint8_t* out, size_t outStep,
                                size_t width) {
+  if (!picture.row || !mask.row) return zeroPixels(out, outStep, kMaskedBytesPerPixel, width);
   const uint8_t* p = picture.row;
   const uint8_t* m = mask.row;
   for (size_t x = 0; x < width; ++x) {
@@ -25,6 +37,7 @@ void ComposeMaskedRowReference(PixelRowSource picture, PixelRowSource mask, uint
 }
 
 void CopyOpaqueRowReference(PixelRowSource picture, uint8_t* out, size_t outStep, size_t width) {
+  if (!picture.row) return zeroPixels(out, outStep, kOpaqueBytesPerPixel, width);
   const uint8_t* p = picture.row;
   for (size_t x = 0; x < width; ++x) {
     out[0] = p[picture.channels.red];

@@ -12,7 +12,8 @@
 #include "picture/PictureFormats.h"
 
 // Where a row of 4-byte source pixels lies and where its channels are. A format no reader gives
-// reads as a word of zeros that does not advance (step 0).
+// reads as a word of zeros that does not advance (step 0). A row the picture lacks is null: every
+// kernel writes its pixels as zeros, in the composition whichever of the two rows is missing.
 struct PixelRowSource {
   const uint8_t* row;
   PixelChannels channels;

@@ -68,7 +68,7 @@ extern "C" void REALPluginMain(REALResolver resolver) {
   if (!gResolver) return;
 
   if (auto registerVersion = reinterpret_cast<RegisterPluginVersionProc>(gResolver("RegisterPluginVersion"))) {
-    registerVersion(CurrentREALControlVersion);
+    registerVersion(static_cast<int>(CurrentREALControlVersion));
   }
 
   FillOverlayClass();

@@ -141,10 +141,12 @@ enum {
    than the main one. */
 static const double kREALVersion2012 = 2012.0;
 
-/* The named entries, by their C types. */
+/* The named entries, by their C types. The host's integers (RBInteger) are 64 bits on every
+   processor the plugin is built for: an argument or answer declared narrower would leave the
+   upper half of its register to whatever was there before, on arm64 above all. */
 typedef void (*REALPluginMainProc)(REALResolver resolver);
 typedef double (*REALGetRBVersionProc)(void);
-typedef void (*RegisterPluginVersionProc)(uint32_t version);
+typedef void (*RegisterPluginVersionProc)(int version);
 typedef void (*PluginRegisterClassProc)(REALclassDefinition* definition);
 typedef REALobject (*PluginNewInstanceProc)(const char* className);
 typedef REALclassRef (*pluginObjectTypeProc)(const char* className);
@@ -153,10 +155,10 @@ typedef void (*REALLockObjectProc)(REALobject object);
 typedef void (*REALUnlockObjectProc)(REALobject object);
 typedef void (*REALLockStringProc)(REALstring string);
 typedef void (*REALUnlockStringProc)(REALstring string);
-typedef void* (*GetEventInstanceProc)(REALobject object, const void* eventIdentity);
+typedef void* (*GetEventInstanceProc)(REALobject object, intptr_t eventIdentity);
 typedef void (*RuntimeRaiseExceptionProc)(REALobject exception);
-typedef void (*REALSetPropValueStringProc)(REALobject object, const char* name, REALstring value);
-typedef void (*REALSetPropValueIntegerProc)(REALobject object, const char* name, int64_t value);
+typedef RBBoolean (*REALSetPropValueStringProc)(REALobject object, const char* name, REALstring value);
+typedef RBBoolean (*REALSetPropValueIntegerProc)(REALobject object, const char* name, int64_t value);
 typedef RBBoolean (*REALGetPropValueBoolProc)(REALobject object, const char* name, RBBoolean* out);
 typedef RBBoolean (*REALGetPropValueIntegerProc)(REALobject object, const char* name, int64_t* out);
 typedef void* (*REALLoadObjectMethodProc)(REALobject object, const char* signature);
@@ -166,10 +168,10 @@ typedef RBBoolean (*REALLockPictureDescriptionProc)(REALpicture picture, Picture
 typedef void (*unlockPictureDescriptionProc)(REALpicture picture);
 typedef void (*REALPictureClearCacheProc)(REALpicture picture);
 typedef REALobject (*pluginPictureGraphicsGetterProc)(REALpicture picture);
-typedef REALpicture (*newPictureProc)(int64_t width, int64_t height, int32_t depth);
+typedef REALpicture (*newPictureProc)(int64_t width, int64_t height, int64_t depth);
 typedef REALpicture (*REALGetPictureMaskProc)(REALpicture picture, RBBoolean create);
 typedef void* (*REALCopyPictureCGImageProc)(REALpicture picture); /* a CGImageRef */
-typedef int32_t (*PluginPictureGetTypeProc)(REALpicture picture);
+typedef int64_t (*PluginPictureGetTypeProc)(REALpicture picture);
 typedef const char* (*StringGetCStringProc)(REALstring string);
 typedef const void* (*REALGetStringCFStringProc)(REALstring string, RBBoolean flag); /* a CFStringRef, +1 */
 typedef uint32_t (*REALGetStringEncodingProc)(REALstring string);

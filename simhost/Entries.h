@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace simhost {
@@ -42,3 +43,8 @@ struct EntryRegistrar {
 #define QLX_HOST_ENTRY(name, function)                                                 \
   static ::simhost::EntryRegistrar QLX_HOST_ENTRY_CAT(entryRegistrar_, __LINE__)(name, \
                                                                                  reinterpret_cast<void*>(function))
+// An entry whose function has exactly the C type the interface header gives the name, so that
+// the host reads every argument at the width the plugin's declaration passes it.
+#define QLX_HOST_TYPED_ENTRY(name, Proc, function)                                                \
+  static_assert(std::is_same_v<decltype(&(function)), Proc>, name " is defined with its C type"); \
+  QLX_HOST_ENTRY(name, function)

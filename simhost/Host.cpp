@@ -398,7 +398,7 @@ int Host::eventLookups(const std::string& event) const {
   return count;
 }
 
-void* Host::eventInstance(REALobject object, const void* identity) {
+void* Host::eventInstance(REALobject object, intptr_t identity) {
   // A real host reads the object's class from its memory: a stale target is a crash there, so
   // here it ends the process rather than passing unnoticed.
   if (!isLiveObject(object)) {
@@ -411,7 +411,7 @@ void* Host::eventInstance(REALobject object, const void* identity) {
   const PluginEvent* event = nullptr;
   for (const auto& info : registered_) {
     for (const PluginEvent& e : info->events) {
-      if (reinterpret_cast<const void*>(e.identity) == identity && isOfPluginClass(object, info.get())) event = &e;
+      if (e.identity == identity && isOfPluginClass(object, info.get())) event = &e;
     }
   }
   if (!event) return nullptr;

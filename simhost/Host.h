@@ -135,7 +135,7 @@ class Host {
   void setHandler(const Value& object, const std::string& event, Handler handler);
   void removeHandler(const Value& object, const std::string& event);
   // The C function for the handler, as "GetEventInstance" answers it, or null.
-  void* eventInstance(REALobject object, const void* identity);
+  void* eventInstance(REALobject object, intptr_t identity);
   // How often "GetEventInstance" was asked for the event of that name, on any object.
   int eventLookups(const std::string& event) const;
 

@@ -10,7 +10,7 @@ namespace {
 
 double getVersion() { return Host::shared().version(); }
 
-void registerPluginVersion(uint32_t version) { Host::shared().noteRegisteredVersion(version); }
+void registerPluginVersion(int version) { Host::shared().noteRegisteredVersion(static_cast<uint32_t>(version)); }
 
 void pluginRegisterClass(REALclassDefinition* definition) { Host::shared().registerClass(definition); }
 
@@ -30,9 +30,7 @@ RBBoolean runtimeObjectIsa(REALobject object, REALclassRef cls) {
   return classOf(object)->isSubclassOf(static_cast<HostClass*>(cls)) ? 1 : 0;
 }
 
-void* getEventInstance(REALobject object, const void* identity) {
-  return Host::shared().eventInstance(object, identity);
-}
+void* getEventInstance(REALobject object, intptr_t identity) { return Host::shared().eventInstance(object, identity); }
 
 void runtimeRaiseException(REALobject exception) { Host::shared().noteRaised(exception); }
 
@@ -61,12 +59,12 @@ bool loadProperty(REALobject object, const char* name, Value& value) {
   return true;
 }
 
-void setPropValueString(REALobject object, const char* name, REALstring value) {
-  storeProperty(object, name, Value::retainString(value));
+RBBoolean setPropValueString(REALobject object, const char* name, REALstring value) {
+  return storeProperty(object, name, Value::retainString(value)) ? 1 : 0;
 }
 
-void setPropValueInteger(REALobject object, const char* name, int64_t value) {
-  storeProperty(object, name, Value(value));
+RBBoolean setPropValueInteger(REALobject object, const char* name, int64_t value) {
+  return storeProperty(object, name, Value(value)) ? 1 : 0;
 }
 
 RBBoolean getPropValueBool(REALobject object, const char* name, RBBoolean* out) {
@@ -92,7 +90,7 @@ void* loadObjectMethod(REALobject object, const char* signature) {
 }  // namespace
 
 QLX_HOST_ENTRY("REALGetRBVersion", getVersion);
-QLX_HOST_ENTRY("RegisterPluginVersion", registerPluginVersion);
+QLX_HOST_TYPED_ENTRY("RegisterPluginVersion", RegisterPluginVersionProc, registerPluginVersion);
 QLX_HOST_ENTRY("PluginRegisterClass", pluginRegisterClass);
 QLX_HOST_ENTRY("PluginNewInstance", pluginNewInstance);
 QLX_HOST_ENTRY("pluginObjectType", pluginObjectType);
@@ -101,10 +99,10 @@ QLX_HOST_ENTRY("REALLockObject", lockObject);
 QLX_HOST_ENTRY("REALUnlockObject", unlockObject);
 QLX_HOST_ENTRY("REALLockString", lockString);
 QLX_HOST_ENTRY("REALUnlockString", unlockString);
-QLX_HOST_ENTRY("GetEventInstance", getEventInstance);
+QLX_HOST_TYPED_ENTRY("GetEventInstance", GetEventInstanceProc, getEventInstance);
 QLX_HOST_ENTRY("RuntimeRaiseException", runtimeRaiseException);
-QLX_HOST_ENTRY("REALSetPropValueString", setPropValueString);
-QLX_HOST_ENTRY("REALSetPropValueInteger", setPropValueInteger);
+QLX_HOST_TYPED_ENTRY("REALSetPropValueString", REALSetPropValueStringProc, setPropValueString);
+QLX_HOST_TYPED_ENTRY("REALSetPropValueInteger", REALSetPropValueIntegerProc, setPropValueInteger);
 QLX_HOST_ENTRY("REALGetPropValueBool", getPropValueBool);
 QLX_HOST_ENTRY("REALGetPropValueInteger", getPropValueInteger);
 QLX_HOST_ENTRY("REALLoadObjectMethod", loadObjectMethod);

@@ -1,7 +1,8 @@
 # The mac-check preset: the plugin's Mac build (mac/CMakeLists.txt) once per processor with
 # mac/toolchain-stubs.cmake, the two slices joined by llvm-lipo into one universal
 # OverlayQLX.dylib, the package made from it by the same script a Mac build uses, and tests of
-# the universal file and of the package. Nothing here runs the plugin.
+# the universal file and of the package, and that the universal check refuses a misplaced
+# import. Nothing here runs the plugin.
 include(ExternalProject)
 
 find_program(QLX_LIPO NAMES llvm-lipo-14 llvm-lipo REQUIRED)
@@ -9,6 +10,7 @@ find_program(QLX_NM NAMES llvm-nm-14 llvm-nm REQUIRED)
 find_program(QLX_OBJDUMP NAMES llvm-objdump-14 llvm-objdump REQUIRED)
 find_program(QLX_ZIP zip REQUIRED)
 find_program(QLX_UNZIP unzip REQUIRED)
+find_program(QLX_MAC_CLANG NAMES clang clang-14 REQUIRED)
 
 # The compiler driver turns LIBRARY_PATH into search paths of the linker: the slices are built
 # without it, so that the stubs are the only libraries the linker can find.
@@ -54,7 +56,11 @@ enable_testing()
 set(QLX_MAC_TOOLS LIPO=${QLX_LIPO} NM=${QLX_NM} OBJDUMP=${QLX_OBJDUMP})
 add_test(NAME mac.universal_file
   COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS}
-    bash ${CMAKE_SOURCE_DIR}/mac/check/universal.sh ${QLX_UNIVERSAL} ${CMAKE_SOURCE_DIR}/mac/stubs)
+    bash ${CMAKE_SOURCE_DIR}/mac/check/universal.sh ${QLX_UNIVERSAL} ${CMAKE_SOURCE_DIR}/mac/stubs ${CMAKE_SOURCE_DIR})
+# The check of each import's library refuses a name bound to the wrong one, in a small library.
+add_test(NAME mac.universal_file_refuses_a_misplaced_import
+  COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS} CLANG=${QLX_MAC_CLANG} --unset=LIBRARY_PATH
+    bash ${CMAKE_SOURCE_DIR}/mac/check/misplaced_import.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/misplaced-import-test)
 add_test(NAME mac.package
   COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS}
     bash ${CMAKE_SOURCE_DIR}/mac/check/package.sh ${QLX_PACKAGE} ${CMAKE_SOURCE_DIR}/mac/help

@@ -84,7 +84,7 @@ REALobject graphicsOf(REALpicture picture) {
   return graphics;
 }
 
-REALpicture newPictureEntry(int64_t width, int64_t height, int32_t depth) {
+REALpicture newPictureEntry(int64_t width, int64_t height, int64_t depth) {
   noteCall("newPicture", nullptr, nullptr, {double(width), double(height), double(depth)});
   PictureOptions options;
   options.width = width;
@@ -117,7 +117,7 @@ void* copyCGImageEntry(REALpicture picture) {
   return live(picture) ? nativeCGImage(picture) : nullptr;
 }
 
-int32_t pictureType(REALpicture picture) {
+int64_t pictureType(REALpicture picture) {
   noteCall("PluginPictureGetType", picture);
   return live(picture) ? pictureState(picture).type : 0;
 }
@@ -276,10 +276,10 @@ QLX_HOST_ENTRY("REALLockPictureDescription", lockDescription);
 QLX_HOST_ENTRY("unlockPictureDescription", unlockDescription);
 QLX_HOST_ENTRY("REALPictureClearCache", clearCache);
 QLX_HOST_ENTRY("pluginPictureGraphicsGetter", graphicsOf);
-QLX_HOST_ENTRY("newPicture", newPictureEntry);
+QLX_HOST_TYPED_ENTRY("newPicture", newPictureProc, newPictureEntry);
 QLX_HOST_ENTRY("REALGetPictureMask", getMaskEntry);
 QLX_HOST_ENTRY("REALCopyPictureCGImage", copyCGImageEntry);
-QLX_HOST_ENTRY("PluginPictureGetType", pictureType);
+QLX_HOST_TYPED_ENTRY("PluginPictureGetType", PluginPictureGetTypeProc, pictureType);
 
 void noteCall(const std::string& what, REALpicture picture, REALpicture other, std::vector<double> numbers) {
   calls.push_back(PictureCall{what, picture, other, std::move(numbers)});

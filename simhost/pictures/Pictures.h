@@ -31,7 +31,7 @@ ApplicationKind applicationKind();
 void setDesktopByteOrder(CGBitmapInfo order);
 
 // The host's picture types.
-enum PictureType : int32_t { kImageSet = 0, kImmutableBitmap = 1, kMutableBitmap = 2, kVector = 3 };
+enum PictureType : int64_t { kImageSet = 0, kImmutableBitmap = 1, kMutableBitmap = 2, kVector = 3 };
 
 enum class NativeForm { ByApplication, CGContext, GDTrueColor, GDPalette, None };
 
@@ -39,7 +39,7 @@ struct PictureOptions {
   int64_t width = 1;
   int64_t height = 1;
   bool hasAlphaChannel = false;
-  int32_t type = kMutableBitmap;
+  int64_t type = kMutableBitmap;
   NativeForm form = NativeForm::ByApplication;  // desktop: CGContext; console and web: GDTrueColor
   // Desktop layout. None: the host's own, premultiplied first with an alpha channel, none skip
   // first without, in the host's byte order (setDesktopByteOrder).
@@ -65,7 +65,7 @@ struct LockBehaviour {
 struct PictureState {
   int64_t width = 0;
   int64_t height = 0;
-  int32_t type = kMutableBitmap;
+  int64_t type = kMutableBitmap;
   bool hasAlphaChannel = false;
   NativeForm form = NativeForm::None;
   CGContextRef context = nullptr;                               // CGContext form

@@ -14,7 +14,7 @@ using simhost::Value;
 
 class Update : public ContentTest {
  protected:
-  static Value picture(int64_t width, int64_t height, int32_t type = simhost::kMutableBitmap) {
+  static Value picture(int64_t width, int64_t height, int64_t type = simhost::kMutableBitmap) {
     simhost::PictureOptions options;
     options.width = width;
     options.height = height;

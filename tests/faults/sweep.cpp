@@ -54,7 +54,8 @@ struct Run {
 constexpr const char* kRequestPrefix = "\x01instance ";
 constexpr const char* kAskedPrefix = "\x01entry ";
 constexpr const char* kProblemPrefix = "\x01problem ";
-constexpr unsigned kRunSeconds = 120;
+// A child that hangs is stopped after this long; a run takes seconds even on a busy two-core machine.
+constexpr unsigned kRunSeconds = 600;
 constexpr const char* kStops = "the scenario stops: ";
 constexpr const char* kCppException = "a C++ exception reached the scenario: ";
 

@@ -154,6 +154,17 @@ TEST_F(Internals, EveryEventIsCalledWithTheResultItsDeclarationGives) {
   }
 }
 
+// The host reads the whole identity the plugin passes: one that differs from the event's only
+// above its low 32 bits names no event.
+TEST_F(Internals, TheHostReadsTheEventIdentityWhole) {
+  Value overlay = host().newInstance("OverlayQLX");
+  host().setHandler(overlay, "MouseDown", [](const std::vector<Value>&) { return Value::Bool(false); });
+  auto lookup = reinterpret_cast<GetEventInstanceProc>(entries().resolve("GetEventInstance"));
+  const intptr_t identity = OverlayEvents[kEventMouseDown].forSystemUse;
+  EXPECT_NE(lookup(overlay.object(), identity), nullptr);
+  EXPECT_EQ(lookup(overlay.object(), identity ^ (intptr_t{1} << 32)), nullptr);
+}
+
 TEST_F(Internals, EventLookupFindsNothingWithoutTheHostEntry) {
   entries().leaveOut("GetEventInstance");
   Value overlay = host().newInstance("OverlayQLX");

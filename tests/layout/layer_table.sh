@@ -44,9 +44,10 @@ EOF
 
 failures=0
 # cmake wraps its messages: the output is compared as one line, its blanks and line ends joined.
+# The joined text is a here-string, so grep stopping at the first match breaks no pipe.
 expect() {
   local name="$1" want="$2" got="$3"
-  if ! tr -s ' \n' ' ' <<<"$got" | grep -qF -- "$want"; then
+  if ! grep -qF -- "$want" <<<"$(tr -s ' \n' ' ' <<<"$got")"; then
     echo "$name: expected \"$want\" in:"
     echo "$got"
     failures=$((failures + 1))

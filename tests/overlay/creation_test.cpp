@@ -232,4 +232,22 @@ TEST_F(CreationOnAnOldHost, TheMainScreenIsTheReference) {
   }
 }
 
+class CreationOnA2012Host : public OverlayTest {
+ protected:
+  HostConfig hostConfig() const override {
+    HostConfig c;
+    c.version = 2012.0;
+    return c;
+  }
+};
+
+// From 2012.0 itself the first screen is the reference, though the main screen is another.
+TEST_F(CreationOnA2012Host, TheFirstScreenIsTheReference) {
+  ASSERT_EQ(rbversion, 2012.0);
+  server().setScreenFrames({NSMakeRect(0, 0, 1440, 900), NSMakeRect(1440, 300, 800, 600)}, 1);
+  Value overlay = openOverlay(100, 50, 300, 200);
+  ASSERT_NE(windowOf(overlay), nullptr);
+  EXPECT_EQ(windowOf(overlay)->frame().origin.y, 650) << "placed against the main screen, 600 points high";
+}
+
 }  // namespace

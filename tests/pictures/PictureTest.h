@@ -73,7 +73,7 @@ class PictureTest : public HostTest {
     return simhost::newPicture(options);
   }
   // An image set (or another type) of that size, with representations at scales 1, 2 and 4.
-  static simhost::Value typedPicture(int64_t width, int64_t height, int32_t type) {
+  static simhost::Value typedPicture(int64_t width, int64_t height, int64_t type) {
     simhost::PictureOptions options;
     options.width = width;
     options.height = height;

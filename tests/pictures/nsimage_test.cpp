@@ -6,6 +6,7 @@
 #include "picture/PictureCGImage.h"
 #include "picture/PictureEditor.h"
 #include "picture/PictureHostInterface.h"
+#include "picture/PixelKernels.h"
 #include "tests/pictures/NSImageTest.h"
 
 namespace {
@@ -187,6 +188,49 @@ class ConsoleNSImageFormats : public NSImageFormats {
 // gd words 0xAARRGGBB lie in memory as blue, green, red, alpha.
 TEST_F(ConsoleNSImageFormats, GDTrueColourIsReadAtItsBytes) {
   expectEveryPairOfFormats({{0, {30, 20, 10}, 33}}, NativeForm::GDTrueColor);
+}
+
+// A damaged console record: one row of the picture's or the mask's row table is nil. The row
+// converts as zero pixels (transparent in the masked composition, black in the opaque copy),
+// the others as usual, and the process goes on. 40 pixels a row, so that every kernel set's
+// vector loop runs before its remainder.
+class DamagedGDRecord : public ConsoleNSImageFormats {};
+
+TEST_F(DamagedGDRecord, AMissingRowConvertsAsZeroPixels) {
+  enum class Missing { Picture, Mask };
+  struct Case {
+    Missing in;
+    int row;
+    bool withMask;
+  };
+  const int64_t w = 40, h = 3;
+  const uint8_t grey = 64, a = 255 - grey;
+  std::vector<Case> cases;
+  for (int row : {0, 1, 2}) {
+    cases.push_back({Missing::Picture, row, false});
+    cases.push_back({Missing::Picture, row, true});
+    cases.push_back({Missing::Mask, row, true});
+  }
+  SCOPED_TRACE(testing::Message() << "kernels " << ActivePixelKernels().name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.in == Missing::Picture ? "picture" : "mask") << " row " << c.row
+                                    << (c.withMask ? ", masked" : ", opaque"));
+    Value p = paintedPicture(w, h), mask = greyPicture(w, h, grey);
+    simhost::removeGDRow(handle(c.in == Missing::Picture ? p : mask), c.row);
+    Image image(NewNSImage(handle(p), c.withMask ? handle(mask) : nullptr));
+    NSBitmapImageRep* rep = repOf(image);
+    ASSERT_NE(rep, nullptr);
+    for (int64_t y = 0; y < h; ++y) {
+      for (int64_t x = 0; x < w; ++x) {
+        const RGBA colour = distinctColour(x, y);
+        std::vector<uint8_t> expected = {colour.r, colour.g, colour.b};
+        if (c.withMask) expected = {times(colour.r, a), times(colour.g, a), times(colour.b, a), a};
+        if (y == c.row) expected.assign(expected.size(), 0);
+        ASSERT_EQ(bytesAt(rep, x, y), expected) << "pixel " << x << ", " << y;
+      }
+    }
+    expectNoLocksOrExceptions({&p, &mask});
+  }
 }
 
 }  // namespace

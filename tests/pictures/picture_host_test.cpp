@@ -163,6 +163,16 @@ TEST_F(DesktopHostPictures, MadeInEitherByteOrder) {
   simhost::setDesktopByteOrder(kCGBitmapByteOrderDefault);
 }
 
+// The host reads a new picture's depth as a 64-bit integer: a depth with bits above the low 32
+// arrives whole.
+TEST_F(DesktopHostPictures, TheNewPictureEntryReadsTheWholeDepth) {
+  const int64_t depth = (int64_t{1} << 32) | 32;
+  Value made = Value::adoptObject(reinterpret_cast<REALobject>(entry<newPictureProc>("newPicture")(2, 1, depth)));
+  ASSERT_FALSE(made.isNil());
+  ASSERT_EQ(simhost::pictureCalls().size(), 1u);
+  EXPECT_EQ(simhost::pictureCalls()[0].numbers, (std::vector<double>{2, 1, static_cast<double>(depth)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, HostPictures,
                          ::testing::Values(ApplicationKind::Desktop, ApplicationKind::Web, ApplicationKind::Console),
                          [](const auto& info) {

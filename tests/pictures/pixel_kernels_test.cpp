@@ -28,6 +28,15 @@ struct KernelCase {
     const uint8_t m = kMaskBytes.at[mask];
     return PixelChannels{m, m, m, m};
   }
+  // The set's kernels; the reference's where the set has none.
+  MaskedRowKernel maskedKernel() const {
+    MaskedRowKernel kernel = set->masked[stream][layout][mask];
+    return kernel ? kernel : ComposeMaskedRowReference;
+  }
+  OpaqueRowKernel opaqueKernel() const {
+    OpaqueRowKernel kernel = set->opaque[stream][layout];
+    return kernel ? kernel : CopyOpaqueRowReference;
+  }
 };
 
 std::vector<KernelCase> vectorKernels() {
@@ -222,6 +231,49 @@ TEST(PixelKernels, ShortRowsAtEveryStartWithPaddedRowsAndGuardBytes) {
         opaque.copyOpaque(k.set->opaque[k.stream][k.layout], k.colour(), got);
         ASSERT_TRUE(got == expected) << k.name() << ", opaque, width " << width << ", offset " << offset
                                      << differences(got, expected);
+      }
+    }
+  }
+}
+
+// A row that a damaged picture lacks is null: every kernel, the reference's and each vector
+// set's, writes each of the row's pixels as zeros and nothing beyond them, at widths that end in
+// the head, the vector loop and the remainder.
+TEST(PixelKernels, AMissingRowIsWrittenAsZeroPixels) {
+  struct Row {
+    const char* name;
+    bool masked, pictureMissing;
+  };
+  const Row rows[] = {{"masked, no picture row", true, true},
+                      {"masked, no mask row", true, false},
+                      {"opaque, no picture row", false, true}};
+  std::vector<KernelCase> kernels;
+  for (size_t l = 0; l < kColourLayouts.count; ++l) {
+    for (size_t m = 0; m < kMaskBytes.count; ++m) kernels.push_back({&kReferencePixelKernels, false, l, m});
+  }
+  for (const KernelCase& k : vectorKernels()) kernels.push_back(k);
+  std::mt19937 noise(3);
+  Bytes present(4 * 67);
+  for (uint8_t& byte : present) byte = static_cast<uint8_t>(noise());
+  for (const KernelCase& k : kernels) {
+    for (const Row& row : rows) {
+      if (!row.masked && k.mask != 0) continue;
+      for (size_t width : {1, 7, 8, 16, 40, 67}) {
+        SCOPED_TRACE(k.name() + ", " + row.name + ", width " + std::to_string(width));
+        const size_t pixelBytes = row.masked ? kMaskedBytesPerPixel : kOpaqueBytesPerPixel;
+        Bytes out(Scene::kGuard + pixelBytes * width + Scene::kGuard);
+        for (uint8_t& byte : out) byte = static_cast<uint8_t>(noise());
+        Bytes expected = out;
+        std::fill_n(expected.begin() + Scene::kGuard, pixelBytes * width, 0);
+        const PixelRowSource picture{row.pictureMissing ? nullptr : present.data(), k.colour(), 4};
+        const PixelRowSource mask{row.pictureMissing ? present.data() : nullptr, k.maskChannels(), 4};
+        uint8_t* to = out.data() + Scene::kGuard;
+        if (row.masked) {
+          k.maskedKernel()(picture, mask, to, pixelBytes, width);
+        } else {
+          k.opaqueKernel()(picture, to, pixelBytes, width);
+        }
+        ASSERT_TRUE(out == expected) << differences(out, expected);
       }
     }
   }

@@ -262,6 +262,25 @@ TEST_F(DesktopReader, WithoutBestRepresentationTheImageSetItselfOpens) {
   simhost::setPictureMethodAvailable(kBestRepresentationSignature, true);
 }
 
+// The host answers a picture's type as a 64-bit integer. Types that match a known one only in
+// their low 32 bits are none of them: the picture opens in place, without a best
+// representation, and the trace shows the whole type.
+TEST_F(DesktopReader, TheTypeIsReadAtTheHostsWidth) {
+  constexpr int64_t kHigh = int64_t{1} << 32;
+  for (int64_t type : {kHigh | simhost::kImageSet, kHigh | simhost::kMutableBitmap, kHigh | simhost::kVector}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    Value p = typedPicture(2, 3, type);
+    debugOn();
+    simhost::pictureCalls().clear();
+    PictureReader r;
+    ASSERT_TRUE(r.GetPictureReader(handle(p)));
+    EXPECT_EQ(simhost::countCalls("BestRepresentation"), 0);
+    EXPECT_EQ(r.Picture(), handle(p));
+    EXPECT_TRUE(logged("type " + std::to_string(type)));
+    EXPECT_FALSE(logged("Mutable Image, ok"));
+  }
+}
+
 class OlderHostReader : public PictureTest {
   double hostVersion() const override { return 2015.04; }
 };
@@ -415,7 +434,7 @@ TEST_F(NoLockEntryReader, KeepsWhatItOpensAliveAndDropsOnlyWhatWasMadeForIt) {
   // The host keeps an image set's representations itself, and hands one out with a reference.
   const struct {
     const char* what;
-    int32_t type;
+    int64_t type;
     int64_t whileOpen, afterwards;
   } cases[] = {
       {"a mutable picture, in place", simhost::kMutableBitmap, 1, 1},

@@ -45,7 +45,9 @@ glibc_only_instead() {
 }
 
 # The C library's functions, by what libc exports (the sanitizers' interceptors hide versions).
-libc=$(ldconfig -p | awk '/libc\.so\.6 .*x86-64|libc\.so\.6 \(libc6,x86-64/ {print $NF; exit}')
+# awk reads the whole list: leaving early would end ldconfig on a broken pipe, which pipefail
+# turns into a failure whenever ldconfig has not finished writing by then.
+libc=$(ldconfig -p | awk '!found && /libc\.so\.6 .*x86-64|libc\.so\.6 \(libc6,x86-64/ {print $NF; found = 1}')
 declare -A clib=()
 while read -r name; do clib["${name%%@*}"]=1; done < <(nm -D --defined-only "${libc:-/lib/x86_64-linux-gnu/libc.so.6}" | awk '{print $3}')
 bad=()

@@ -107,18 +107,19 @@ fi
 absent large.png large.png.tmp no-such-dir/x.png
 
 # Standard output into a file gets each line as it is printed: the first line is there while the
-# next step waits to open a FIFO; opening and closing its other end lets the step go on.
+# next step waits to open a FIFO; opening and closing its other end lets the step go on. The waits
+# are bounds for a machine that is very busy, not measures of speed.
 mkfifo wait.png
 printf 'print "first"\npicture p file "wait.png"\n' >wait.scenario
 "$qlxhost" --plugin "$plugin" wait.scenario >waiting.txt 2>/dev/null &
 waiting=$!
 tries=0
-while ! grep -q '^first$' waiting.txt && [ $tries -lt 100 ]; do
+while ! grep -q '^first$' waiting.txt && [ $tries -lt 1200 ]; do
   sleep 0.1
   tries=$((tries + 1))
 done
 grep -q '^first$' waiting.txt || { echo "FAILED: the first line was not written before the second step"; failures=$((failures + 1)); }
-timeout 10 sh -c ': >wait.png'
+timeout 120 sh -c ': >wait.png'
 wait $waiting
 
 echo "$passed passed, $failures failed"

@@ -8,10 +8,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -91,7 +94,7 @@ TEST(ScenarioReader, HostVersionNotation) {
                                                  {"2100.1", 2100.10},  {"2010r5", 2010.05}};
   for (const auto& [text, version] : good) EXPECT_EQ(scenario::parseHostVersion(text), version) << text;
   for (const char* text :
-       {"1999.9",  "2101.0",   "inf",      "nan",      "-2021",   "2013r",   "r4",    "2013r0",  "2013r13",
+       {"1999.0",  "2101.0",   "inf",      "nan",      "-2021",   "2013r",   "r4",    "2013r0",  "2013r13",
         "2013r99", "2013r123", "2013r4.5", "2021.0x",  "",        "1e999",   "1e308", "1e5",     "0x7e5",
         "2021",    "2021.5",   "2013.13",  "2021.000", "02021.0", " 2021.0", "2021.", "2021.-1", "\xC3\xA9"}) {
     try {
@@ -112,6 +115,7 @@ TEST(ScenarioReader, MessagesShowWordsEscapedAndCutShort) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"tab\there", "tab\\x09here"},
       {"\x1b[31mred", "\\x1B[31mred"},
+      {"del\x7F", "del\\x7F"},
       {"caf\xC3", "caf\\xC3"},                                   // a character cut off at its first byte
       {"caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},  // é and a check mark print
       {"\xC0\xAF", "\\xC0\\xAF"},                                // an overlong form
@@ -205,25 +209,41 @@ TEST(ScenarioReader, ReadingIsBounded) {
   }
 }
 
+// What a StepProgress wrote, read through the file's name while the watcher may still write.
+std::string progressWritten(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A step that runs longer than the delay is shown, rewritten while it runs and erased when the
-// next starts; a quick one shows nothing.
-TEST(StepProgress, ALongStepIsShownWhileItRuns) {
-  FILE* out = std::tmpfile();
+// next starts; a step that ends before the delay shows nothing. The delays are far apart (none
+// and an hour) and the test waits for the line itself, so a busy machine changes nothing.
+TEST(StepProgress, ALongStepIsShownWhileItRunsAndAQuickOneIsNot) {
+  char path[] = "/tmp/qlx-progress-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  FILE* out = fdopen(fd, "w");
   ASSERT_NE(out, nullptr);
   {
-    scenario::StepProgress progress(out, std::chrono::milliseconds(50));
+    scenario::StepProgress progress(out, std::chrono::hours(1));
     progress.step("quick.scenario:1: print");
-    progress.step("slow.scenario:2: drag");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     progress.step("");
   }
-  std::rewind(out);
-  std::string written;
-  for (int c; (c = std::fgetc(out)) != EOF;) written += static_cast<char>(c);
+  EXPECT_EQ(progressWritten(path), "") << "a step shorter than the delay is never shown";
+  {
+    scenario::StepProgress progress(out, std::chrono::milliseconds(0));
+    progress.step("slow.scenario:2: drag");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (progressWritten(path).find("still running") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    progress.step("");
+  }
   std::fclose(out);
+  const std::string written = progressWritten(path);
+  std::remove(path);
   EXPECT_THAT(written, ::testing::StartsWith("\r\x1b[Kqlxhost: slow.scenario:2: drag: still running ("));
   EXPECT_THAT(written, ::testing::EndsWith(" s)\r\x1b[K")) << "erased when the steps are over";
-  EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("quick")));
 }
 
 // Runs scenarios in the simulated host, one fresh runner each.
@@ -454,17 +474,18 @@ TEST_F(ScenarioRun, LimitsForUntrustedScenarios) {
 }
 
 // A width or height the OS would not keep is a warning at its line, not an error: the step runs,
-// and the program reads back the size the window got.
+// and the program reads back the size the window got. A size of 0 it keeps, without a word.
 TEST_F(ScenarioRun, SizesTheOSWouldNotKeepAreWarnedOfAndTheStepsRun) {
   scenario::RunOptions options;
   std::vector<std::string> warnings;
   options.warn = [&](const std::string& line) { warnings.push_back(line); };
   auto [printed, failure] = play(
       "new ov 0 0 -100 20000\nget ov.Width\nget ov.Height\n"
-      "call ov.Resize 10000 -5\nset ov.Width 10001\nset ov.Left -50000\nget ov.Width\n",
+      "call ov.Resize 10000 -5\nset ov.Width 10001\nset ov.Left -50000\nget ov.Width\nset ov.Height 0\nget ov.Height\n",
       nullptr, options);
   EXPECT_EQ(failure, "");
-  EXPECT_THAT(printed, ::testing::IsSupersetOf({"ov.Width = 0", "ov.Height = 10000", "ov.Width = 10000"}));
+  EXPECT_THAT(printed,
+              ::testing::IsSupersetOf({"ov.Width = 0", "ov.Height = 10000", "ov.Width = 10000", "ov.Height = 0"}));
   EXPECT_THAT(warnings,
               ::testing::ElementsAre(
                   "case.scenario:1: warning: ov's width -100 is negative: the OS keeps no negative size, and the "

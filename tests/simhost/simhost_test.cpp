@@ -25,6 +25,8 @@ TEST(Values, DoublesReadAsIntegersTruncateWithinRange) {
       {-3.7, -3},
       {10.7, 10},
       {std::nan(""), 0},
+      {0x1p63, std::numeric_limits<int64_t>::max()},   // the first double beyond the range
+      {-0x1p63, std::numeric_limits<int64_t>::min()},  // the range's own end
       {1e300, std::numeric_limits<int64_t>::max()},
       {-1e300, std::numeric_limits<int64_t>::min()},
   };
@@ -123,15 +125,20 @@ TEST_F(HostMachinery, BoundPictureFieldsOwnOneReference) {
   EXPECT_THROW(host().set(overlay, "WindowHandle", Value(int64_t(1))), std::logic_error) << "read-only";
 }
 
+// The property setters answer whether the object has the property.
 TEST_F(HostMachinery, RaisedExceptionsCarryTheirProperties) {
   auto raise = reinterpret_cast<RuntimeRaiseExceptionProc>(entries().resolve("RuntimeRaiseException"));
   auto newInstance = reinterpret_cast<PluginNewInstanceProc>(entries().resolve("PluginNewInstance"));
   auto setString = reinterpret_cast<REALSetPropValueStringProc>(entries().resolve("REALSetPropValueString"));
+  auto setInteger = reinterpret_cast<REALSetPropValueIntegerProc>(entries().resolve("REALSetPropValueInteger"));
   REALobject e = newInstance("ThreadAccessingUIException");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(newInstance("NoSuchClass"), nullptr);
   Value message = Value::string("This function must be called on main thread.");
-  setString(e, "Message", message.hostString());
+  EXPECT_EQ(setString(e, "Message", message.hostString()), 1);
+  EXPECT_EQ(setString(e, "NoSuchProperty", message.hostString()), 0);
+  EXPECT_EQ(setInteger(e, "ErrorNumber", 7), 1);
+  EXPECT_EQ(setInteger(e, "NoSuchProperty", 7), 0);
   raise(e);
   simhost::unlockObject(e);
   auto raised = host().takeExceptions();
@@ -139,7 +146,7 @@ TEST_F(HostMachinery, RaisedExceptionsCarryTheirProperties) {
   EXPECT_EQ(raised[0].className, "ThreadAccessingUIException");
   EXPECT_TRUE(raised[0].hasMessage);
   EXPECT_EQ(raised[0].message, "This function must be called on main thread.");
-  EXPECT_EQ(raised[0].errorNumber, 0);
+  EXPECT_EQ(raised[0].errorNumber, 7);
 }
 
 TEST_F(HostMachinery, TheLedgerSeesWhatIsLeftAlive) {

@@ -299,6 +299,7 @@ const BuildCase kBuildCases[] = {
     {"MacRomanWith8E", "caf\x8E", kREALTextEncodingMacRoman, kREALTextEncodingMacRoman},
     {"ISOLatin1PlainAsASCII", "abc", kREALTextEncodingISOLatin1, kREALTextEncodingASCII},
     {"ISOLatin1WithHighByte", "\xE9", kREALTextEncodingISOLatin1, kREALTextEncodingISOLatin1},
+    {"WindowsLatin1PlainAsASCII", "abc", kREALTextEncodingWindowsLatin1, kREALTextEncodingASCII},
     {"WindowsLatin1Euro", "\x80", kREALTextEncodingWindowsLatin1, kREALTextEncodingWindowsLatin1},
     {"UnknownPlainAsASCII", "abc", kREALTextEncodingUnknown, kREALTextEncodingASCII},
     {"UnknownWithHighByte", "\xFF", kREALTextEncodingUnknown, kREALTextEncodingUnknown},

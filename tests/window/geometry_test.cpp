@@ -138,6 +138,8 @@ TEST_F(Geometry, HugeCoordinatesSaturate) {
   windowOf(overlay)->setFrame(NSMakeRect(-1e300, -1e300, 10, 10), NO);
   EXPECT_EQ(host().get(overlay, "Left").integer(), INT64_MIN);
   EXPECT_EQ(host().get(overlay, "Top").integer(), INT64_MAX);
+  windowOf(overlay)->setFrame(NSMakeRect(0x1p63, 0, 10, 10), NO);
+  EXPECT_EQ(host().get(overlay, "Left").integer(), INT64_MAX) << "2^63, the first double beyond the range";
 }
 
 // Sizes the window server does not keep, as the program gives them to the constructor, to
