@@ -7,9 +7,9 @@
 # (build/fuzz) and runs each for QLX_FUZZ_SECONDS (default 60; 0 leaves them out).
 #
 # Each stage writes all it prints to build/logs/STAGE.log and shows one line, such as
-# "sanitizer suite: 732 passed (95 s)". A stage that fails (a test, a build, a Mac check, a fuzzer's
+# "sanitizer suite: 737 passed (453 s)". A stage that fails (a test, a build, a Mac check, a fuzzer's
 # finding) shows the end of its log without the progress lines, and the run stops there. The last
-# line is the verdict, the tests of every suite counted, such as "tests: 2204 passed, 0 failed";
+# line is the verdict, the tests of every suite counted, such as "tests: 2219 passed, 0 failed";
 # the run exits with 1 when anything failed (a stage that failed outside its tests counts as one
 # failure).
 #
