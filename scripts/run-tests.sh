@@ -7,14 +7,14 @@
 # (build/fuzz) and runs each for QLX_FUZZ_SECONDS (default 60; 0 leaves them out).
 #
 # Each stage writes all it prints to build/logs/STAGE.log and shows one line, such as
-# "sanitizer suite: 737 passed (453 s)". A stage that fails (a test, a build, a Mac check, a fuzzer's
-# finding) shows the end of its log without the progress lines, and the run stops there. The last
-# line is the verdict, the tests of every suite counted, such as "tests: 2219 passed, 0 failed";
-# the run exits with 1 when anything failed (a stage that failed outside its tests counts as one
-# failure).
+# "sanitizer suite: 737 passed (453 s)". A stage that fails (a test, a build, a Mac check, a
+# fuzzer's finding) shows the end of its log without the progress lines, and the run stops there.
+# The last line is the verdict, the tests of every suite counted, such as "tests: 2219 passed,
+# 0 failed"; the run exits with 1 when anything failed (a stage that failed outside its tests
+# counts as one failure).
 #
-# A stage is a function of this script run under `set -e` that ends with `passed N [SUMMARY]`;
-# add one with a line in the list at the bottom.
+# A stage is a function of this script, run under `set -e`, that ends with `passed [N [SUMMARY]]`;
+# add one with a `stage` line in the list at the bottom.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs="$PWD/build/logs"
