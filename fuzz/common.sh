@@ -3,7 +3,9 @@
 # tree instrumented for coverage) in build/NAME-fuzz, or in $QLX_FUZZ_BUILD (one folder may hold
 # every target), and sets $corpus and $findings, folders of the target's own inside the build
 # folder (corpus/NAME, findings/NAME); the caller writes its seeds into $corpus. fuzz_run NAME MAX_LEN SECONDS
-# [extra libFuzzer options...] then runs it, with findings written to $findings.
+# [extra libFuzzer options...] then runs it, with findings written to $findings. The run prints
+# its start, its final statistics and any finding, without the progress lines (-verbosity=1
+# among the extra options brings them back).
 fuzz_build() {
   build="${QLX_FUZZ_BUILD:-$root/build/$1-fuzz}"
   cmake -S "$root" -B "$build" -G Ninja \
@@ -21,6 +23,7 @@ fuzz_run() {
   shift 3
   cd "$findings"
   ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    LSAN_OPTIONS="print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     "$build/fuzz/$name/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$@" "$corpus"
+    -verbosity=0 -artifact_prefix="$findings/" "$@" "$corpus"
 }

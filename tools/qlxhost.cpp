@@ -1,6 +1,6 @@
 // qlxhost: loads the plugin into the simulated host as the real host does and runs a scenario
 // (the built-in one without arguments), printing what the program sees; --describe lists the
-// class as the program uses it, --describe-html the same as the help page of the plugin package.
+// class as the program uses it, --describe-html the same as the reference page of the package's help.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   app.add_option("--screen", screenPath, "also write the screen to this PNG file when the scenario ends");
   app.add_flag("--describe", describeClass, "list the class OverlayQLX, saying what each member does");
   app.add_flag("--raw", raw, "with --describe: the class as the host registered it, flags and all");
-  app.add_flag("--describe-html", html, "the same as --describe as an HTML page: the help in the plugin package");
+  app.add_flag("--describe-html", html, "the same as --describe in HTML: the body of the reference page of the package's help");
   app.add_flag("--addresses", options.addresses, "print the addresses in the debug log as they are");
   app.add_flag("--default-scenario", printDefault, "print the built-in scenario, to copy and edit");
   app.footer(

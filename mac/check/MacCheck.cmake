@@ -42,11 +42,13 @@ add_custom_command(OUTPUT ${QLX_UNIVERSAL}
   DEPENDS ${QLX_SLICES} mac_slice_arm64 mac_slice_x86_64
   VERBATIM)
 
+# The package takes the help folder as the repository holds it (tests/help checks it is current).
 set(QLX_PACKAGE ${CMAKE_BINARY_DIR}/OverlayQLX.xojo_plugin)
+file(GLOB QLX_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/mac/help/*)
 add_custom_command(OUTPUT ${QLX_PACKAGE}
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/mac-package.sh ${QLX_UNIVERSAL}
-    ${CMAKE_SOURCE_DIR}/mac/help/index.html ${QLX_PACKAGE}
-  DEPENDS ${QLX_UNIVERSAL} ${CMAKE_SOURCE_DIR}/mac/help/index.html ${CMAKE_SOURCE_DIR}/scripts/mac-package.sh
+    ${CMAKE_SOURCE_DIR}/mac/help ${QLX_PACKAGE}
+  DEPENDS ${QLX_UNIVERSAL} ${QLX_HELP_FILES} ${CMAKE_SOURCE_DIR}/scripts/mac-package.sh
   VERBATIM)
 add_custom_target(mac_universal ALL DEPENDS ${QLX_UNIVERSAL} ${QLX_PACKAGE})
 
@@ -61,5 +63,5 @@ add_test(NAME mac.universal_file_refuses_a_misplaced_import
     bash ${CMAKE_SOURCE_DIR}/mac/check/misplaced_import.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/misplaced-import-test)
 add_test(NAME mac.package
   COMMAND ${CMAKE_COMMAND} -E env ${QLX_MAC_TOOLS}
-    bash ${CMAKE_SOURCE_DIR}/mac/check/package.sh ${QLX_PACKAGE} ${CMAKE_SOURCE_DIR}/mac/help/index.html
+    bash ${CMAKE_SOURCE_DIR}/mac/check/package.sh ${QLX_PACKAGE} ${CMAKE_SOURCE_DIR}/mac/help
       ${CMAKE_BINARY_DIR}/package-test)

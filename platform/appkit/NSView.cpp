@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/appkit/AppKitPrivate.h"
+#include "platform/appkit/NSEvent.h"
 #include "platform/appkit/NSMenu.h"
 #include "platform/appkit/NSTrackingArea.h"
 #include "platform/appkit/NSWindow.h"
@@ -218,12 +219,24 @@ void setMenu(id self, SEL, NSMenu* menu) {
   state.menu = menu;
 }
 
+// Pops up the view's context menu for the event; false when menuForEvent: answers none.
+bool popUpMenuFor(id self, NSEvent* event) {
+  NSMenu* menu = asView(self)->menuForEvent(event);
+  if (!menu) return false;
+  NSMenu::popUpContextMenu(menu, event, asView(self));
+  return true;
+}
+
 void rightMouseDown(id self, SEL, NSEvent* event) {
-  if (NSMenu* menu = asView(self)->menuForEvent(event)) {
-    NSMenu::popUpContextMenu(menu, event, asView(self));
-    return;
-  }
+  if (popUpMenuFor(self, event)) return;
   objc::sendSuper<void>(NSResponder::class_(), self, OBJC_SEL("rightMouseDown:"), event);
+}
+
+// A left click with Control held asks for the context menu as a right click does; only a view
+// that passes the event to the inherited mouseDown: gets that.
+void mouseDown(id self, SEL, NSEvent* event) {
+  if (event && (event->modifierFlags() & NSEventModifierFlagControl) && popUpMenuFor(self, event)) return;
+  objc::sendSuper<void>(NSResponder::class_(), self, OBJC_SEL("mouseDown:"), event);
 }
 
 void deallocView(id self, SEL) {
@@ -312,5 +325,6 @@ __attribute__((constructor(103))) static void qlx_registerNSView() {
                                            Function<&menu>("menu"),
                                            Function<&setMenu>("setMenu:"),
                                            Function<&rightMouseDown>("rightMouseDown:"),
+                                           Function<&mouseDown>("mouseDown:"),
                                            Function<&deallocView>("dealloc")});
 }

@@ -2,8 +2,8 @@
 // Frame in the superview's coordinates, bounds at the origin with the frame's size. A view
 // retains its subviews and its tracking areas; a superview that changes size resizes its
 // subviews by their autoresizing masks; the inherited event methods pass the event up the
-// responder chain (superview, then window), and the inherited rightMouseDown: asks
-// menuForEvent: and pops the menu up.
+// responder chain (superview, then window), and the inherited rightMouseDown: (and mouseDown:
+// with Control held) asks menuForEvent: and pops the menu up.
 #pragma once
 
 #include "platform/appkit/NSResponder.h"
@@ -101,8 +101,8 @@ class NSView : public NSResponder {
   BOOL canBecomeKeyView() { return send<BOOL>(OBJC_SEL("canBecomeKeyView")); }
 
   // The context menu: the inherited menuForEvent: answers the view's menu, and the inherited
-  // rightMouseDown: asks menuForEvent: and pops the menu up (without one the event goes up the
-  // chain).
+  // rightMouseDown:, like the inherited mouseDown: of a click with Control held, asks
+  // menuForEvent: and pops the menu up (without one the event goes up the chain).
   NSMenu* menuForEvent(NSEvent* event) { return send<NSMenu*>(OBJC_SEL("menuForEvent:"), event); }
   NSMenu* menu() const { return send<NSMenu*>(OBJC_SEL("menu")); }
   void setMenu(NSMenu* menu) { send<void>(OBJC_SEL("setMenu:"), menu); }

@@ -44,6 +44,7 @@ void WindowServer::reset() {
   drag_ = DragState();
   menuTracking_ = false;
   clearRecords();
+  recordWatcher_ = nullptr;
   std::copy(std::begin(kDefaultDesktop), std::end(kDefaultDesktop), desktop_);
   display_ = &headlessDisplay();
 }
@@ -179,14 +180,18 @@ void WindowServer::beginWindowDrag(NSWindow* window, NSEvent* event) {
   if (!window) return;
   const NSInteger number = qlx_windowState(window).windowNumber;
   const NSEventType type = event ? event->type() : 0;
-  const bool starts = number > 0 && buttons_[static_cast<int>(MouseButton::Left)].down &&
+  // A context menu popped up by this press has the button: its tracking ends when the button
+  // comes up, so by the time the application asks for a drag there is none to start.
+  const bool starts = number > 0 && buttons_[static_cast<int>(MouseButton::Left)].down && !menuTracking_ &&
                       (!event || type == NSEventTypeLeftMouseDown || type == NSEventTypeLeftMouseDragged);
   // Every request is recorded, also one that starts nothing, so that a test sees who asked.
   if (dragRequests_.size() < kUnhandledEventRecords) dragRequests_.push_back({number, type, starts});
-  if (!starts) return;
-  drag_.active = true;
-  drag_.windowNumber = number;
-  drag_.last = mouseLocation_;
+  if (starts) {
+    drag_.active = true;
+    drag_.windowNumber = number;
+    drag_.last = mouseLocation_;
+  }
+  recorded();
 }
 
 void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder) {
@@ -197,6 +202,7 @@ void WindowServer::noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder*
   record.lastResponderClass = lastResponder ? object_getClassName(lastResponder) : "";
   record.windowNumber = event ? event->windowNumber() : 0;
   unhandled_.push_back(record);
+  recorded();
 }
 
 void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
@@ -217,9 +223,10 @@ void WindowServer::noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view) {
     if (isButtonDown(button)) {
       menuTracking_ = true;
       menuButton_ = button;
-      return;
+      break;
     }
   }
+  recorded();
 }
 
 void WindowServer::postWindowNotification(const char* name, NSWindow* window) {

@@ -36,7 +36,8 @@
 // - a window drag started by performWindowDragWithEvent: moves the window by the pointer's
 //   travel until the left button comes up; the dragged and up events of that gesture are the
 //   window server's and reach no view;
-// - a context menu popped up during a right mouse-down takes the release of that button.
+// - a context menu popped up during a mouse-down (a right one, or a left one with Control held)
+//   takes the release of that button, and no window drag starts while it is open.
 // Nothing is retained around a delivery (AppKit promises no reference to the window or the
 // responder while the responder handles an event), so code that lets its window go from inside
 // a handler and then goes on must keep itself alive; the window server finds a window again by
@@ -45,10 +46,14 @@
 // ones read what an earlier owner may free.
 // Each injected event runs inside its own autorelease pool, as one turn of the event loop.
 // Pointer events find the screen as the previous turn left it: windows needing display are
-// drawn before the event is routed, so hit-testing reads what is on screen.
+// drawn before the event is routed, so hit-testing reads what is on screen, and the tracking
+// areas are evaluated against the windows as they now are, with the pointer where it was: a
+// window that was moved, shown or hidden under a still pointer has its entered and exited
+// events delivered before the pointer event that follows, not after it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,7 +142,10 @@ class WindowServer {
   void forgetView(const NSView* view);
   void beginWindowDrag(NSWindow* window, NSEvent* event);
   void noteUnhandledEvent(SEL selector, NSEvent* event, NSResponder* lastResponder);
-  void noteBeep() { ++beeps_; }
+  void noteBeep() {
+    ++beeps_;
+    recorded();
+  }
   void noteMenuPopUp(NSMenu* menu, NSEvent* event, NSView* view);
   void postWindowNotification(const char* name, NSWindow* window);
   double nextTimestamp() { return timestamp_ += 0.01; }
@@ -196,6 +204,10 @@ class WindowServer {
   const std::vector<WindowNotificationRecord>& notifications() const { return notifications_; }
   const std::vector<WindowDragRequestRecord>& windowDragRequests() const { return dragRequests_; }
   void clearRecords();
+  // Called after each record is added, once the window server is done with it, so that a
+  // watcher can tell what happened where it happened, between the application's own doings;
+  // reset() removes it.
+  void setRecordWatcher(std::function<void()> watcher) { recordWatcher_ = std::move(watcher); }
   // How many times invalidateShadow was sent to the window (the window server would
   // recompute its shadow).
   static NSUInteger shadowInvalidations(const NSWindow* window);
@@ -262,10 +274,16 @@ class WindowServer {
   static void sendMouseEvent(NSWindow* window, NSView* view, NSEvent* event, void (NSResponder::*method)(NSEvent*));
   void deliverMoved(NSEventModifierFlags flags);
   void updateTrackingAreas(bool pointerMoved, NSEventModifierFlags flags);
+  // What the previous turn left owed before a pointer event is routed: the display cycle, and
+  // the tracking areas of windows that changed under the still pointer.
+  void settleBeforeRouting();
   // Appends what the view's tracking areas owe for the pointer at its window's point.
   void collectTrackingDeliveries(NSWindow* window, NSView* view, NSPoint pointer, bool insideTop, bool pointerMoved,
                                  bool buttonHeld, TrackingDeliveries& out);
   void deliverTracking(const TrackingDelivery& delivery, NSEventModifierFlags flags);
+  void recorded() {
+    if (recordWatcher_) recordWatcher_();
+  }
   void makeKey(NSWindow* window);
   void chooseNewKeyWindow();
   void deliverKey(NSEventType type, const char* characters, const char* charactersIgnoringModifiers, uint16_t keyCode,
@@ -294,6 +312,7 @@ class WindowServer {
   std::vector<MenuPopUpRecord> popUps_;
   std::vector<WindowNotificationRecord> notifications_;
   std::vector<WindowDragRequestRecord> dragRequests_;
+  std::function<void()> recordWatcher_;
   uint8_t desktop_[3] = {};
   DisplayBackEnd* display_ = nullptr;
   // Emptied lists kept for the next pointer event, so that tracking does not allocate on every

@@ -38,11 +38,16 @@ NSView* viewAtPoint(NSWindow* window, NSPoint locationInWindow) {
 
 }  // namespace
 
+void WindowServer::settleBeforeRouting() {
+  runDisplayCycle();
+  updateTrackingAreas(false, modifierFlags_);
+}
+
 void WindowServer::pressMouse(NSPoint screenPoint, MouseButton button, NSEventModifierFlags flags,
                               NSInteger clickCount) {
   if (isButtonDown(button)) releaseMouse(screenPoint, button, flags);
   EventPoolScope pool;
-  runDisplayCycle();
+  settleBeforeRouting();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   deliverButtonDown(screenPoint, button, flags, clickCount);
@@ -160,7 +165,7 @@ void WindowServer::drag(NSPoint from, NSPoint to, int steps, MouseButton button,
 
 void WindowServer::moveMouse(NSPoint screenPoint, NSEventModifierFlags flags) {
   EventPoolScope pool;
-  runDisplayCycle();
+  settleBeforeRouting();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   int held = -1;
@@ -311,7 +316,7 @@ void WindowServer::deliverTracking(const TrackingDelivery& d, NSEventModifierFla
 
 void WindowServer::scrollWheel(NSPoint screenPoint, double deltaX, double deltaY, NSEventModifierFlags flags) {
   EventPoolScope pool;
-  runDisplayCycle();
+  settleBeforeRouting();
   mouseLocation_ = screenPoint;
   modifierFlags_ = flags;
   if (NSWindow* target = windowForMouseAtPoint(screenPoint)) {

@@ -29,6 +29,7 @@ class WindowServerControl : public WindowServer {
 
   using WindowServer::beepCount;
   using WindowServer::clearRecords;
+  using WindowServer::setRecordWatcher;
   using WindowServer::menuPopUps;
   using WindowServer::notifications;
   using WindowServer::unhandledEvents;

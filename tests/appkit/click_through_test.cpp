@@ -113,6 +113,7 @@ TEST_F(ClickThroughTest, TransparentPixelsPassEventsBelowUntilIgnoresMouseEvents
 TEST_F(ClickThroughTest, TrackingAreasFollowTheSameDecision) {
   const NSTrackingAreaOptions options =
       NSTrackingMouseEnteredAndExited | NSTrackingActiveAlways | NSTrackingInVisibleRect;
+  server().moveMouse(NSMakePoint(1000, 800));  // off both windows while the areas are added
   for (RecordingView* view : {strips[1], belowView}) {
     NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(NSZeroRect, options, view, nil);
     view->addTrackingArea(area);

@@ -316,6 +316,54 @@ TEST_F(WindowServerInputTest, InheritedRightMouseDownPopsUpTheViewsMenu) {
   menu->release();
 }
 
+// A left click with Control held is a right click to the inherited mouseDown:: with a menu it
+// pops up, takes the release and leaves no drag to start; without one, or without Control, the
+// click goes up the chain as any other.
+TEST_F(WindowServerInputTest, InheritedMouseDownPopsUpTheMenuOfAControlClick) {
+  open(NSMakeRect(100, 100, 200, 200), "w");
+  RecordingView* view = views["w"];
+  view->recording().passOn = true;
+  view->recording().dragsWindow = true;
+  NSMenu* menu = NSMenu::alloc()->initWithTitle(NSString::stringWithUTF8String("Context"));
+  menu->addItemWithTitle(NSString::stringWithUTF8String("Copy"), OBJC_SEL("copy:"), nil);
+  const struct Case {
+    const char* name;
+    NSEventModifierFlags flags;
+    bool hasMenu;
+    std::vector<std::string> calls;
+    size_t popUps;
+  } cases[] = {
+      {"control, a menu", NSEventModifierFlagControl, true, {"mouseDown:", "menuForEvent:"}, 1},
+      {"control and shift, a menu",
+       NSEventModifierFlagControl | NSEventModifierFlagShift,
+       true,
+       {"mouseDown:", "menuForEvent:"},
+       1},
+      {"control, no menu", NSEventModifierFlagControl, false, {"mouseDown:", "menuForEvent:"}, 0},
+      {"no control, a menu", NSEventModifierFlagCommand, true, {"mouseDown:"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->setMenu(c.hasMenu ? menu : nil);
+    server().pressMouse(NSMakePoint(130, 140), MouseButton::Left, c.flags);
+    server().moveMouse(NSMakePoint(150, 150), c.flags);
+    server().releaseMouse(NSMakePoint(150, 150), MouseButton::Left, c.flags);
+    EXPECT_EQ(selectors(log, "w.view"), c.calls);
+    ASSERT_EQ(server().menuPopUps().size(), c.popUps);
+    if (c.popUps) {
+      EXPECT_EQ(server().menuPopUps()[0].view, view);
+    }
+    ASSERT_EQ(server().windowDragRequests().size(), 1u);
+    EXPECT_EQ(server().windowDragRequests()[0].started, c.popUps == 0) << "the menu has the button";
+    EXPECT_FALSE(server().isDraggingWindow());
+    log.clear();
+    server().clearRecords();
+    windows[0]->setFrameOrigin(NSMakePoint(100, 100));
+  }
+  view->setMenu(nil);
+  menu->release();
+}
+
 TEST_F(WindowServerInputTest, WindowDragFollowsThePointerUntilTheButtonComesUp) {
   RecordingWindow* window = open(NSMakeRect(100, 100, 200, 100), "w");
   RecordingView* view = views["w"];

@@ -103,13 +103,31 @@ TEST_F(TrackingAreaTest, AWindowInFrontHidesTheAreaAndClickThroughWindowsDoNot) 
   cover->orderFront(nil);
   server().moveMouse(NSMakePoint(120, 120));
   server().moveMouse(NSMakePoint(160, 160));  // over the cover
+  // A cover that lets events through, and a window that leaves the screen, change what is under
+  // the still pointer: the entry and the exit come before the next pointer event, where the
+  // pointer stayed.
   cover->setIgnoresMouseEvents(YES);
   server().moveMouse(NSMakePoint(161, 161));
-  window->orderOut(nil);  // a window that leaves the screen leaves the pointer outside
+  window->orderOut(nil);
   server().moveMouse(NSMakePoint(162, 162));
   EXPECT_THAT(take(),
-              ElementsAre("mouseEntered:@20,20", "mouseExited:@60,60", "mouseEntered:@61,61", "mouseExited:@62,62"));
+              ElementsAre("mouseEntered:@20,20", "mouseExited:@60,60", "mouseEntered:@60,60", "mouseExited:@61,61"));
   cover->release();
+}
+
+// A window moved under the still pointer: the entry and the exit are owed from the move on and
+// come before the next pointer event, the click that finds the window there and the wheel that
+// finds it gone.
+TEST_F(TrackingAreaTest, AWindowMovedUnderTheStillPointerHearsOfItBeforeTheNextEvent) {
+  track(view->bounds(), 0x81);
+  server().moveMouse(NSMakePoint(400, 400));
+  window->setFrameOrigin(NSMakePoint(350, 350));
+  EXPECT_THAT(take(), IsEmpty()) << "nothing is delivered by the move itself";
+  server().click(NSMakePoint(400, 400));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@50,50", "mouseDown:@50,50", "mouseUp:@50,50"));
+  window->setFrameOrigin(NSMakePoint(100, 100));
+  server().scrollWheel(NSMakePoint(400, 400), 0, 1);
+  EXPECT_THAT(take(), ElementsAre("mouseExited:@300,300"));
 }
 
 TEST_F(TrackingAreaTest, DragsHoldEnterAndExitBackUnlessTheAreaAsksForThem) {
@@ -140,13 +158,17 @@ TEST_F(TrackingAreaTest, DragsHoldEnterAndExitBackUnlessTheAreaAsksForThem) {
 TEST_F(TrackingAreaTest, ReplacedAreasStartOutsideAndVisibleRectAreasFollowTheBounds) {
   NSTrackingArea* first = track(view->bounds(), 0x81);
   server().moveMouse(NSMakePoint(110, 110));
-  // Replacing the area while the pointer is inside: the new one hears an entry on the next
-  // motion, the removed one hears nothing more.
+  // Replacing the area while the pointer is inside: the new one hears an entry before the next
+  // pointer event, where the pointer stayed; the removed one hears nothing more.
   view->removeTrackingArea(first);
   track(view->bounds(), 0x81);
   server().moveMouse(NSMakePoint(111, 111));
-  EXPECT_THAT(take(), ElementsAre("mouseEntered:@10,10", "mouseEntered:@11,11"));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@10,10", "mouseEntered:@10,10"));
 
+  // A visible-rect area grows with its view under the still pointer: the entry comes before
+  // the next pointer event.
+  server().moveMouse(NSMakePoint(150, 150));
+  take();
   RecordingView* other = RecordingView::make(NSMakeRect(0, 0, 20, 20), "other", &log);
   window->contentView()->addSubview(other);
   NSTrackingArea* area = NSTrackingArea::alloc()->initWithRect(NSZeroRect, 0x281, other, nil);
@@ -155,8 +177,7 @@ TEST_F(TrackingAreaTest, ReplacedAreasStartOutsideAndVisibleRectAreasFollowTheBo
   server().moveMouse(NSMakePoint(150, 150));
   other->setFrameSize(NSMakeSize(100, 100));
   server().moveMouse(NSMakePoint(151, 151));
-  std::vector<std::string> calls = take();
-  EXPECT_THAT(calls, ElementsAre("mouseEntered:@51,51"));
+  EXPECT_THAT(take(), ElementsAre("mouseEntered:@50,50"));
 }
 
 // A view that releases another window, that window's only owner, when the pointer leaves it.

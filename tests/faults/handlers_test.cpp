@@ -17,8 +17,11 @@ class Handlers : public OverlayTest {
  protected:
   // A shown overlay, painted so that it takes clicks, whose handler of the event is the one
   // given. The MouseExit handler gives the view its tracking area, through which enter, exit and
-  // moves arrive; it is there from the window's creation, as the view decides then.
+  // moves arrive; it is there from the window's creation, as the view decides then. The pointer
+  // waits outside, so that the overlay does not appear under it (which the next pointer event
+  // would report as an entry).
   Value overlayHandling(const std::string& event, simhost::Handler handler) {
+    server().moveMouse(outside());
     Value overlay = newOverlay();
     host().setHandler(overlay, event, std::move(handler));
     if (event != "MouseExit")

@@ -113,6 +113,46 @@ TEST_F(ContextMenu, ARightClickRaisesMouseDownThenMenuForEventWithTheWrappedEven
   EXPECT_TRUE(server().menuPopUps().empty()) << "nil answers no menu, and the view's own menu is not asked";
 }
 
+// A left click with Control held: the plugin raises MouseDown and hands the mouse-down to the
+// inherited method, which asks menuForEvent as for a right click. The menu then has the button:
+// no MouseUp, and no window drag even on an overlay movable by its background.
+TEST_F(ContextMenu, AControlClickRaisesMouseDownThenMenuForEventAndTheMenuTakesTheRest) {
+  recordMouseDown();
+  host().setHandler(overlay(), "MouseUp", [this](const std::vector<Value>&) {
+    order_.push_back("MouseUp");
+    return Value::Bool(false);
+  });
+  host().set(overlay(), "MovableByWindowBackground", Value::Bool(true));
+  Value menuWrapper = wrappedMenu("NSMenuQLX", {"Copy"});
+  NSEventType eventType = 0;
+  NSEventModifierFlags eventFlags = 0;
+  handle([&](const Value& wrapper) {
+    auto* event = static_cast<NSEvent*>(simhost::wrappedObject(wrapper.object()));
+    eventType = event->type();
+    eventFlags = event->modifierFlags();
+    return menuWrapper;
+  });
+  const NSRect frame = window()->frame();
+  server().pressMouse(onScreen(30, 40), MouseButton::Left, NSEventModifierFlagControl);
+  server().moveMouse(onScreen(60, 70), NSEventModifierFlagControl);
+  server().releaseMouse(onScreen(60, 70), MouseButton::Left, NSEventModifierFlagControl);
+
+  EXPECT_EQ(order_, (std::vector<std::string>{"MouseDown", "menuForEvent"}));
+  EXPECT_EQ(eventType, NSEventTypeLeftMouseDown);
+  EXPECT_TRUE(eventFlags & NSEventModifierFlagControl);
+  ASSERT_EQ(server().menuPopUps().size(), 1u);
+  EXPECT_EQ(server().menuPopUps()[0].itemTitles, std::vector<std::string>{"Copy"});
+  EXPECT_TRUE(NSEqualRects(window()->frame(), frame)) << "the window stayed where it was";
+  EXPECT_EQ(unhandled("mouseDown:"), 0u) << "the inherited method took the click";
+
+  // Without Control the same overlay is dragged by its background, and no menu is asked for.
+  order_.clear();
+  server().clearRecords();
+  server().click(onScreen(30, 40));
+  EXPECT_EQ(order_, std::vector<std::string>{"MouseDown"});
+  EXPECT_TRUE(server().menuPopUps().empty());
+}
+
 // A wrapper already registered for the event (one the program kept from an earlier call) is
 // handed out again, with one more reference, instead of a new one.
 TEST_F(ContextMenu, TheRegisteredWrapperOfTheEventIsReused) {

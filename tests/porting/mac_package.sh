@@ -2,7 +2,8 @@
 # scripts/mac-package.sh packages a Mac universal library of the arm64 and x86_64 slices, and
 # nothing less: a library of one slice (arm64 alone would reach no Intel Mac) and the Linux
 # library built here against the stand-in are refused, and no package is written for them. The
-# slices are a small library built for each Mac processor; the help is a page of the test's own.
+# slices are a small library built for each Mac processor; the help is a folder of the test's
+# own, one page.
 #   mac_package.sh SOURCE_DIR LINUX_LIBRARY   (QLX_CLANG names clang, LIPO llvm-lipo)
 set -euo pipefail
 package="$1/scripts/mac-package.sh" linux="$2"
@@ -14,7 +15,8 @@ for arch in arm64 x86_64; do
   "$QLX_CLANG" --target="$arch-apple-macos11.0" -shared -nostdlib -fuse-ld=lld -o "$tmp/$arch.dylib" "$tmp/main.c"
 done
 "$LIPO" -create "$tmp/arm64.dylib" "$tmp/x86_64.dylib" -output "$tmp/universal.dylib"
-echo '<p>help</p>' >"$tmp/index.html"
+mkdir "$tmp/help"
+echo '<p>help</p>' >"$tmp/help/index.html"
 
 failures=0
 failure() {
@@ -23,14 +25,14 @@ failure() {
   failures=$((failures + 1))
 }
 
-out=$(bash "$package" "$tmp/universal.dylib" "$tmp/index.html" "$tmp/universal.xojo_plugin" 2>&1) ||
+out=$(bash "$package" "$tmp/universal.dylib" "$tmp/help" "$tmp/universal.xojo_plugin" 2>&1) ||
   failure "both slices, and the package is refused:"
 [ -s "$tmp/universal.xojo_plugin" ] || failure "both slices, and no package is written:"
 
 # library | the slices the refusal names
 while IFS='|' read -r library slices; do
   output="$tmp/$(basename "$library").xojo_plugin"
-  if out=$(bash "$package" "$library" "$tmp/index.html" "$output" 2>&1); then
+  if out=$(bash "$package" "$library" "$tmp/help" "$output" 2>&1); then
     failure "$library (slices: $slices) is packaged:"
   elif ! grep -qF "not a Mac universal library with arm64 and x86_64 (slices: $slices)" <<<"$out"; then
     failure "$library is refused, but not for its slices ($slices):"

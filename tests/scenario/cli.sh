@@ -44,11 +44,10 @@ for version in 2013r4 2013.04; do
 done
 expect 0 out 'under host version 2100\.12$' --plugin "$plugin" --host-version 2100r12 ok.scenario
 expect 0 out '^new ov 400 250 240 240 0 0 0$' --default-scenario
-expect 0 out '^class OverlayQLX$' --plugin "$plugin" --describe
-expect 0 out '^      the whole overlay.s opacity, from 0 \(invisible\) to 1$' --plugin "$plugin" --describe
+expect 0 out '^OverlayQLX reference$' --plugin "$plugin" --describe
+expect 0 out '^      The whole overlay.s opacity, from 0 \(invisible\) to 1 ' --plugin "$plugin" --describe
 expect 0 out 'flags 2\]$' --plugin "$plugin" --describe --raw
-expect 0 out '^      declared for the program, and never raised: moving or resizing the overlay does not raise it$' \
-  --plugin "$plugin" --describe
+expect 0 out '^      Declared and never raised: moving or resizing the overlay, ' --plugin "$plugin" --describe
 expect 0 out '^  KeyDown\(key as String, keyCode as Integer, modifiers as Integer\) as Boolean$' --plugin "$plugin" --describe
 # The wrapped properties: the type they are declared with, the class the object is, nil without siblings.
 expect 0 out '^      .*declared as NSWindowQLX.*an OverlayNSWindowQLX.*nil without the sibling plugins' \
@@ -162,7 +161,7 @@ printf 'print "first"\npicture p file "wait.png"\n' >wait.scenario
 "$qlxhost" --plugin "$plugin" wait.scenario >waiting.txt 2>/dev/null &
 waiting=$!
 tries=0
-while ! grep -q '^first$' waiting.txt && [ $tries -lt 1200 ]; do
+while ! grep -qs '^first$' waiting.txt && [ $tries -lt 1200 ]; do
   sleep 0.1
   tries=$((tries + 1))
 done

@@ -1,6 +1,6 @@
-// The help page of the plugin package says what qlxhost --describe says, member for member:
-// read back from the HTML (entities decoded), it gives the same text, for the class the plugin
-// registers and for declarations holding every character HTML escapes.
+// The reference page of the plugin package's help says what qlxhost --describe says, member for
+// member: read back from the HTML (entities decoded), it gives the same text, for the class the
+// plugin registers and for declarations holding every character HTML escapes.
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -24,14 +24,15 @@ std::string decode(std::string text) {
 
 // The page's headings and entries written out as --describe writes them.
 std::string textOfPage(const std::string& html) {
-  static const std::regex title("<h1>(.*)</h1>"), heading("<h2>(.*)</h2>"),
-      term("<dt><code>(.*)</code>(?: \\((.*)\\))?</dt>"), words("<dd>(.*)</dd>");
+  static const std::regex title("<h1>(.*)</h1>"), heading("<h2>(.*)</h2>"), paragraph("<p>(.*)</p>"),
+      term("<dt id=\"[^\"]*\"><code>(.*)</code>(?: \\((.*)\\))?</dt>"), words("<dd>(.*)</dd>");
   std::istringstream lines(html);
   std::string line, out;
   std::smatch m;
   while (std::getline(lines, line)) {
     if (std::regex_match(line, m, title)) out += decode(m[1]) + "\n";
     if (std::regex_match(line, m, heading)) out += decode(m[1]) + ":\n";
+    if (std::regex_match(line, m, paragraph)) out += decode(m[1]) + "\n";
     if (std::regex_match(line, m, term))
       out += "  " + decode(m[1]) + (m[2].matched ? "  (" + decode(m[2]) + ")" : "") + "\n";
     if (std::regex_match(line, m, words)) out += "      " + decode(m[1]) + "\n";
@@ -40,6 +41,7 @@ std::string textOfPage(const std::string& html) {
 }
 
 class HelpPage : public HostTest {};
+
 
 TEST_F(HelpPage, SaysWhatDescribeSaysOfEveryMember) {
   const simhost::PluginClassInfo* info = host().pluginClass("OverlayQLX");
@@ -66,6 +68,8 @@ TEST(HelpPageEscaping, EscapesWhatHtmlWouldRead) {
   say.declaration.name = "Say";
   say.declaration.hasParameterList = true;
   info.methods.push_back(say);
+  say.declarationText = "Say()";
+  info.methods.push_back(say);
   simhost::PluginProperty odd;
   odd.name = "X&Y";
   odd.typeText = "Integer";
@@ -74,7 +78,10 @@ TEST(HelpPageEscaping, EscapesWhatHtmlWouldRead) {
 
   const std::string html = scenario::describeAsHtml(info);
   EXPECT_THAT(html, ::testing::HasSubstr("<code>Say(text as String = &quot;&lt;b&gt; &amp; &#39;c&#39;&quot;)</code>"));
-  EXPECT_THAT(html, ::testing::HasSubstr("<title>A&lt;B&gt;</title>"));
+  EXPECT_THAT(html, ::testing::HasSubstr("<h1>A&lt;B&gt; reference</h1>"));
+  // Other pages link to a member by its name; the second of a name is told apart.
+  EXPECT_THAT(html, ::testing::HasSubstr("<dt id=\"Say\"><code>Say(text"));
+  EXPECT_THAT(html, ::testing::HasSubstr("<dt id=\"Say-2\"><code>Say()</code>"));
   EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<b>")));
   EXPECT_EQ(textOfPage(html), scenario::describeForUser(info));
 }

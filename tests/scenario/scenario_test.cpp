@@ -647,13 +647,17 @@ TEST_F(ScenarioRun, NamedKeysReachKeyDownWithTheCharactersAndCodesOfTheOS) {
   EXPECT_EQ(keyDowns, expected);
 
   // --help names every one of them.
-  const std::string help = scenario::languageSummary(), intro = "the user presses a key: ";
-  size_t from = help.find(intro);
-  ASSERT_NE(from, std::string::npos);
+  // The key step's lines, from its usage to the next step's, joined where they were wrapped.
+  const std::string help = scenario::languageSummary(), intro = "a named key: ";
+  size_t usage = help.find("\n  key ");
+  ASSERT_NE(usage, std::string::npos);
   std::smatch nextStep;
-  std::string rest = help.substr(from + intro.size());
+  std::string rest = help.substr(usage + 1);
   ASSERT_TRUE(std::regex_search(rest, nextStep, std::regex("\n  [^ ]")));
-  std::string list = std::regex_replace(rest.substr(0, nextStep.position()), std::regex("\n +"), " ");
+  std::string section = std::regex_replace(rest.substr(0, nextStep.position()), std::regex("\n +"), " ");
+  size_t from = section.find(intro);
+  ASSERT_NE(from, std::string::npos);
+  std::string list = section.substr(from + intro.size());
   std::vector<std::string> listed;
   const std::regex comma(", ");
   for (std::sregex_token_iterator it(list.begin(), list.end(), comma, -1), end; it != end; ++it) listed.push_back(*it);
@@ -802,3 +806,96 @@ TEST_F(ScenarioRun, ArgumentsAreCheckedAndConvertedByTheDeclaration) {
 }
 
 }  // namespace
+
+// What the user does reaches the overlay as the events a hand and a keyboard make, and each line
+// is printed where its event happened: the handlers' lines and what the window server did with
+// the event (passed it up the chain, showed a menu, dragged the window) in the order of the
+// events. Each case's lines are those after its "--".
+TEST_F(ScenarioRun, TheUsersStepsPrintWhatEachEventDidInTheOrderOfTheEvents) {
+  const std::string shown =
+      "siblings all\npicture p 100 100\nfill p 40 80 200\nnew ov 100 100 100 100\nset ov.Pict p\n"
+      "call ov.UpdateShow\n";
+  const std::string mouse = "on ov.MouseDown\non ov.MouseDragged\non ov.MouseUp\n";
+  const std::string passed = "overlay ov passed ";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a drag: each event's lines where it happened",
+       mouse + shown + "print \"--\"\ndrag 150 150 170 170 2\n",
+       {"ov.MouseDown(x=50, y=50, modifiers=256) -> false", passed + "mouseDown: up its responder chain",
+        "ov.MouseDragged(x=60, y=60, modifiers=256) -> false", passed + "mouseDragged: up its responder chain",
+        "ov.MouseDragged(x=70, y=70, modifiers=256) -> false", passed + "mouseDragged: up its responder chain",
+        "ov.MouseUp(x=70, y=70, modifiers=256) -> false", passed + "mouseUp: up its responder chain"}},
+      {"a drag by the background: the window server takes the rest of the gesture",
+       mouse + shown + "set ov.MovableByWindowBackground true\nprint \"--\"\ndrag 150 150 170 170 2\nget ov.Left\n",
+       {"ov.MouseDown(x=50, y=50, modifiers=256) -> false", passed + "mouseDown: up its responder chain",
+        "overlay ov is dragged by the window server: the drag's moves and mouse-up reach no view", "ov.Left = 120"}},
+      {"an overlay moved under the still pointer: the entry comes before the click",
+       mouse + "on ov.MouseEnter\n" + shown + "move 500 500\ncall ov.Move 450 450\nprint \"--\"\nclick 500 500\n",
+       {"ov.MouseEnter(x=50, y=50, modifiers=256)", passed + "mouseEntered: up its responder chain",
+        "ov.MouseDown(x=50, y=50, modifiers=256) -> false", passed + "mouseDown: up its responder chain",
+        "ov.MouseUp(x=50, y=50, modifiers=256) -> false", passed + "mouseUp: up its responder chain"}},
+      {"a control-click: the context menu, which takes the mouse-up",
+       mouse + "on ov.menuForEvent menu \"Copy\"\n" + shown + "print \"--\"\nclick 150 150 control\n",
+       {"ov.MouseDown(x=50, y=50, modifiers=262400) -> false", "ov.menuForEvent(NSEvent=NSEventQLX) -> menu",
+        "menu shown: \"Copy\""}},
+      {"a control-click on a movable overlay: the menu, and no drag",
+       mouse + "on ov.menuForEvent menu \"Copy\"\n" + shown +
+           "set ov.MovableByWindowBackground true\nprint \"--\"\nclick 150 150 control\nget ov.Left\n",
+       {"ov.MouseDown(x=50, y=50, modifiers=262400) -> false", "ov.menuForEvent(NSEvent=NSEventQLX) -> menu",
+        "menu shown: \"Copy\"", "ov.Left = 100"}},
+      {"the wheel with modifiers",
+       "on ov.MouseWheel\n" + shown + "print \"--\"\nscroll 150 150 0 -2 shift option\n",
+       {"ov.MouseWheel(x=50, y=50, dx=0.0, dy=-2.0, modifiers=655616)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [printed, failure] = play(c.text);
+    EXPECT_EQ(failure, "");
+    auto marker = std::find(printed.begin(), printed.end(), "--");
+    ASSERT_NE(marker, printed.end());
+    EXPECT_EQ(std::vector<std::string>(marker + 1, printed.end()), c.expected);
+  }
+}
+
+// key takes a character of the US keyboard as well as a named key, and any modifiers: the event
+// carries the characters that key gives with them (Shift's character, Option's, Control's code;
+// Command changes none), the key's code and the flags.
+TEST_F(ScenarioRun, AKeysCharacterTakesModifiersAsTheKeyboardGivesThem) {
+  const uint64_t shift = 1u << 17, control = 1u << 18, option = 1u << 19, command = 1u << 20;
+  struct Case {
+    const char* step;
+    const char* shown;
+    int keyCode;
+    uint64_t modifiers;
+  } cases[] = {
+      {"key c command", "c", 8, command},
+      {"key c", "c", 8, 0},
+      {"key C", "C", 8, shift},
+      {"key c shift command", "C", 8, shift | command},
+      {"key c control", "\\u{03}", 8, control},
+      {"key c option", "\xc3\xa7", 8, option},
+      {"key c option shift", "\xc3\x87", 8, option | shift},
+      {"key e option", "", 14, option},
+      {"key 2 shift", "@", 19, shift},
+      {"key 2 option", "\xe2\x84\xa2", 19, option},
+      {"key [ control", "\\u{1B}", 33, control},
+      {"key \"#\"", "#", 20, shift},
+      {"key return command", "\\r", 0x24, command},
+  };
+  std::string text = "on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n";
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    text += std::string(c.step) + "\n";
+    expected.push_back(std::string("ov.KeyDown(key=\"") + c.shown + "\", keyCode=" + std::to_string(c.keyCode) +
+                       ", modifiers=" + std::to_string(c.modifiers) + ") -> true");
+  }
+  auto [printed, failure] = play(text);
+  EXPECT_EQ(failure, "");
+  std::vector<std::string> keyDowns;
+  for (const std::string& line : printed)
+    if (line.rfind("ov.KeyDown", 0) == 0) keyDowns.push_back(line);
+  EXPECT_EQ(keyDowns, expected);
+}

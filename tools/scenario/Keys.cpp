@@ -8,20 +8,65 @@ namespace scenario {
 
 namespace {
 
-// The US keyboard: each key's code, its character and its character with Shift.
+// The US keyboard: each key's code, its character, its character with Shift, and what Option
+// and Shift-Option make it type (UTF-8; "" where Option makes it a dead key, which types
+// nothing until the next key).
 struct KeyCap {
   uint16_t code;
   char plain;
   char shifted;
+  const char* option;
+  const char* shiftOption;
 };
 constexpr KeyCap kKeyCaps[] = {
-    {0, 'a', 'A'},  {1, 's', 'S'},  {2, 'd', 'D'},   {3, 'f', 'F'},  {4, 'h', 'H'},  {5, 'g', 'G'},   {6, 'z', 'Z'},
-    {7, 'x', 'X'},  {8, 'c', 'C'},  {9, 'v', 'V'},   {11, 'b', 'B'}, {12, 'q', 'Q'}, {13, 'w', 'W'},  {14, 'e', 'E'},
-    {15, 'r', 'R'}, {16, 'y', 'Y'}, {17, 't', 'T'},  {18, '1', '!'}, {19, '2', '@'}, {20, '3', '#'},  {21, '4', '$'},
-    {22, '6', '^'}, {23, '5', '%'}, {24, '=', '+'},  {25, '9', '('}, {26, '7', '&'}, {27, '-', '_'},  {28, '8', '*'},
-    {29, '0', ')'}, {30, ']', '}'}, {31, 'o', 'O'},  {32, 'u', 'U'}, {33, '[', '{'}, {34, 'i', 'I'},  {35, 'p', 'P'},
-    {37, 'l', 'L'}, {38, 'j', 'J'}, {39, '\'', '"'}, {40, 'k', 'K'}, {41, ';', ':'}, {42, '\\', '|'}, {43, ',', '<'},
-    {44, '/', '?'}, {45, 'n', 'N'}, {46, 'm', 'M'},  {47, '.', '>'}, {49, ' ', ' '}, {50, '`', '~'},
+    {0, 'a', 'A', "å", "Å"},
+    {1, 's', 'S', "ß", "Í"},
+    {2, 'd', 'D', "∂", "Î"},
+    {3, 'f', 'F', "ƒ", "Ï"},
+    {4, 'h', 'H', "˙", "Ó"},
+    {5, 'g', 'G', "©", "˝"},
+    {6, 'z', 'Z', "Ω", "¸"},
+    {7, 'x', 'X', "≈", "˛"},
+    {8, 'c', 'C', "ç", "Ç"},
+    {9, 'v', 'V', "√", "◊"},
+    {11, 'b', 'B', "∫", "ı"},
+    {12, 'q', 'Q', "œ", "Œ"},
+    {13, 'w', 'W', "∑", "„"},
+    {14, 'e', 'E', "", "´"},
+    {15, 'r', 'R', "®", "‰"},
+    {16, 'y', 'Y', "¥", "Á"},
+    {17, 't', 'T', "†", "ˇ"},
+    {18, '1', '!', "¡", "⁄"},
+    {19, '2', '@', "™", "€"},
+    {20, '3', '#', "£", "‹"},
+    {21, '4', '$', "¢", "›"},
+    {22, '6', '^', "§", "ﬂ"},
+    {23, '5', '%', "∞", "ﬁ"},
+    {24, '=', '+', "≠", "±"},
+    {25, '9', '(', "ª", "·"},
+    {26, '7', '&', "¶", "‡"},
+    {27, '-', '_', "–", "—"},
+    {28, '8', '*', "•", "°"},
+    {29, '0', ')', "º", "‚"},
+    {30, ']', '}', "‘", "’"},
+    {31, 'o', 'O', "ø", "Ø"},
+    {32, 'u', 'U', "", "¨"},
+    {33, '[', '{', "“", "”"},
+    {34, 'i', 'I', "", "ˆ"},
+    {35, 'p', 'P', "π", "∏"},
+    {37, 'l', 'L', "¬", "Ò"},
+    {38, 'j', 'J', "∆", "Ô"},
+    {39, '\'', '"', "æ", "Æ"},
+    {40, 'k', 'K', "˚", "\uF8FF"},
+    {41, ';', ':', "…", "Ú"},
+    {42, '\\', '|', "«", "»"},
+    {43, ',', '<', "≤", "¯"},
+    {44, '/', '?', "÷", "¿"},
+    {45, 'n', 'N', "", "˜"},
+    {46, 'm', 'M', "µ", "Â"},
+    {47, '.', '>', "≥", "˘"},
+    {49, ' ', ' ', "\u00A0", "\u00A0"},
+    {50, '`', '~', "", "`"},
 };
 
 // The keys that type no printing character, with the characters the OS gives their events
@@ -79,7 +124,7 @@ bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes,
     }
     std::string character = text.substr(at, length);
     at += length;
-    KeyStroke stroke{character, 0, 0};
+    KeyStroke stroke{character, 0, 0, character};
     bool onTheKeyboard = false;
     for (const KeyCap& k : kKeyCaps) {
       if (length == 1 && (k.plain == character[0] || k.shifted == character[0])) {
@@ -91,7 +136,7 @@ bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes,
     }
     for (const NamedKey& k : kNamedKeys) {
       if (!onTheKeyboard && character == k.characters) {
-        stroke = KeyStroke{k.characters, k.code, k.flags};
+        stroke = KeyStroke{k.characters, k.code, k.flags, k.characters};
         onTheKeyboard = true;
       }
     }
@@ -102,12 +147,33 @@ bool keyStrokesForText(const std::string& text, std::vector<KeyStroke>& strokes,
   return true;
 }
 
-bool namedKey(const std::string& name, KeyStroke& stroke) {
+bool namedKey(const std::string& name, NSEventModifierFlags flags, KeyStroke& stroke) {
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
-      stroke = KeyStroke{k.characters, k.code, k.flags};
+      stroke = KeyStroke{k.characters, k.code, k.flags | flags, k.characters};
       return true;
     }
+  }
+  return false;
+}
+
+bool characterKey(const std::string& name, NSEventModifierFlags flags, KeyStroke& stroke) {
+  if (name.size() != 1) return false;
+  for (const KeyCap& k : kKeyCaps) {
+    if (name[0] != k.plain && name[0] != k.shifted) continue;
+    // A character that needs Shift is typed with it.
+    if (name[0] != k.plain) flags |= NSEventModifierFlagShift;
+    const bool shift = flags & NSEventModifierFlagShift;
+    const char base = shift ? k.shifted : k.plain;
+    std::string characters(1, base);
+    if (flags & NSEventModifierFlagOption) {
+      characters = shift ? k.shiftOption : k.option;
+    } else if ((flags & NSEventModifierFlagControl) && ((base >= '@' && base <= '_') || (base >= 'a' && base <= 'z'))) {
+      // Control types the control code of a letter and of @ [ \ ] ^ _; Command changes nothing.
+      characters = std::string(1, static_cast<char>(base & 0x1F));
+    }
+    stroke = KeyStroke{characters, k.code, flags, std::string(1, base)};
+    return true;
   }
   return false;
 }

@@ -12,14 +12,22 @@ Report::Report(const StepContext& context, const Plugin& plugin, const Desktop& 
   platform_testing::setLogCapture([this](const std::string& line) {
     if (plugin_.debugging() || line.rfind("QLX Debug: ", 0) != 0) context_.print("log: " + withoutAddresses(line));
   });
+  platform_testing::windowServer().setRecordWatcher([this] { tellRecords(); });
 }
 
-void Report::endCapture() { platform_testing::setLogCapture(nullptr); }
+void Report::endCapture() {
+  platform_testing::setLogCapture(nullptr);
+  platform_testing::windowServer().setRecordWatcher(nullptr);
+}
 
 void Report::afterStep() {
   for (const simhost::RaisedException& e : simhost::Host::shared().takeExceptions()) {
     context_.print("exception " + e.className + (e.hasMessage ? ": " + e.message : ""));
   }
+  tellRecords();
+}
+
+void Report::tellRecords() {
   platform_testing::WindowServerControl& server = platform_testing::windowServer();
   for (const UnhandledEventRecord& r : server.unhandledEvents()) {
     std::string where = windowName(r.windowNumber);
@@ -30,6 +38,12 @@ void Report::afterStep() {
     std::string titles;
     for (const std::string& t : m.itemTitles) titles += (titles.empty() ? "\"" : ", \"") + t + "\"";
     context_.print("menu shown: " + titles);
+  }
+  // A drag by the window's background belongs to the window server from the mouse-down on.
+  for (const WindowDragRequestRecord& d : server.windowDragRequests()) {
+    if (d.started)
+      context_.print(windowName(d.windowNumber) +
+                     " is dragged by the window server: the drag's moves and mouse-up reach no view");
   }
   if (server.beepCount()) context_.print("beep");
   server.clearRecords();

@@ -1,7 +1,8 @@
-// What the program and the user see besides the handlers' lines, told after each step: the host
-// exceptions raised, events that reached other windows or went up an overlay's responder chain,
-// the menus shown, beeps, and the plugin's log (its debug lines only while debugging is on),
-// with each address replaced by a label.
+// What the program and the user see besides the handlers' lines: the plugin's log (its debug
+// lines only while debugging is on) and what the window server did with the events (events that
+// reached other windows or went up an overlay's responder chain, the menus shown, the windows
+// dragged, beeps), each where it happened; the host exceptions raised, after each step. Each
+// address is replaced by a label.
 #pragma once
 
 #include <map>
@@ -31,6 +32,8 @@ class Report {
 
  private:
   std::string windowName(NSInteger number) const;
+  // Tells the window server's records, and forgets them.
+  void tellRecords();
 
   const StepContext& context_;
   const Plugin& plugin_;

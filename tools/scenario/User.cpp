@@ -100,13 +100,21 @@ void User::stepDrag(const Step& s) {
   if (steps < 1 || steps > 100) context_.fail("a drag takes 1 to 100 steps");
   NSPoint from = pointerTo(s.args[0], s.args[1]);
   NSPoint to = pointOnScreens(s.args[2], s.args[3]);
-  inject([&](platform_testing::WindowServerControl& server) { server.drag(from, to, static_cast<int>(steps)); });
+  // The press, each step of the way and the release are events of their own, as a hand makes them.
+  inject([&](platform_testing::WindowServerControl& server) { server.pressMouse(from); });
+  for (long long i = 1; i <= steps; ++i) {
+    double t = static_cast<double>(i) / static_cast<double>(steps);
+    NSPoint at = NSMakePoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+    inject([&](platform_testing::WindowServerControl& server) { server.moveMouse(at); });
+  }
+  inject([&](platform_testing::WindowServerControl& server) { server.releaseMouse(to); });
 }
 
 void User::stepScroll(const Step& s) {
+  NSEventModifierFlags flags = modifiers(s.args, 4);
   NSPoint at = pointerTo(s.args[0], s.args[1]);
   inject([&](platform_testing::WindowServerControl& server) {
-    server.scrollWheel(at, s.args[2].number(), s.args[3].number());
+    server.scrollWheel(at, s.args[2].number(), s.args[3].number(), flags);
   });
 }
 
@@ -121,11 +129,17 @@ void User::stepType(const Step& s) {
 }
 
 void User::stepKey(const Step& s) {
+  const std::string& name = s.args[0].text;
+  NSEventModifierFlags flags = modifiers(s.args, 1);
   KeyStroke k;
-  if (!namedKey(s.args[0].text, k)) context_.fail("no key named " + s.args[0].text + " (" + namedKeyList() + ")");
-  NSEventModifierFlags flags = k.flags | modifiers(s.args, 1);
-  inject(
-      [&](platform_testing::WindowServerControl& server) { server.typeKey(k.characters.c_str(), k.keyCode, flags); });
+  if (!namedKey(name, flags, k) && !characterKey(name, flags, k))
+    context_.fail("no key named " + name + " (a character of the US keyboard, or " + namedKeyList() + ")");
+  inject([&](platform_testing::WindowServerControl& server) {
+    server.pressKey(k.characters.c_str(), k.keyCode, k.flags, false, k.ignoringModifiers.c_str());
+  });
+  inject([&](platform_testing::WindowServerControl& server) {
+    server.releaseKey(k.characters.c_str(), k.keyCode, k.flags, k.ignoringModifiers.c_str());
+  });
 }
 
 }  // namespace scenario
