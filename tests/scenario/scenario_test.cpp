@@ -269,6 +269,21 @@ class ScenarioRun : public HostTest {
     return {printed, failure};
   }
   static std::string directory() { return ::testing::TempDir(); }
+
+  // The KeyDown lines of key steps played into an overlay that has the focus and takes every key.
+  std::vector<std::string> keyDowns(const std::string& keySteps) {
+    auto [printed, failure] =
+        play("on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n" + keySteps);
+    EXPECT_EQ(failure, "");
+    std::vector<std::string> lines;
+    for (const std::string& line : printed)
+      if (line.rfind("ov.KeyDown", 0) == 0) lines.push_back(line);
+    return lines;
+  }
+  static std::string keyDownLine(const std::string& shown, int keyCode, uint64_t modifiers) {
+    return "ov.KeyDown(key=\"" + shown + "\", keyCode=" + std::to_string(keyCode) +
+           ", modifiers=" + std::to_string(modifiers) + ") -> true";
+  }
 };
 
 TEST_F(ScenarioRun, AStepThatCannotRunStopsTheScenarioThere) {
@@ -629,22 +644,15 @@ TEST_F(ScenarioRun, NamedKeysReachKeyDownWithTheCharactersAndCodesOfTheOS) {
       {"f11", "\\u{F70E}", 0x67, function},
       {"f12", "\\u{F70F}", 0x6F, function},
   };
-  std::string text = "on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n";
+  std::string steps;
   std::vector<std::string> expected;
   for (const Case& c : cases) {
-    text += std::string("key ") + c.name + "\n";
-    expected.push_back(std::string("ov.KeyDown(key=\"") + c.shown + "\", keyCode=" + std::to_string(c.keyCode) +
-                       ", modifiers=" + std::to_string(c.modifiers) + ") -> true");
+    steps += std::string("key ") + c.name + "\n";
+    expected.push_back(keyDownLine(c.shown, c.keyCode, c.modifiers));
   }
-  text += "key up shift\n";
-  expected.push_back("ov.KeyDown(key=\"\\u{F700}\", keyCode=126, modifiers=" + std::to_string(arrow | (1u << 17)) +
-                     ") -> true");
-  auto [printed, failure] = play(text);
-  EXPECT_EQ(failure, "");
-  std::vector<std::string> keyDowns;
-  for (const std::string& line : printed)
-    if (line.rfind("ov.KeyDown", 0) == 0) keyDowns.push_back(line);
-  EXPECT_EQ(keyDowns, expected);
+  steps += "key up shift\n";
+  expected.push_back(keyDownLine("\\u{F700}", 126, arrow | (1u << 17)));
+  EXPECT_EQ(keyDowns(steps), expected);
 
   // --help names every one of them.
   // The key step's lines, from its usage to the next step's, joined where they were wrapped.
@@ -885,17 +893,11 @@ TEST_F(ScenarioRun, AKeysCharacterTakesModifiersAsTheKeyboardGivesThem) {
       {"key \"#\"", "#", 20, shift},
       {"key return command", "\\r", 0x24, command},
   };
-  std::string text = "on ov.KeyDown answer true\nnew ov 10 10 50 50\ncall ov.Show\ncall ov.SetFocus\n";
+  std::string steps;
   std::vector<std::string> expected;
   for (const Case& c : cases) {
-    text += std::string(c.step) + "\n";
-    expected.push_back(std::string("ov.KeyDown(key=\"") + c.shown + "\", keyCode=" + std::to_string(c.keyCode) +
-                       ", modifiers=" + std::to_string(c.modifiers) + ") -> true");
+    steps += std::string(c.step) + "\n";
+    expected.push_back(keyDownLine(c.shown, c.keyCode, c.modifiers));
   }
-  auto [printed, failure] = play(text);
-  EXPECT_EQ(failure, "");
-  std::vector<std::string> keyDowns;
-  for (const std::string& line : printed)
-    if (line.rfind("ov.KeyDown", 0) == 0) keyDowns.push_back(line);
-  EXPECT_EQ(keyDowns, expected);
+  EXPECT_EQ(keyDowns(steps), expected);
 }
